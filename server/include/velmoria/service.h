@@ -1,0 +1,53 @@
+// The local service as a library: the `velmoria-service` program and the
+// desktop shell both start it through this interface.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmoria::service {
+
+struct ServiceConfig {
+  std::string bindAddress = "127.0.0.1";
+  int port = 3000;  // 0 picks an ephemeral port
+  std::filesystem::path dataDir;  // empty: defaultDataDir()
+  std::vector<std::string> allowedOrigins;  // empty: defaultAllowedOrigins()
+};
+
+struct StartResult {
+  bool ok = false;
+  int port = 0;               // the bound port when ok
+  bool addressInUse = false;  // the port was taken by another listener
+  std::string error;          // what went wrong, for the user, when not ok
+};
+
+// `$XDG_DATA_HOME/velmoria`, else `~/.local/share/velmoria`.
+std::filesystem::path defaultDataDir();
+// The desktop asset origin and the development origins.
+std::vector<std::string> defaultAllowedOrigins();
+
+// True when a Velmoria service answers its health endpoint at host:port.
+bool isVelmoriaServiceAt(const std::string& host, int port);
+
+class Service {
+ public:
+  explicit Service(ServiceConfig config);
+  ~Service();  // stops the service if it runs
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Opens the data folder, migrates the database, binds and starts serving on
+  // background threads. Returns once requests are accepted, or with the error.
+  StartResult start();
+  // Stops accepting, lets requests in flight finish, closes the database.
+  void stop();
+  bool running() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmoria::service
