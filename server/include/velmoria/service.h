@@ -3,17 +3,29 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velmoria::service {
 
+namespace http {
+class Router;
+}
+
 struct ServiceConfig {
   std::string bindAddress = "127.0.0.1";
   int port = 3000;  // 0 picks an ephemeral port
   std::filesystem::path dataDir;  // empty: defaultDataDir()
   std::vector<std::string> allowedOrigins;  // empty: defaultAllowedOrigins()
+  // Origin of the client pages that links in mails open (verification,
+  // password reset); empty: the first allowed origin.
+  std::string linkOrigin;
+  bool logToStderr = true;  // the log also goes to <data>/service.log
+  int threads = 16;         // request workers; a keep-alive connection holds one
+  // Routes added after the areas' own (benchmarks and tests).
+  std::vector<std::function<void(http::Router&)>> extraRoutes;
 };
 
 struct StartResult {
@@ -44,6 +56,8 @@ class Service {
   // Stops accepting, lets requests in flight finish, closes the database.
   void stop();
   bool running() const;
+  int port() const;  // the bound port while running, else 0
+  const std::filesystem::path& dataDir() const;
 
  private:
   struct Impl;

@@ -1,0 +1,56 @@
+// What an area receives when the service starts: the router to add its
+// routes to, a place for its schema steps, and the shared parts of the
+// running service (database, data folders, log, outbox).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/migrations.h"
+#include "http/router.h"
+
+namespace velmoria::service {
+namespace db {
+class Database;
+}
+namespace util {
+class Log;
+}
+namespace mail {
+class Outbox;
+}
+}  // namespace velmoria::service
+
+namespace velmoria::service::app {
+
+struct Context {
+  db::Database& db;
+  std::filesystem::path dataDir;
+  std::filesystem::path uploadsDir;  // <data>/uploads; files are served under /uploads/
+  util::Log& log;
+  mail::Outbox& outbox;
+  std::string linkOrigin;  // origin of the client pages that mailed links open
+};
+
+class Area {
+ public:
+  Area(http::Router& routes, const Context& context) : routes(routes), context(context) {}
+  http::Router& routes;
+  const Context& context;
+
+  // Schema steps of one area, see db/migrations.h. Applied after every area
+  // has registered and before the first request.
+  void addMigrations(std::string area, std::vector<db::Migration> steps) {
+    migrations_.push_back({std::move(area), std::move(steps)});
+  }
+  const std::vector<db::AreaMigrations>& migrations() const { return migrations_; }
+
+ private:
+  std::vector<db::AreaMigrations> migrations_;
+};
+
+// Calls every area's registerArea() in the order of the central list.
+void registerAreas(Area& area);
+
+}  // namespace velmoria::service::app

@@ -1,0 +1,148 @@
+#include "velmoria/service.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "app/area.h"
+#include "db/database.h"
+#include "http/router.h"
+#include "http/server.h"
+#include "mail/outbox.h"
+#include "util/log.h"
+
+namespace velmoria::service {
+
+std::filesystem::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::filesystem::path(xdg) / "velmoria";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "velmoria";
+}
+
+std::vector<std::string> defaultAllowedOrigins() {
+  return {"http://velmoria.localhost", "http://localhost:5173", "http://127.0.0.1:5173",
+          "http://localhost:4173", "http://127.0.0.1:4173"};
+}
+
+struct Service::Impl {
+  ServiceConfig config;
+  std::mutex mutex;  // start() and stop() may come from different threads
+  std::unique_ptr<util::Log> log;
+  std::unique_ptr<db::Database> db;
+  std::unique_ptr<mail::Outbox> outbox;
+  std::unique_ptr<app::Context> context;
+  std::unique_ptr<http::Router> router;
+  std::unique_ptr<http::Listener> listener;
+  std::thread thread;
+  std::atomic<bool> serveEnded{false};
+
+  void release() {
+    listener.reset();
+    router.reset();
+    context.reset();
+    outbox.reset();
+    db.reset();
+    log.reset();
+  }
+};
+
+Service::Service(ServiceConfig config) : impl_(std::make_unique<Impl>()) {
+  impl_->config = std::move(config);
+  if (impl_->config.dataDir.empty()) impl_->config.dataDir = defaultDataDir();
+  if (impl_->config.allowedOrigins.empty()) impl_->config.allowedOrigins = defaultAllowedOrigins();
+}
+
+Service::~Service() { stop(); }
+
+StartResult Service::start() {
+  std::lock_guard lock(impl_->mutex);
+  auto& s = *impl_;
+  StartResult result;
+  if (s.listener) {
+    result.ok = true;
+    result.port = s.config.port;
+    return result;
+  }
+  const auto& cfg = s.config;
+  try {
+    std::filesystem::create_directories(cfg.dataDir / "uploads" / "images");
+    std::filesystem::create_directories(cfg.dataDir / "uploads" / "avatars");
+    std::filesystem::create_directories(cfg.dataDir / "outbox");
+    s.log = std::make_unique<util::Log>(cfg.dataDir / "service.log", cfg.logToStderr);
+    s.db = std::make_unique<db::Database>(cfg.dataDir / "velmoria.db");
+    s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
+    std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
+    s.context = std::make_unique<app::Context>(app::Context{
+        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin});
+    s.router = std::make_unique<http::Router>();
+    s.router->setLog(s.log.get());
+    app::Area area(*s.router, *s.context);
+    app::registerAreas(area);
+    for (const auto& hook : cfg.extraRoutes) hook(*s.router);
+    {
+      auto conn = s.db->connection();
+      for (const auto& m : area.migrations()) db::applyMigrations(*conn, m);
+    }
+  } catch (const std::exception& e) {
+    result.error = std::string("数据目录或数据库无法打开: ") + e.what();
+    s.release();
+    return result;
+  }
+
+  s.listener = std::make_unique<http::Listener>(*s.router, *s.log,
+                                                http::ListenerOptions{cfg.allowedOrigins, cfg.threads});
+  auto bound = s.listener->bind(cfg.bindAddress, cfg.port);
+  if (!bound.ok) {
+    result.addressInUse = bound.addressInUse;
+    result.error = bound.error;
+    s.release();
+    return result;
+  }
+  s.serveEnded = false;
+  s.thread = std::thread([&s, listener = s.listener.get()] {
+    listener->serve();
+    s.serveEnded = true;
+  });
+  // The library has no ready signal: wait until its accept loop runs.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!s.listener->running() && !s.serveEnded && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  s.config.port = bound.port;
+  s.log->line("listening on " + cfg.bindAddress + ":" + std::to_string(bound.port));
+  result.ok = true;
+  result.port = bound.port;
+  return result;
+}
+
+void Service::stop() {
+  std::lock_guard lock(impl_->mutex);
+  auto& s = *impl_;
+  if (!s.listener) return;
+  // stop() before the accept loop ran would be lost; wait for it first.
+  while (s.thread.joinable() && !s.listener->running() && !s.serveEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  s.listener->stop();
+  if (s.thread.joinable()) s.thread.join();
+  s.log->line("stopped");
+  s.release();
+}
+
+bool Service::running() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->listener && impl_->listener->running();
+}
+
+int Service::port() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->listener ? impl_->config.port : 0;
+}
+
+const std::filesystem::path& Service::dataDir() const { return impl_->config.dataDir; }
+
+}  // namespace velmoria::service

@@ -1,0 +1,60 @@
+// The request/response pair every route handler speaks. Handlers never see the
+// HTTP library: the adapter in server.cpp fills these from the wire.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmoria::service::http {
+
+struct UploadedFile {
+  std::string field;
+  std::string filename;
+  std::string contentType;
+  std::string content;
+};
+
+struct Request {
+  std::string method;
+  std::string path;  // decoded, without the query, e.g. "/api/auth/me"
+  std::map<std::string, std::string> params;  // ":name" segments of the route
+  std::multimap<std::string, std::string> query;
+  std::vector<std::pair<std::string, std::string>> headers;  // names lower case
+  std::string body;
+  std::vector<UploadedFile> files;                // multipart parts with a file name
+  std::multimap<std::string, std::string> fields;  // multipart plain fields
+  std::string remoteAddress;
+  // Set by the router before the handler runs on routes that need a session.
+  std::int64_t userId = 0;
+
+  std::string_view header(std::string_view lowerName) const;
+  std::optional<std::string> queryValue(const std::string& name) const;
+  const std::string& param(const std::string& name) const;
+  const UploadedFile* file(std::string_view field) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string contentType = "application/json; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  void setHeader(std::string name, std::string value);
+};
+
+// Thrown by handlers and helpers to end a request with a refusal envelope.
+// Caught by the router, so a handler can stop at the first bad field.
+struct Refusal {
+  int status;
+  std::string message;
+  std::string code;  // machine code, empty when none
+};
+
+[[noreturn]] void refuse(int status, std::string message, std::string code = {});
+
+}  // namespace velmoria::service::http

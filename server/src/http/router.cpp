@@ -1,0 +1,174 @@
+#include "http/router.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "http/envelope.h"
+#include "http/json.h"
+#include "util/log.h"
+
+namespace velmoria::service::http {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hexValue(text[i + 1]);
+      int lo = hexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitPath(std::string_view path) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    auto next = path.find('/', pos);
+    if (next == std::string_view::npos) next = path.size();
+    if (next > pos) out.push_back(percentDecode(path.substr(pos, next - pos)));
+    pos = next + 1;
+  }
+  return out;
+}
+
+std::string_view bearerToken(std::string_view header) {
+  constexpr std::string_view prefix = "bearer ";
+  if (header.size() <= prefix.size()) return {};
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = header[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return {};
+  }
+  auto token = header.substr(prefix.size());
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  return token;
+}
+
+void Router::add(std::string method, std::string fullPath, RouteOptions options,
+                 Handler handler) {
+  routes_.push_back(Route{std::move(method), splitPath(fullPath), options, std::move(handler)});
+}
+
+void Router::get(std::string_view path, RouteOptions o, Handler h) {
+  add("GET", "/api" + std::string(path), o, std::move(h));
+}
+void Router::post(std::string_view path, RouteOptions o, Handler h) {
+  add("POST", "/api" + std::string(path), o, std::move(h));
+}
+void Router::put(std::string_view path, RouteOptions o, Handler h) {
+  add("PUT", "/api" + std::string(path), o, std::move(h));
+}
+void Router::patch(std::string_view path, RouteOptions o, Handler h) {
+  add("PATCH", "/api" + std::string(path), o, std::move(h));
+}
+void Router::del(std::string_view path, RouteOptions o, Handler h) {
+  add("DELETE", "/api" + std::string(path), o, std::move(h));
+}
+void Router::addOutsideApi(std::string method, std::string_view fullPath, RouteOptions o,
+                           Handler h) {
+  add(std::move(method), std::string(fullPath), o, std::move(h));
+}
+
+const Router::Route* Router::match(std::string_view method, std::string_view path,
+                                   std::map<std::string, std::string>* params,
+                                   bool* pathKnown) const {
+  auto segments = splitPath(path);
+  for (const auto& route : routes_) {
+    std::map<std::string, std::string> found;
+    bool ok = true;
+    std::size_t i = 0;
+    for (; i < route.segments.size(); ++i) {
+      const auto& pattern = route.segments[i];
+      if (pattern[0] == '*') {
+        std::string rest;
+        for (std::size_t j = i; j < segments.size(); ++j) {
+          if (!rest.empty()) rest += '/';
+          rest += segments[j];
+        }
+        ok = !rest.empty();
+        found[pattern.substr(1)] = std::move(rest);
+        i = segments.size();
+        break;
+      }
+      if (i >= segments.size()) {
+        ok = false;
+        break;
+      }
+      if (pattern[0] == ':') {
+        found[pattern.substr(1)] = segments[i];
+      } else if (pattern != segments[i]) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok || i != segments.size()) continue;
+    if (pathKnown) *pathKnown = true;
+    if (route.method != method && !(method == "HEAD" && route.method == "GET")) continue;
+    if (params) *params = std::move(found);
+    return &route;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> Router::bodyLimit(std::string_view method,
+                                             std::string_view path) const {
+  const Route* route = match(method, path, nullptr, nullptr);
+  if (!route) return std::nullopt;
+  return route->options.maxBody;
+}
+
+std::size_t Router::largestBodyLimit() const {
+  std::size_t largest = 0;
+  for (const auto& r : routes_) largest = std::max(largest, r.options.maxBody);
+  return largest;
+}
+
+Response Router::dispatch(Request& req) const {
+  bool pathKnown = false;
+  const Route* route = match(req.method, req.path, &req.params, &pathKnown);
+  if (!route) {
+    return pathKnown ? refusalEnvelope(405, "不支持该请求方法")
+                     : refusalEnvelope(404, "接口不存在");
+  }
+  if (req.body.size() > route->options.maxBody) {
+    return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
+  }
+  try {
+    if (route->options.signedIn) {
+      auto token = bearerToken(req.header("authorization"));
+      std::optional<std::int64_t> user;
+      if (!token.empty() && authenticate_) user = authenticate_(token);
+      if (!user) return refusalEnvelope(401, "登录已过期，请重新登录", "UNAUTHORIZED");
+      req.userId = *user;
+    }
+    return route->handler(req);
+  } catch (const Refusal& refusal) {
+    return refusalEnvelope(refusal.status, refusal.message, refusal.code);
+  } catch (const std::exception& e) {
+    if (isJsonError(e)) return refusalEnvelope(400, "请求数据格式不正确", "INVALID_BODY");
+    if (log_) log_->line("fault " + req.method + " " + req.path + ": " + e.what());
+    return refusalEnvelope(500, "服务器内部错误，请稍后再试");
+  }
+}
+
+}  // namespace velmoria::service::http

@@ -1,0 +1,89 @@
+// Routes of the JSON API. Each area adds its routes in its own routes.cpp
+// (see app/areas.cpp); handlers are short and leave storage to the area's
+// repository.
+//
+//   router.get("/auth/me", {}, handler);                       // needs a session
+//   router.post("/auth/login", {.signedIn = false}, handler);  // public
+//   router.post("/upload/image", {.maxBody = 11 << 20}, handler);
+//
+// Paths are relative to /api; ":name" matches one segment (decoded) and is
+// read with req.param("name"); a final "*name" matches the rest of the path.
+// A route that needs a session answers 401 without a valid bearer token and
+// otherwise sees the caller in req.userId.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/message.h"
+
+namespace velmoria::service::util {
+class Log;
+}
+
+namespace velmoria::service::http {
+
+struct RouteOptions {
+  bool signedIn = true;
+  // Larger bodies are refused with 413 before they are read.
+  std::size_t maxBody = 64 * 1024;
+};
+
+using Handler = std::function<Response(const Request&)>;
+// Resolves a bearer token to its user, or nothing when the session is unknown.
+using Authenticator = std::function<std::optional<std::int64_t>(std::string_view token)>;
+
+class Router {
+ public:
+  void get(std::string_view path, RouteOptions options, Handler handler);
+  void post(std::string_view path, RouteOptions options, Handler handler);
+  void put(std::string_view path, RouteOptions options, Handler handler);
+  void patch(std::string_view path, RouteOptions options, Handler handler);
+  void del(std::string_view path, RouteOptions options, Handler handler);
+  // A route outside /api (uploaded files); `fullPath` starts with "/".
+  void addOutsideApi(std::string method, std::string_view fullPath, RouteOptions options,
+                     Handler handler);
+
+  void setAuthenticator(Authenticator authenticator) { authenticate_ = std::move(authenticator); }
+  // Where faults of handlers are written (never request bodies).
+  void setLog(util::Log* log) { log_ = log; }
+
+  // The body limit of the route a request would reach (for refusing early),
+  // or nothing when no route matches.
+  std::optional<std::size_t> bodyLimit(std::string_view method, std::string_view path) const;
+  std::size_t largestBodyLimit() const;
+
+  // Runs the matching route; every outcome, refusals and faults included, is
+  // an envelope.
+  Response dispatch(Request& req) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::vector<std::string> segments;
+    RouteOptions options;
+    Handler handler;
+  };
+  void add(std::string method, std::string fullPath, RouteOptions options, Handler handler);
+  const Route* match(std::string_view method, std::string_view path,
+                     std::map<std::string, std::string>* params, bool* pathKnown) const;
+
+  std::vector<Route> routes_;
+  Authenticator authenticate_;
+  util::Log* log_ = nullptr;
+};
+
+// "Bearer abc" → "abc"; empty when the header holds no bearer token.
+std::string_view bearerToken(std::string_view authorizationHeader);
+
+// Splits "/a/b%20c/" into decoded segments {"a", "b c"}; empty segments are
+// dropped so that a trailing slash reaches the same route.
+std::vector<std::string> splitPath(std::string_view path);
+
+}  // namespace velmoria::service::http

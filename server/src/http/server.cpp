@@ -1,0 +1,188 @@
+#include "http/server.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <httplib.h>
+
+#include "http/envelope.h"
+#include "http/router.h"
+#include "util/log.h"
+
+namespace velmoria::service::http {
+
+namespace {
+
+constexpr const char* kAllowedHeaders = "Authorization, Content-Type, X-Requested-With";
+constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
+
+std::string statusText(int status) {
+  switch (status) {
+    case 400: return "请求格式不正确";
+    case 404: return "接口不存在";
+    case 413: return "请求内容过大";
+    case 414: return "请求地址过长";
+    default: return "请求失败";
+  }
+}
+
+}  // namespace
+
+struct Listener::Impl {
+  const Router& router;
+  util::Log& log;
+  ListenerOptions options;
+  httplib::Server server;
+
+  Impl(const Router& r, util::Log& l, ListenerOptions o) : router(r), log(l), options(std::move(o)) {}
+
+  bool originAllowed(const std::string& origin) const {
+    for (const auto& allowed : options.allowedOrigins) {
+      if (allowed == origin) return true;
+    }
+    return false;
+  }
+
+  void addCors(const httplib::Request& req, httplib::Response& res) const {
+    auto origin = req.get_header_value("Origin");
+    if (!origin.empty() && originAllowed(origin)) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Vary", "Origin");
+    }
+  }
+
+  void writeEnvelope(httplib::Response& res, const Response& reply) const {
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    res.set_content(reply.body, reply.contentType.c_str());
+  }
+
+  httplib::Server::HandlerResponse preRouting(const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "OPTIONS") {
+      auto origin = req.get_header_value("Origin");
+      if (!origin.empty() && !originAllowed(origin)) {
+        writeEnvelope(res, refusalEnvelope(403, "不允许的来源"));
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      addCors(req, res);
+      res.set_header("Access-Control-Allow-Methods", kAllowedMethods);
+      res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
+      res.set_header("Access-Control-Max-Age", "600");
+      res.status = 204;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Refuse an oversized body from its declared length, before reading it.
+    if (req.has_header("Content-Length")) {
+      auto declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+      auto limit = router.bodyLimit(req.method, req.path);
+      if (limit && declared > *limit) {
+        addCors(req, res);
+        writeEnvelope(res, refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE"));
+        // The unread body would otherwise be taken for the next request.
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  void handle(const httplib::Request& in, httplib::Response& res) {
+    Request req;
+    req.method = in.method;
+    req.path = in.path;
+    req.remoteAddress = in.remote_addr;
+    for (const auto& [name, value] : in.headers) {
+      std::string lower = name;
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      req.headers.emplace_back(std::move(lower), value);
+    }
+    for (const auto& [name, value] : in.params) req.query.emplace(name, value);
+    if (in.is_multipart_form_data()) {
+      for (const auto& [name, part] : in.files) {
+        if (part.filename.empty()) {
+          req.fields.emplace(name, part.content);
+        } else {
+          req.files.push_back(UploadedFile{name, part.filename, part.content_type, part.content});
+        }
+      }
+    } else {
+      req.body = in.body;
+    }
+    Response reply = router.dispatch(req);
+    writeEnvelope(res, reply);
+    addCors(in, res);
+  }
+
+  httplib::Server::HandlerResponse onError(const httplib::Request& req, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    writeEnvelope(res, refusalEnvelope(res.status, statusText(res.status)));
+    addCors(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+};
+
+Listener::Listener(const Router& router, util::Log& log, ListenerOptions options)
+    : impl_(std::make_unique<Impl>(router, log, std::move(options))) {
+  auto& s = impl_->server;
+  int threads = impl_->options.threads;
+  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  s.set_payload_max_length(std::max<std::size_t>(router.largestBodyLimit(), 64 * 1024));
+  s.set_tcp_nodelay(true);
+  s.set_keep_alive_max_count(1000);
+  s.set_pre_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return impl_->preRouting(req, res); });
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+  s.Get(".*", handler);
+  s.Post(".*", handler);
+  s.Put(".*", handler);
+  s.Patch(".*", handler);
+  s.Delete(".*", handler);
+  s.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request& req, httplib::Response& res) { return impl_->onError(req, res); }));
+  s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+    impl_->log.line("fault " + req.method + " " + req.path);
+    impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试"));
+  });
+  // Method, path without query, status and time only: queries and bodies may
+  // hold tokens, codes or passwords.
+  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    impl_->log.line(req.method + " " + req.path + " " + std::to_string(res.status));
+  });
+}
+
+Listener::~Listener() { stop(); }
+
+BindOutcome Listener::bind(const std::string& host, int port) {
+  BindOutcome out;
+  errno = 0;
+  int bound = -1;
+  if (port == 0) {
+    bound = impl_->server.bind_to_any_port(host);
+  } else if (impl_->server.bind_to_port(host, port)) {
+    bound = port;
+  }
+  if (bound <= 0) {
+    out.addressInUse = errno == EADDRINUSE;
+    if (!out.addressInUse && port != 0) {
+      // Some failures reset errno; a listener that answers means the port is taken.
+      httplib::Client probe(host, port);
+      probe.set_connection_timeout(0, 300000);
+      out.addressInUse = static_cast<bool>(probe.Get("/"));
+    }
+    out.error = out.addressInUse ? "端口 " + std::to_string(port) + " 已被占用"
+                                 : "无法在 " + host + ":" + std::to_string(port) + " 上监听";
+    return out;
+  }
+  out.ok = true;
+  out.port = bound;
+  return out;
+}
+
+void Listener::serve() { impl_->server.listen_after_bind(); }
+
+bool Listener::running() const { return impl_->server.is_running(); }
+
+void Listener::stop() { impl_->server.stop(); }
+
+}  // namespace velmoria::service::http

@@ -1,0 +1,48 @@
+// The HTTP listener around the router: CORS and preflight, early body-size
+// refusals, multipart decoding and the request log. The one place that
+// includes the HTTP library's server half.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmoria::service::util {
+class Log;
+}
+
+namespace velmoria::service::http {
+
+class Router;
+
+struct ListenerOptions {
+  std::vector<std::string> allowedOrigins;
+  int threads = 16;  // a keep-alive connection holds a worker while open
+};
+
+struct BindOutcome {
+  bool ok = false;
+  int port = 0;
+  bool addressInUse = false;
+  std::string error;
+};
+
+class Listener {
+ public:
+  Listener(const Router& router, util::Log& log, ListenerOptions options);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  BindOutcome bind(const std::string& host, int port);
+  // Serves until stop(); run it on its own thread.
+  void serve();
+  bool running() const;
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmoria::service::http
