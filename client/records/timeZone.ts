@@ -1,0 +1,425 @@
+// Account time zone and wall-clock arithmetic for record times.
+//
+// Two representations are used throughout:
+// - an instant: milliseconds since the epoch (or a Date / UTC ISO string at the edges);
+// - a wall time: the calendar fields of a clock in some zone, held as the milliseconds they
+//   would be if that clock were UTC. Plain arithmetic on wall times is calendar arithmetic.
+
+export const FALLBACK_TIME_ZONE = 'Asia/Shanghai'
+export const MIN_SUPPORTED_YEAR = 1900
+export const MAX_SUPPORTED_YEAR = 9998
+
+const MINUTE_MS = 60_000
+const DAY_MS = 86_400_000
+
+export const TIME_ZONE_MESSAGES = {
+  invalidTime: '请选择有效时间',
+  skippedTime: '该时间在当前时区不存在，请选择其他时间',
+  invalidYear: '无效年份',
+  invalidMonth: '无效月份',
+} as const
+
+export type TimeZoneErrorCode = keyof typeof TIME_ZONE_MESSAGES
+
+export class TimeZoneError extends Error {
+  readonly code: TimeZoneErrorCode
+
+  constructor(code: TimeZoneErrorCode) {
+    super(TIME_ZONE_MESSAGES[code])
+    this.name = 'TimeZoneError'
+    this.code = code
+  }
+}
+
+export interface CalendarDate {
+  year: number
+  month: number
+  day: number
+}
+
+export interface InstantBounds {
+  start: string
+  end: string
+}
+
+/** The parts of a user record that decide the account zone. */
+export interface TimeZoneUser {
+  timezone?: unknown
+  settings?: { timezone?: unknown } | null
+}
+
+// ---------------------------------------------------------------------------
+// Zone names
+
+const zoneValidity = new Map<string, boolean>()
+
+export function isValidTimeZone(value: unknown): value is string {
+  if (typeof value !== 'string' || value.trim() === '' || value === 'auto') return false
+  let known = zoneValidity.get(value)
+  if (known === undefined) {
+    try {
+      new Intl.DateTimeFormat('en-US', { timeZone: value })
+      known = true
+    } catch {
+      known = false
+    }
+    zoneValidity.set(value, known)
+  }
+  return known
+}
+
+export function systemTimeZone(): string | null {
+  try {
+    const zone = Intl.DateTimeFormat().resolvedOptions().timeZone
+    return isValidTimeZone(zone) ? zone : null
+  } catch {
+    return null
+  }
+}
+
+/**
+ * The zone every record view works in: the user's `settings.timezone`, else the account's own
+ * `timezone`, else the system zone, else Asia/Shanghai.
+ */
+export function resolveAccountTimeZone(
+  user: TimeZoneUser | null | undefined,
+  systemZone: string | null = systemTimeZone(),
+): string {
+  for (const candidate of [user?.settings?.timezone, user?.timezone]) {
+    if (isValidTimeZone(candidate)) return candidate
+  }
+  return isValidTimeZone(systemZone) ? systemZone : FALLBACK_TIME_ZONE
+}
+
+// ---------------------------------------------------------------------------
+// Calendar helpers (no zone involved)
+
+/** Milliseconds of a wall time; unlike Date.UTC, years 0–99 are not moved to the 1900s. */
+export function wallTimeMs(
+  year: number,
+  month: number,
+  day: number,
+  hour = 0,
+  minute = 0,
+  second = 0,
+): number {
+  const ms = Date.UTC(year, month - 1, day, hour, minute, second)
+  if (year >= 0 && year < 100) {
+    const date = new Date(ms)
+    date.setUTCFullYear(date.getUTCFullYear() - 1900)
+    return date.getTime()
+  }
+  return ms
+}
+
+export function daysInMonth(year: number, month: number): number {
+  return new Date(wallTimeMs(year, month + 1, 0)).getUTCDate()
+}
+
+export function isExistingDate(year: number, month: number, day: number): boolean {
+  return (
+    Number.isInteger(year) &&
+    Number.isInteger(month) &&
+    Number.isInteger(day) &&
+    month >= 1 &&
+    month <= 12 &&
+    day >= 1 &&
+    day <= daysInMonth(year, month)
+  )
+}
+
+const DATE_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/
+
+/** Reads "YYYY-MM-DD"; null when the text is not an existing date. */
+export function parseCalendarDate(text: string): CalendarDate | null {
+  const match = DATE_PATTERN.exec(text)
+  if (!match) return null
+  const year = Number(match[1])
+  const month = Number(match[2])
+  const day = Number(match[3])
+  return isExistingDate(year, month, day) ? { year, month, day } : null
+}
+
+function pad2(value: number): string {
+  return value < 10 ? `0${value}` : String(value)
+}
+
+function pad4(value: number): string {
+  return String(value).padStart(4, '0')
+}
+
+export function formatCalendarDate(date: CalendarDate): string {
+  return `${pad4(date.year)}-${pad2(date.month)}-${pad2(date.day)}`
+}
+
+export function calendarDateOfWallTime(wallMs: number): CalendarDate {
+  const date = new Date(wallMs)
+  return { year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate() }
+}
+
+/** "YYYY-MM-DDTHH:mm" of a wall time. */
+export function formatWallTime(wallMs: number): string {
+  const date = new Date(wallMs)
+  return (
+    `${formatCalendarDate(calendarDateOfWallTime(wallMs))}T` +
+    `${pad2(date.getUTCHours())}:${pad2(date.getUTCMinutes())}`
+  )
+}
+
+/** Moves a date string by whole days; stepping at 12:00 UTC keeps every zone on the same date. */
+export function addDaysToDate(date: string, days: number): string {
+  const parsed = parseCalendarDate(date)
+  if (!parsed || !Number.isInteger(days)) throw new TimeZoneError('invalidTime')
+  const noon = wallTimeMs(parsed.year, parsed.month, parsed.day, 12) + days * DAY_MS
+  return formatCalendarDate(calendarDateOfWallTime(noon))
+}
+
+/** A minute of the day as a date and HH:mm; 1440 and beyond carry into the following dates. */
+export function dateTimeAtMinute(date: string, minutes: number): { date: string; time: string } {
+  if (!Number.isInteger(minutes) || minutes < 0) throw new TimeZoneError('invalidTime')
+  const carriedDays = Math.floor(minutes / 1440)
+  const minuteOfDay = minutes - carriedDays * 1440
+  return {
+    date: addDaysToDate(date, carriedDays),
+    time: `${pad2(Math.floor(minuteOfDay / 60))}:${pad2(minuteOfDay % 60)}`,
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Instants and zones
+
+const formatters = new Map<string, Intl.DateTimeFormat>()
+
+function formatterFor(zone: string): Intl.DateTimeFormat {
+  let formatter = formatters.get(zone)
+  if (!formatter) {
+    formatter = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone,
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: '2-digit',
+      day: '2-digit',
+      hour: '2-digit',
+      minute: '2-digit',
+      second: '2-digit',
+    })
+    formatters.set(zone, formatter)
+  }
+  return formatter
+}
+
+const FORMATTED_PATTERN = /^(\d+)\/(\d+)\/(\d+),?\s+(\d+):(\d+):(\d+)/
+
+function computeWallTime(instantMs: number, zone: string): number {
+  const match = FORMATTED_PATTERN.exec(formatterFor(zone).format(instantMs))
+  if (!match) return Number.NaN
+  return wallTimeMs(
+    Number(match[3]),
+    Number(match[1]),
+    Number(match[2]),
+    Number(match[4]),
+    Number(match[5]),
+    Number(match[6]),
+  )
+}
+
+// Formatting through Intl dominates the cost of sentence parsing, and the capture box parses the
+// whole text on every keystroke, so both directions are remembered per zone.
+const CACHE_LIMIT = 8192
+
+interface ZoneCache {
+  offsetByMinute: Map<number, number>
+  instantByWall: Map<number, number>
+}
+
+const zoneCaches = new Map<string, ZoneCache>()
+
+function cacheFor(zone: string): ZoneCache {
+  let cache = zoneCaches.get(zone)
+  if (!cache) {
+    cache = { offsetByMinute: new Map(), instantByWall: new Map() }
+    zoneCaches.set(zone, cache)
+  }
+  return cache
+}
+
+function remember(map: Map<number, number>, key: number, value: number): void {
+  if (map.size >= CACHE_LIMIT) map.clear()
+  map.set(key, value)
+}
+
+/** The wall time (with seconds) shown in `zone` at an instant; NaN for an unreadable instant. */
+export function instantToWallTimeMs(instantMs: number, zone: string): number {
+  if (!Number.isFinite(instantMs)) return Number.NaN
+  // Offsets change on whole minutes in every zone of the current database.
+  const minuteKey = Math.floor(instantMs / MINUTE_MS)
+  const cache = cacheFor(zone)
+  let offset = cache.offsetByMinute.get(minuteKey)
+  if (offset === undefined) {
+    const wall = computeWallTime(minuteKey * MINUTE_MS, zone)
+    if (Number.isNaN(wall)) return Number.NaN
+    offset = wall - minuteKey * MINUTE_MS
+    remember(cache.offsetByMinute, minuteKey, offset)
+  }
+  return instantMs + offset
+}
+
+function floorToMinute(ms: number): number {
+  return Math.floor(ms / MINUTE_MS) * MINUTE_MS
+}
+
+function searchInstant(wallMs: number, zone: string): number {
+  // Start from the wall clock read as UTC and correct by the difference between the wanted and
+  // the shown wall clock; a wall clock the zone skips never agrees within four rounds.
+  let guess = wallMs
+  for (let round = 0; round < 4; round += 1) {
+    const shown = floorToMinute(instantToWallTimeMs(guess, zone))
+    if (Number.isNaN(shown)) return Number.NaN
+    const difference = wallMs - shown
+    if (difference === 0) return earlierReading(wallMs, guess, zone)
+    guess += difference
+  }
+  return Number.NaN
+}
+
+// A wall clock repeated when the clocks go back is read with the offset in force before the
+// change, i.e. its first occurrence, whichever side of UTC the zone lies on.
+function earlierReading(wallMs: number, found: number, zone: string): number {
+  const offsetNow = instantToWallTimeMs(found, zone) - found
+  const offsetBefore = instantToWallTimeMs(found - DAY_MS, zone) - (found - DAY_MS)
+  if (offsetBefore === offsetNow) return found
+  const candidate = wallMs - offsetBefore
+  if (candidate < found && floorToMinute(instantToWallTimeMs(candidate, zone)) === wallMs) return candidate
+  return found
+}
+
+/** The instant of a wall time in `zone`; NaN when the zone skips that wall clock. */
+export function wallTimeToInstantMs(wallMs: number, zone: string): number {
+  if (!Number.isFinite(wallMs)) return Number.NaN
+  const cache = cacheFor(zone)
+  let instant = cache.instantByWall.get(wallMs)
+  if (instant === undefined) {
+    instant = searchInstant(wallMs, zone)
+    remember(cache.instantByWall, wallMs, instant)
+  }
+  return instant
+}
+
+/**
+ * The first instant whose wall clock is at or after `wallMs`: the wall time itself when it
+ * exists, else the moment the clocks jumped over it.
+ */
+export function firstInstantAtOrAfter(wallMs: number, zone: string): number {
+  const instant = wallTimeToInstantMs(wallMs, zone)
+  if (!Number.isNaN(instant)) return instant
+  const probe = wallMs - DAY_MS
+  const offsetBefore = instantToWallTimeMs(probe, zone) - probe
+  return wallMs - offsetBefore
+}
+
+const WALL_CLOCK_PATTERN = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})$/
+
+function readWallClock(wallClock: string): number {
+  const match = WALL_CLOCK_PATTERN.exec(wallClock.trim())
+  if (!match) throw new TimeZoneError('invalidTime')
+  const [year, month, day, hour, minute] = match.slice(1).map(Number) as [
+    number,
+    number,
+    number,
+    number,
+    number,
+  ]
+  if (!isExistingDate(year, month, day) || hour > 23 || minute > 59) throw new TimeZoneError('invalidTime')
+  return wallTimeMs(year, month, day, hour, minute)
+}
+
+/** "YYYY-MM-DDTHH:mm" in `zone` → UTC ISO instant. */
+export function wallClockToInstant(wallClock: string, zone: string): string {
+  const instant = wallTimeToInstantMs(readWallClock(wallClock), zone)
+  if (Number.isNaN(instant)) throw new TimeZoneError('skippedTime')
+  return new Date(instant).toISOString()
+}
+
+/** An instant → "YYYY-MM-DDTHH:mm" in `zone`; empty text for an unreadable instant. */
+export function instantToWallClock(instant: Date | number | string, zone: string): string {
+  const ms = toInstantMs(instant)
+  if (Number.isNaN(ms)) return ''
+  const wall = instantToWallTimeMs(ms, zone)
+  return Number.isNaN(wall) ? '' : formatWallTime(wall)
+}
+
+/** Today's date ("YYYY-MM-DD") in `zone`. */
+export function todayInZone(zone: string, now: Date | number = Date.now()): string {
+  const wall = instantToWallTimeMs(typeof now === 'number' ? now : now.getTime(), zone)
+  if (Number.isNaN(wall)) throw new TimeZoneError('invalidTime')
+  return formatCalendarDate(calendarDateOfWallTime(wall))
+}
+
+// ---------------------------------------------------------------------------
+// Timestamps exchanged with the service
+
+const EXPLICIT_OFFSET = /(?:Z|[+-]\d{2}:?\d{2})$/i
+const DATE_ONLY = /^\d{4}-\d{2}-\d{2}$/
+
+/**
+ * Reads a service timestamp. Text without "Z" or a numeric offset is a wall clock at UTC+08:00,
+ * the zone the service wrote such values in. Null when unreadable.
+ */
+export function parseTimestamp(value: string): Date | null {
+  let text = value.trim()
+  if (DATE_ONLY.test(text)) text += 'T00:00'
+  text = text.replace(/^(\d{4}-\d{2}-\d{2})\s+/, '$1T')
+  if (!EXPLICIT_OFFSET.test(text)) text += '+08:00'
+  const ms = Date.parse(text)
+  return Number.isNaN(ms) ? null : new Date(ms)
+}
+
+function toInstantMs(value: Date | number | string): number {
+  if (typeof value === 'number') return value
+  if (typeof value === 'string') return parseTimestamp(value)?.getTime() ?? Number.NaN
+  return value.getTime()
+}
+
+/** The UTC ISO form the service is written with, "…T…Z" with milliseconds. */
+export function toUtcIsoString(value: Date | number | string): string {
+  const ms = toInstantMs(value)
+  if (!Number.isFinite(ms) || Math.abs(ms) > 8.64e15) throw new TimeZoneError('invalidTime')
+  return new Date(ms).toISOString()
+}
+
+// ---------------------------------------------------------------------------
+// Day, month and year bounds
+
+function checkYear(year: number): void {
+  if (!Number.isInteger(year) || year < MIN_SUPPORTED_YEAR || year > MAX_SUPPORTED_YEAR) {
+    throw new TimeZoneError('invalidYear')
+  }
+}
+
+function boundsBetween(fromWallMs: number, toWallMs: number, zone: string): InstantBounds {
+  // A zone that starts summer time at midnight has no 00:00 on that day; its day then begins at
+  // the jump, so that such a day can still be listed.
+  const start = firstInstantAtOrAfter(fromWallMs, zone)
+  const next = firstInstantAtOrAfter(toWallMs, zone)
+  return { start: new Date(start).toISOString(), end: new Date(next - 1).toISOString() }
+}
+
+export function dayBounds(date: string, zone: string): InstantBounds {
+  if (!DATE_PATTERN.test(date)) throw new TimeZoneError('invalidTime')
+  checkYear(Number(date.slice(0, 4)))
+  const parsed = parseCalendarDate(date)
+  if (!parsed) throw new TimeZoneError('invalidTime')
+  const from = wallTimeMs(parsed.year, parsed.month, parsed.day)
+  return boundsBetween(from, from + DAY_MS, zone)
+}
+
+export function monthBounds(year: number, month: number, zone: string): InstantBounds {
+  checkYear(year)
+  if (!Number.isInteger(month) || month < 1 || month > 12) throw new TimeZoneError('invalidMonth')
+  return boundsBetween(wallTimeMs(year, month, 1), wallTimeMs(year, month + 1, 1), zone)
+}
+
+export function yearBounds(year: number, zone: string): InstantBounds {
+  checkYear(year)
+  return boundsBetween(wallTimeMs(year, 1, 1), wallTimeMs(year + 1, 1, 1), zone)
+}
