@@ -40,10 +40,15 @@ export const browserLocationEnvironment: LocationEnvironment = {
   now: () => Date.now(),
 }
 
+export type LocationFailure = keyof typeof LOCATION_MESSAGES
+
+/** A failed fix; `reason` names the catalogue text (`timeRecord.location.<reason>`). */
 export class LocationError extends Error {
-  constructor(message: string) {
-    super(message)
+  readonly reason: LocationFailure
+  constructor(reason: LocationFailure) {
+    super(LOCATION_MESSAGES[reason])
     this.name = 'LocationError'
+    this.reason = reason
   }
 }
 
@@ -93,13 +98,13 @@ function readSnapshot(storage: Storage | undefined, key: string, now: number): C
 function positionError(error: GeolocationPositionError): LocationError {
   switch (error.code) {
     case 1:
-      return new LocationError(LOCATION_MESSAGES.denied)
+      return new LocationError('denied')
     case 2:
-      return new LocationError(LOCATION_MESSAGES.unavailable)
+      return new LocationError('unavailable')
     case 3:
-      return new LocationError(LOCATION_MESSAGES.timeout)
+      return new LocationError('timeout')
     default:
-      return new LocationError(LOCATION_MESSAGES.other)
+      return new LocationError('other')
   }
 }
 
@@ -119,9 +124,9 @@ export async function captureLocation(
   resolveCity: (latitude: number, longitude: number) => Promise<string>,
   env: LocationEnvironment = browserLocationEnvironment,
 ): Promise<CaptureLocation> {
-  if (!env.isSecureContext()) throw new LocationError(LOCATION_MESSAGES.insecure)
+  if (!env.isSecureContext()) throw new LocationError('insecure')
   const geolocation = env.geolocation()
-  if (!geolocation) throw new LocationError(LOCATION_MESSAGES.unsupported)
+  if (!geolocation) throw new LocationError('unsupported')
   const storage = env.sessionStorage()
   const key = snapshotKey(userId)
   const snapshot = readSnapshot(storage, key, env.now())

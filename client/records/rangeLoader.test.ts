@@ -196,7 +196,7 @@ describe('range loader concurrency', () => {
     await tick()
     key = 'account-b'
     source.pending.shift()!.resolve(page([1], 1))
-    await expect(load).rejects.toMatchObject({ message: RANGE_STALE_MESSAGE, stale: true })
+    await expect(load).rejects.toMatchObject({ message: RANGE_STALE_MESSAGE, reason: 'stale' })
   })
 
   it('a page request queued before a context change is never sent', async () => {

@@ -34,14 +34,19 @@ export interface RangeLoaderOptions {
   concurrency?: number
 }
 
+/** Why a load failed: the context moved on, bad paging, an incomplete page, or the service's own refusal. */
+export type RangeLoadReason = 'stale' | 'paging' | 'incomplete' | 'service'
+
 export class RangeLoadError extends Error {
-  readonly stale: boolean
-  readonly status?: number
-  constructor(message: string, options: { stale?: boolean; status?: number } = {}) {
+  readonly reason: RangeLoadReason
+  constructor(message: string, reason: RangeLoadReason) {
     super(message)
     this.name = 'RangeLoadError'
-    this.stale = options.stale ?? false
-    this.status = options.status
+    this.reason = reason
+  }
+
+  get stale(): boolean {
+    return this.reason === 'stale'
   }
 }
 
@@ -86,7 +91,10 @@ function replyStatus(error: unknown): number | undefined {
 function pageRecords(reply: RangePageReply): WireRecord[] {
   const records = reply?.data?.records
   if (reply?.success !== true || !Array.isArray(records)) {
-    throw new RangeLoadError(reply?.error || reply?.message || RANGE_INCOMPLETE_MESSAGE)
+    const text = reply?.error || reply?.message
+    throw text
+      ? new RangeLoadError(text, 'service')
+      : new RangeLoadError(RANGE_INCOMPLETE_MESSAGE, 'incomplete')
   }
   return records as WireRecord[]
 }
@@ -95,7 +103,7 @@ function pageCount(reply: RangePageReply): number {
   const pages = reply.data?.pagination?.pages
   if (pages === undefined || pages === null) return 1
   if (typeof pages !== 'number' || !Number.isInteger(pages) || pages < 0) {
-    throw new RangeLoadError(RANGE_BAD_PAGING_MESSAGE)
+    throw new RangeLoadError(RANGE_BAD_PAGING_MESSAGE, 'paging')
   }
   return pages
 }
@@ -106,7 +114,7 @@ export function createRangeLoader(options: RangeLoaderOptions) {
 
   async function request(key: string, page: RangePageRequest): Promise<RangePageReply> {
     return gate.run(async () => {
-      if (options.contextKey() !== key) throw new RangeLoadError(RANGE_STALE_MESSAGE, { stale: true })
+      if (options.contextKey() !== key) throw new RangeLoadError(RANGE_STALE_MESSAGE, 'stale')
       return options.fetchPage(page)
     })
   }
@@ -130,7 +138,7 @@ export function createRangeLoader(options: RangeLoaderOptions) {
       }
       for (const reply of await Promise.all(group)) records.push(...pageRecords(reply))
     }
-    if (options.contextKey() !== key) throw new RangeLoadError(RANGE_STALE_MESSAGE, { stale: true })
+    if (options.contextKey() !== key) throw new RangeLoadError(RANGE_STALE_MESSAGE, 'stale')
     return records
   }
 

@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
 import { createHomeCache } from './homeCache'
-import { RECORD_MESSAGES, RECORD_SESSION_CHANGED, setTimeRecordStoreDeps, useTimeRecordStore } from './store'
+import { RECORD_SESSION_CHANGED, setTimeRecordStoreDeps, useTimeRecordStore } from './store'
 import type { WireRecord } from './types'
 
 const server = setupServer()
@@ -226,7 +226,7 @@ describe('batch save pins its account', () => {
       store.saveRecords([
         { start_time: '2026-05-01T02:00:00.000Z', end_time: '2026-05-01T02:30:00.000Z', content: 'x' },
       ]),
-    ).rejects.toMatchObject({ message: RECORD_MESSAGES.sessionChanged, code: RECORD_SESSION_CHANGED })
+    ).rejects.toMatchObject({ message: '账号已切换，请重新打开记录后保存。', code: RECORD_SESSION_CHANGED })
     expect(posts).toBe(0)
   })
 
@@ -301,7 +301,7 @@ describe('batch save pins its account', () => {
 
   it.each([
     { reply: { success: false, error: '时间段重叠' }, message: '时间段重叠' },
-    { reply: { success: false }, message: RECORD_MESSAGES.saveFailed },
+    { reply: { success: false }, message: '保存记录失败' },
   ])('a refused batch fails with "$message" and sets the error', async ({ reply, message }) => {
     server.use(http.post('*/records/batch', () => HttpResponse.json(reply)))
     signIn(userA, 'tok-a')

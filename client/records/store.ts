@@ -7,12 +7,13 @@
 import { defineStore } from 'pinia'
 import { computed, ref, shallowRef, watch } from 'vue'
 import { apiEnvironment } from '@/core/api/apiEnvironment'
+import { t } from '@/core/i18n'
 import { useAuthStore } from '@/core/auth/store'
 import { dayBounds, resolveAccountTimeZone, yearBounds } from '@/records/timeZone'
 import { recordsApi, type DayCountsData, type DayCountsQuery, type RecordStatistics } from './api'
 import { homeCache as defaultHomeCache, type HomeCache } from './homeCache'
 import { captureLocation, isLocationCaptureOn } from './location'
-import { createRangeLoader, RangeLoadError, RANGE_STALE_MESSAGE } from './rangeLoader'
+import { createRangeLoader, RangeLoadError } from './rangeLoader'
 import {
   compareNewestFirst,
   normaliseRecord,
@@ -26,14 +27,27 @@ import {
   type WireRecordInput,
 } from './types'
 
-export const RECORD_MESSAGES = {
-  fetchFailed: '获取记录失败',
-  saveFailed: '保存记录失败',
-  updateFailed: '更新记录失败',
-  deleteFailed: '删除记录失败',
-  focusFailed: '专注记录保存失败',
-  sessionChanged: '账号已切换，请重新打开记录后保存。',
-} as const
+type RecordMessage =
+  | 'fetchFailed'
+  | 'saveFailed'
+  | 'updateFailed'
+  | 'deleteFailed'
+  | 'focusFailed'
+  | 'sessionChanged'
+  | 'rangeStale'
+  | 'badPaging'
+  | 'incomplete'
+
+/** The store's own texts, from the catalogue in the current language. */
+export function recordText(key: RecordMessage): string {
+  return t(`timeRecord.store.${key}`)
+}
+
+const RANGE_REASON_TEXT: Record<string, RecordMessage> = {
+  stale: 'rangeStale',
+  paging: 'badPaging',
+  incomplete: 'incomplete',
+}
 
 export const RECORD_SESSION_CHANGED = 'RECORD_SESSION_CHANGED'
 const RESORT_HEAD = 100
@@ -61,6 +75,9 @@ function refusalText(body: Envelope | undefined, fallback: string): string {
 
 /** The text to show for a failure: the service's message, else the error's, else the operation's. */
 export function failureText(error: unknown, fallback: string): string {
+  if (error instanceof RangeLoadError && error.reason in RANGE_REASON_TEXT) {
+    return recordText(RANGE_REASON_TEXT[error.reason])
+  }
   if (typeof error === 'object' && error !== null) {
     const data = (error as { response?: { data?: { message?: unknown } } }).response?.data
     if (typeof data?.message === 'string' && data.message) return data.message
@@ -260,7 +277,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         return loaded
       } catch (failure) {
         if (contextKey() === key && !(failure instanceof RangeLoadError && failure.stale)) {
-          error.value = failureText(failure, RECORD_MESSAGES.fetchFailed)
+          error.value = failureText(failure, recordText('fetchFailed'))
         }
         return null
       }
@@ -270,7 +287,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
   async function fetchAllPages(): Promise<{ list: TimeRecord[]; total: number }> {
     const first = await recordsApi.getRecords({ page: 1, limit: 100 })
     if (!first.success || !Array.isArray(first.data?.records)) {
-      throw new RecordStoreError(refusalText(first, RECORD_MESSAGES.fetchFailed))
+      throw new RecordStoreError(refusalText(first, recordText('fetchFailed')))
     }
     const pages = Number(first.data.pagination?.pages ?? 1)
     const rest = await Promise.all(
@@ -281,7 +298,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
     const wire = [...first.data.records]
     for (const body of rest) {
       if (!body.success || !Array.isArray(body.data?.records)) {
-        throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.fetchFailed))
+        throw new RecordStoreError(refusalText(body, recordText('fetchFailed')))
       }
       wire.push(...body.data.records)
     }
@@ -302,7 +319,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       } catch (failure) {
         if (contextKey() !== key) return
         records.value = []
-        error.value = failureText(failure, RECORD_MESSAGES.fetchFailed)
+        error.value = failureText(failure, recordText('fetchFailed'))
       }
     })
   }
@@ -314,7 +331,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         const body = await recordsApi.getRecords({ page: 1, limit: 100 })
         if (contextKey() !== key) return
         if (!body.success || !Array.isArray(body.data?.records)) {
-          throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.fetchFailed))
+          throw new RecordStoreError(refusalText(body, recordText('fetchFailed')))
         }
         const today = localDateOf(now())
         records.value = sortNewestFirst(
@@ -323,7 +340,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       } catch (failure) {
         if (contextKey() !== key) return
         records.value = []
-        error.value = failureText(failure, RECORD_MESSAGES.fetchFailed)
+        error.value = failureText(failure, recordText('fetchFailed'))
       }
     })
   }
@@ -340,7 +357,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       try {
         const body = await recordsApi.getRecords({ startDate: start, endDate: end, page, limit })
         if (!body.success || !Array.isArray(body.data?.records)) {
-          throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.fetchFailed))
+          throw new RecordStoreError(refusalText(body, recordText('fetchFailed')))
         }
         const list = body.data.records.map((w) => normaliseRecord(w))
         const totalPages = Number(body.data.pagination?.pages ?? 1)
@@ -350,7 +367,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         }
         return { records: list, hasMore: page < totalPages, total, currentPage: page, totalPages }
       } catch (failure) {
-        if (contextKey() === key) error.value = failureText(failure, RECORD_MESSAGES.fetchFailed)
+        if (contextKey() === key) error.value = failureText(failure, recordText('fetchFailed'))
         throw failure
       }
     })
@@ -364,7 +381,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       `dayCounts:${query.start}:${query.end}:${query.today}:${query.streak === false ? 0 : 1}`,
       async () => {
         const body = await recordsApi.getDayCounts({ ...query, tz })
-        if (!body.success) throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.fetchFailed))
+        if (!body.success) throw new RecordStoreError(refusalText(body, recordText('fetchFailed')))
         return body.data ?? null
       },
     )
@@ -377,7 +394,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       'statistics:all',
       async () => {
         const body = await recordsApi.getStatistics('all')
-        if (!body.success) throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.fetchFailed))
+        if (!body.success) throw new RecordStoreError(refusalText(body, recordText('fetchFailed')))
         return body.data ?? null
       },
     )
@@ -426,13 +443,13 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
           return toWireRecord(withPlace)
         })
         if (!session.token || session.userId === null || !unchanged()) {
-          throw new RecordStoreError(RECORD_MESSAGES.sessionChanged, RECORD_SESSION_CHANGED)
+          throw new RecordStoreError(recordText('sessionChanged'), RECORD_SESSION_CHANGED)
         }
         const body = await recordsApi.createRecords(bodies, {
           token: session.token,
           baseURL: session.baseURL,
         })
-        if (!body.success) throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.saveFailed))
+        if (!body.success) throw new RecordStoreError(refusalText(body, recordText('saveFailed')))
         const saved = savedFrom(body.data).map((w) => normaliseRecord(w))
         if (!unchanged()) return saved
         invalidateRecordLoads()
@@ -441,7 +458,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         totalCount.value += saved.length
         return saved
       } catch (failure) {
-        if (unchanged()) error.value = failureText(failure, RECORD_MESSAGES.saveFailed)
+        if (unchanged()) error.value = failureText(failure, recordText('saveFailed'))
         throw failure
       }
     })
@@ -467,7 +484,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         }
         const body = await recordsApi.updateRecord(id, toWireChanges(effective))
         if (!body.success || !body.data?.record) {
-          throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.updateFailed))
+          throw new RecordStoreError(refusalText(body, recordText('updateFailed')))
         }
         const updated = normaliseRecord(body.data.record)
         if (key !== sessionCounter) return updated
@@ -475,7 +492,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
         records.value = records.value.map((r) => (r.id === id ? updated : r))
         return updated
       } catch (failure) {
-        if (key === sessionCounter) error.value = failureText(failure, RECORD_MESSAGES.updateFailed)
+        if (key === sessionCounter) error.value = failureText(failure, recordText('updateFailed'))
         throw failure
       }
     })
@@ -486,12 +503,12 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
       const key = sessionCounter
       try {
         const body = await recordsApi.deleteRecord(id)
-        if (!body.success) throw new RecordStoreError(refusalText(body, RECORD_MESSAGES.deleteFailed))
+        if (!body.success) throw new RecordStoreError(refusalText(body, recordText('deleteFailed')))
         if (key !== sessionCounter) return
         invalidateRecordLoads()
         records.value = records.value.filter((r) => r.id !== id)
       } catch (failure) {
-        if (key === sessionCounter) error.value = failureText(failure, RECORD_MESSAGES.deleteFailed)
+        if (key === sessionCounter) error.value = failureText(failure, recordText('deleteFailed'))
         throw failure
       }
     })
@@ -501,7 +518,7 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
     return track(async () => {
       const session = { userId: userId.value, token: auth.token, counter: sessionCounter }
       const reply = await recordsApi.createRecord(body)
-      if (!reply.success) throw new RecordStoreError(refusalText(reply, RECORD_MESSAGES.focusFailed))
+      if (!reply.success) throw new RecordStoreError(refusalText(reply, recordText('focusFailed')))
       if (
         session.counter !== sessionCounter ||
         session.token !== auth.token ||
@@ -580,5 +597,3 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
     hasYearRecords,
   }
 })
-
-export { RANGE_STALE_MESSAGE }

@@ -80,21 +80,6 @@ export const tagsApi = {
     })
   },
 
-  setColors(colors: Record<string, string>, token?: string) {
-    return apiClient.put<{ tagColors: Record<string, string> }>(
-      '/users/tag-colors',
-      colors,
-      withAuth(token, {}),
-    )
-  },
-
-  resetColor(path: string, token?: string) {
-    return apiClient.delete<{ tagColors: Record<string, string> }>(
-      `/users/tag-colors/${encodeURIComponent(path)}`,
-      withAuth(token, {}),
-    )
-  },
-
   runCoach(profile: CoachProfile) {
     return apiClient.post<{ analysis: string; id?: number | string }>(
       '/ai/tag-coach',

@@ -1,0 +1,748 @@
+// Turns one typed line (or several) such as "9:00-10:30 读书 #学习" into candidate records.
+// Pure computation: times are wall clocks of the account zone that the caller passes, built on the
+// date selected on the record page.
+
+import { charCount, generateTags as generateTagsFromText, type RecordTagFields } from '@/tags/tagRules'
+import {
+  calendarDateOfWallTime,
+  firstInstantAtOrAfter,
+  formatCalendarDate,
+  instantToWallTimeMs,
+  isExistingDate,
+  isValidTimeZone,
+  MAX_SUPPORTED_YEAR,
+  MIN_SUPPORTED_YEAR,
+  parseCalendarDate,
+  parseTimestamp,
+  resolveAccountTimeZone,
+  TimeZoneError,
+  wallTimeMs,
+  wallTimeToInstantMs,
+  type CalendarDate,
+} from './timeZone'
+
+const MINUTE_MS = 60_000
+const HOUR_MS = 3_600_000
+const DAY_MS = 86_400_000
+const DAY_MINUTES = 1440
+const LATEST_INSTANT_MS = 8.64e15
+
+export const CONTENT_LIMIT = 500
+export const CONTENT_WARNING_LENGTH = 400
+
+// ---------------------------------------------------------------------------
+// Texts. The parser answers in Simplified Chinese and names the catalogue key of every text, so
+// that a view can show the user's language instead.
+
+export const PARSER_ERRORS = {
+  emptyInput: '输入为空',
+  missingContent: '缺少活动内容',
+  endNotAfterStart: '结束时间必须晚于开始时间',
+  openStartOnly: '只有开始时间',
+  unrecognisedTime: '无法识别时间格式',
+  skippedTime: '该时间在当前时区不存在，请选择其他时间',
+} as const
+
+export type ParserErrorCode = keyof typeof PARSER_ERRORS
+export type ParserErrorKey = `timeParser.errors.${ParserErrorCode}`
+
+export const ENTRY_NOTICES = {
+  tooLong: {
+    key: 'timeRecord.input.tooLong',
+    text: '记录内容过长（{count}字），超过限制（500字）。建议分成多条记录或精简内容。',
+  },
+  contentOnly: {
+    key: 'timeRecord.input.contentOnly',
+    text: '请补充活动内容！只有标签是不够的哦，需要描述一下具体做了什么 😊',
+  },
+  contentWarning: { key: 'timeRecord.input.contentWarning', text: '内容较长（{count}字），建议精简到400字以内' },
+  openStartHint: {
+    key: 'timeParser.openStartHint',
+    text: '从 {time} 开始：保存后显示为“进行中”，做完点“结束”补上结束时间',
+  },
+} as const
+
+export function parserErrorKey(code: ParserErrorCode): ParserErrorKey {
+  return `timeParser.errors.${code}`
+}
+
+/** A text for the user: its catalogue key, its Simplified Chinese form and its placeholders. */
+export interface ParserNotice {
+  key: string
+  text: string
+  params: Record<string, string | number>
+}
+
+function notice(template: { key: string; text: string }, params: Record<string, string | number> = {}): ParserNotice {
+  const text = template.text.replace(/\{(\w+)\}/g, (whole, name: string) =>
+    name in params ? String(params[name]) : whole,
+  )
+  return { key: template.key, text, params }
+}
+
+// ---------------------------------------------------------------------------
+// Types
+
+/** The day the times are placed on: "YYYY-MM-DD", or an instant whose date in the zone is used. */
+export type BaseDate = string | Date | number
+
+export interface ParseOptions {
+  /** The account time zone (IANA name). */
+  timeZone: string
+  /** The current moment, for lines that start "now"; defaults to the clock. */
+  now?: Date | number
+}
+
+export interface ParseResult {
+  original: string
+  startTime: Date | null
+  endTime: Date | null
+  content: string
+  duration: number
+  isValid: boolean
+  error: string | null
+  errorKey: ParserErrorKey | null
+  isCrossDayRecord: boolean
+  splitRecords?: ParseResult[]
+  openStart: boolean
+}
+
+export interface TimeRange {
+  startTime: Date
+  endTime: Date
+  duration: number
+  isCrossDay: boolean
+}
+
+export type Period = '早上' | '上午' | '中午' | '下午' | '晚上' | '傍晚'
+
+interface Context {
+  zone: string
+  now: number
+}
+
+function contextOf(options: ParseOptions | undefined): Context {
+  const zone = isValidTimeZone(options?.timeZone) ? options.timeZone : resolveAccountTimeZone(null)
+  const now = options?.now === undefined ? Date.now() : Number(options.now)
+  return { zone, now: Number.isFinite(now) ? now : Date.now() }
+}
+
+function isSupportedDate(date: CalendarDate): boolean {
+  return date.year >= MIN_SUPPORTED_YEAR && date.year <= MAX_SUPPORTED_YEAR
+}
+
+function resolveBaseDate(baseDate: BaseDate | null | undefined, context: Context): CalendarDate {
+  if (typeof baseDate === 'string') {
+    const plain = parseCalendarDate(baseDate.trim())
+    if (plain && isSupportedDate(plain)) return plain
+  }
+  let instant = context.now
+  if (baseDate instanceof Date || typeof baseDate === 'number') instant = Number(baseDate)
+  else if (typeof baseDate === 'string') instant = parseTimestamp(baseDate)?.getTime() ?? context.now
+  let wall = instantToWallTimeMs(instant, context.zone)
+  if (Number.isNaN(wall)) wall = instantToWallTimeMs(context.now, context.zone)
+  const date = calendarDateOfWallTime(wall)
+  return isSupportedDate(date) ? date : calendarDateOfWallTime(instantToWallTimeMs(Date.now(), context.zone))
+}
+
+function midnightWall(date: CalendarDate): number {
+  return wallTimeMs(date.year, date.month, date.day)
+}
+
+function isMidnight(wallMs: number): boolean {
+  return ((wallMs % DAY_MS) + DAY_MS) % DAY_MS === 0
+}
+
+function wallDateKey(wallMs: number): number {
+  return Math.floor(wallMs / DAY_MS)
+}
+
+// ---------------------------------------------------------------------------
+// Period words
+
+const PERIOD = '(早上|上午|中午|下午|晚上|傍晚)'
+
+/** The 24-hour clock hour of an hour said with a period word. */
+export function adjustHourByPeriod(hour: number, period: string | null | undefined): number {
+  switch (period) {
+    case '中午':
+      return hour === 12 ? 12 : hour + 12
+    case '下午':
+      if (hour === 0) return 12
+      return hour >= 1 && hour <= 11 ? hour + 12 : hour
+    case '晚上':
+    case '傍晚':
+      return hour >= 1 && hour <= 11 ? hour + 12 : hour
+    default:
+      return hour
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Timestamps inserted by input methods
+
+// Year, month and day with 年月日 or - / . between them, an optional weekday, then the clock;
+// blanks may sit between the parts and the blanks after it belong to it.
+const TIMESTAMP =
+  /(\d{4})\s*[年\-/.]\s*(\d{1,2})\s*[月\-/.]\s*(\d{1,2})\s*日?\s*(?:(?:星期|周)[一二三四五六日天]\s*)?(\d{1,2})\s*[:：时]\s*(\d{1,2})\s*分?(?:\s*[:：]\s*\d{1,2}\s*秒?|\s*\d{1,2}\s*秒)?\s*/g
+const FOUR_DIGITS = /\d{4}/
+const SEPARATOR_ONLY = /^\s*[-–~到至]\s*$/
+const LEADING_SECONDS = /^(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
+const SECONDS_AFTER_SEPARATOR = /([-–到至]\s*)(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
+
+function pad2(value: number): string {
+  return value < 10 ? `0${value}` : String(value)
+}
+
+function clockOfTimestamp(match: RegExpExecArray): string | null {
+  const hour = Number(match[4])
+  const minute = Number(match[5])
+  if (hour > 23 || minute > 59) return null
+  // Keep one blank where the timestamp had some, so that the clock does not run into the text.
+  return `${pad2(hour)}:${pad2(minute)}${/\s$/.test(match[0]) ? ' ' : ''}`
+}
+
+function reduceTimestamps(text: string): { text: string; date: CalendarDate | null } {
+  let date: CalendarDate | null = null
+  let result = text
+  if (FOUR_DIGITS.test(text)) {
+    TIMESTAMP.lastIndex = 0
+    const first = TIMESTAMP.exec(text)
+    const firstClock = first && first.index < 3 ? clockOfTimestamp(first) : null
+    if (first && firstClock !== null) {
+      const firstEnd = first.index + first[0].length
+      let replaced = text.slice(0, first.index) + firstClock
+      let restFrom = firstEnd
+      const second = TIMESTAMP.exec(text)
+      if (second && SEPARATOR_ONLY.test(text.slice(firstEnd, second.index))) {
+        const secondClock = clockOfTimestamp(second)
+        if (secondClock !== null) {
+          replaced += text.slice(firstEnd, second.index) + secondClock
+          restFrom = second.index + second[0].length
+        }
+      }
+      result = replaced + text.slice(restFrom)
+      const candidate = { year: Number(first[1]), month: Number(first[2]), day: Number(first[3]) }
+      if (isExistingDate(candidate.year, candidate.month, candidate.day) && isSupportedDate(candidate)) {
+        date = candidate
+      }
+    }
+    TIMESTAMP.lastIndex = 0
+  }
+  if (LEADING_SECONDS.test(result)) result = result.replace(LEADING_SECONDS, '$1')
+  if (SECONDS_AFTER_SEPARATOR.test(result)) result = result.replace(SECONDS_AFTER_SEPARATOR, '$1$2')
+  return { text: result, date }
+}
+
+/**
+ * Reduces full timestamps that some input methods insert ("2026-11-05 09:12:33") to HH:mm, and
+ * takes the date of the first one as the base date ("YYYY-MM-DD") when that date exists.
+ */
+export function normalizeInputTimestamps(text: string, baseDate: string): { text: string; baseDate: string } {
+  const reduced = reduceTimestamps(text)
+  return { text: reduced.text, baseDate: reduced.date ? formatCalendarDate(reduced.date) : baseDate }
+}
+
+// ---------------------------------------------------------------------------
+// Ranges
+
+interface Interval {
+  start: number
+  end: number
+  crossDay: boolean
+}
+
+type Built = Interval | 'skipped' | null
+
+function buildRange(
+  baseWall: number,
+  startHour: number,
+  startMinute: number,
+  endHour: number,
+  endMinute: number,
+  zone: string,
+): Interval | 'skipped' {
+  const startWall = baseWall + (startHour * 60 + startMinute) * MINUTE_MS
+  let endWall = baseWall + (endHour * 60 + endMinute) * MINUTE_MS
+  let crossDay = false
+  if (endWall <= startWall) {
+    endWall += DAY_MS
+    // A range that ends exactly at midnight stays one record ending at 24:00.
+    crossDay = !isMidnight(endWall)
+  }
+  if (endWall - startWall > DAY_MINUTES * MINUTE_MS) {
+    // Hours beyond 24 carried the end past the next day: keep its clock, on the start's date.
+    endWall = wallDateKey(startWall) * DAY_MS + (((endWall % DAY_MS) + DAY_MS) % DAY_MS)
+    crossDay = false
+  }
+  const start = wallTimeToInstantMs(startWall, zone)
+  const end = wallTimeToInstantMs(endWall, zone)
+  if (Number.isNaN(start) || Number.isNaN(end)) return 'skipped'
+  return { start, end, crossDay }
+}
+
+function wholeMinutes(start: number, end: number): number {
+  return Math.round((end - start) / MINUTE_MS)
+}
+
+/**
+ * Start and end on the base date at the given clock times; an end not after the start moves to
+ * the next day. Throws the skipped-time error when the zone skips either wall clock.
+ */
+export function createTimeRange(
+  baseDate: BaseDate,
+  startHour: number,
+  startMinute: number,
+  endHour: number,
+  endMinute: number,
+  options: ParseOptions,
+): TimeRange {
+  const context = contextOf(options)
+  const baseWall = midnightWall(resolveBaseDate(baseDate, context))
+  const built = buildRange(baseWall, startHour, startMinute, endHour, endMinute, context.zone)
+  if (built === 'skipped') throw new TimeZoneError('skippedTime')
+  return {
+    startTime: new Date(built.start),
+    endTime: new Date(built.end),
+    duration: wholeMinutes(built.start, built.end),
+    isCrossDay: built.crossDay,
+  }
+}
+
+function splitAtMidnight(start: number, end: number, zone: string): [number, number][] {
+  const startWall = instantToWallTimeMs(start, zone)
+  const midnight = firstInstantAtOrAfter((wallDateKey(startWall) + 1) * DAY_MS, zone)
+  if (!(midnight > start && midnight < end)) return [[start, end]]
+  return [
+    [start, midnight],
+    [midnight, end],
+  ]
+}
+
+function validResult(original: string, content: string, start: number, end: number): ParseResult {
+  return {
+    original,
+    startTime: new Date(start),
+    endTime: new Date(end),
+    content,
+    duration: wholeMinutes(start, end),
+    isValid: true,
+    error: null,
+    errorKey: null,
+    isCrossDayRecord: false,
+    openStart: false,
+  }
+}
+
+/**
+ * The parts of a range on either side of the following midnight in the zone; a part that rounds
+ * to no minute is left out.
+ */
+export function splitCrossDayRecord(
+  start: Date,
+  end: Date,
+  content: string,
+  originalText: string,
+  options: ParseOptions,
+): ParseResult[] {
+  const { zone } = contextOf(options)
+  return splitAtMidnight(start.getTime(), end.getTime(), zone)
+    .map(([from, to]) => validResult(originalText, content, from, to))
+    .filter((part) => part.duration !== 0)
+}
+
+// ---------------------------------------------------------------------------
+// Patterns, tried in this order
+
+interface Pattern {
+  regex: RegExp
+  isDuration: boolean
+  /** Checks that need no clock; a failed check passes the turn to the next pattern. */
+  accepts(match: RegExpExecArray): boolean
+  build(match: RegExpExecArray, baseWall: number, context: Context): Built
+}
+
+function num(text: string | undefined, fallback = 0): number {
+  return text === undefined ? fallback : Number(text)
+}
+
+function durationMs(amount: string, unit: string): number {
+  return Number.parseFloat(amount) * (unit === '小时' ? HOUR_MS : MINUTE_MS)
+}
+
+function acceptsDuration(amountText: string, unit: string): boolean {
+  const ms = durationMs(amountText, unit)
+  return Number.isFinite(ms) && ms < LATEST_INSTANT_MS / 2
+}
+
+function range(
+  match: RegExpExecArray,
+  baseWall: number,
+  context: Context,
+  period: string | undefined,
+  startHour: number,
+  startMinute: number,
+  endHour: number,
+  endMinute: number,
+): Built {
+  return buildRange(
+    baseWall,
+    adjustHourByPeriod(startHour, period),
+    startMinute,
+    adjustHourByPeriod(endHour, period),
+    endMinute,
+    context.zone,
+  )
+}
+
+const PATTERNS: readonly Pattern[] = [
+  {
+    // 0900-1030
+    regex: /(\d{2})(\d{2})\s*[-–]\s*(\d{2})(\d{2})/,
+    isDuration: false,
+    accepts: (m) => num(m[1]) < 24 && num(m[2]) < 60 && num(m[3]) < 24 && num(m[4]) < 60,
+    build: (m, base, c) => range(m, base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
+  },
+  {
+    // 9:00 - 10:30; hours of 24 and more run into the following day
+    regex: /(\d{1,2})[:：](\d{2})\s*[-–]\s*(\d{1,2})[:：](\d{2})/,
+    isDuration: false,
+    accepts: () => true,
+    build: (m, base, c) => range(m, base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
+  },
+  {
+    // 下午3点10到5点. Not when the end goes on with minutes: "5点半" and "5点20" belong to the
+    // later patterns, which read them.
+    regex: new RegExp(`${PERIOD}(\\d{1,2})点(\\d{1,2})到(\\d{1,2})点(?![半\\d])`),
+    isDuration: false,
+    accepts: () => true,
+    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), 0),
+  },
+  {
+    // 3点到5点, with a period word in front honoured
+    regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})点(?:到|-)(\\d{1,2})点(?![半\\d])`),
+    isDuration: false,
+    accepts: () => true,
+    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), 0, num(m[3]), 0),
+  },
+  {
+    // 3点10到5点20, 9:30 到 10:00
+    regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})[点:：](\\d{2})\\s*(?:到|-)\\s*(\\d{1,2})[点:：](\\d{2})(?![\\d分])`),
+    isDuration: false,
+    accepts: () => true,
+    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), num(m[5])),
+  },
+  {
+    // 上午9点15分到11点半
+    regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})点(?:(\\d{1,2})分?)?(?:到|-)(\\d{1,2})点(?:(半)|(\\d{1,2})分?)?`),
+    isDuration: false,
+    accepts: () => true,
+    build: (m, base, c) =>
+      range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), m[5] ? 30 : num(m[6])),
+  },
+  {
+    // 1.5小时: from the current moment, whatever day is selected
+    regex: /(\d+(?:\.\d+)?)个?(小时|分钟)/,
+    isDuration: true,
+    accepts: (m) => acceptsDuration(m[1], m[2]),
+    build: (m, _base, c) => {
+      const start = c.now
+      const end = start + durationMs(m[1], m[2])
+      const startWall = instantToWallTimeMs(start, c.zone)
+      const endWall = instantToWallTimeMs(end, c.zone)
+      const crossDay =
+        end - start <= DAY_MINUTES * MINUTE_MS &&
+        wallDateKey(endWall) !== wallDateKey(startWall) &&
+        !isMidnight(endWall)
+      return { start, end, crossDay }
+    },
+  },
+  {
+    // 从9点30分开始2小时: a fixed length from a start, never split at midnight
+    regex: /从(\d{1,2})点(?:(\d{2})分?)?开始(\d+(?:\.\d+)?)个?(小时|分钟)/,
+    isDuration: false,
+    accepts: (m) => acceptsDuration(m[3], m[4]),
+    build: (m, base, c) => {
+      const start = wallTimeToInstantMs(base + (num(m[1]) * 60 + num(m[2])) * MINUTE_MS, c.zone)
+      if (Number.isNaN(start)) return 'skipped'
+      return { start, end: start + durationMs(m[3], m[4]), crossDay: false }
+    },
+  },
+]
+
+// Phrases that talk about waiting or guessing, not about the activity's own length.
+const ESTIMATE_OPENING = /^(?:提前|等待|等了|花了|过了|用了|大约|约|差不多)/
+const PREFIX_NOISE = /[\s()（）、，。！？,.!?]/g
+
+function positionCounts(text: string, match: RegExpExecArray, isDuration: boolean): boolean {
+  const before = text.slice(0, match.index)
+  const prefixLength = charCount(before.replace(PREFIX_NOISE, ''))
+  const startsAt = charCount(before)
+  if (isDuration) return prefixLength <= 2 && startsAt < 6 && !ESTIMATE_OPENING.test(text)
+  return prefixLength <= 10 && startsAt < 51
+}
+
+interface Hit {
+  pattern: Pattern
+  match: RegExpExecArray
+}
+
+function findHits(text: string): Hit[] {
+  const hits: Hit[] = []
+  for (const pattern of PATTERNS) {
+    const match = pattern.regex.exec(text)
+    if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
+      hits.push({ pattern, match })
+    }
+  }
+  return hits
+}
+
+function firstHit(text: string): Hit | null {
+  for (const pattern of PATTERNS) {
+    const match = pattern.regex.exec(text)
+    if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
+      return { pattern, match }
+    }
+  }
+  return null
+}
+
+// ---------------------------------------------------------------------------
+// Open start: "9:30 读书" names only the start of an activity still going on
+
+const OPEN_START = new RegExp(`^(?:${PERIOD}\\s*)?(\\d{1,2})\\s*(?:[:：]\\s*(\\d{2})|点(?:\\s*(半)|\\s*(\\d{1,2})\\s*分?)?)(?![\\d:：])`)
+const OPEN_START_BAD_CONTENT = /^[到至\-–~\d]/
+
+function findOpenStart(text: string): { hour: number; minute: number; content: string } | null {
+  const match = OPEN_START.exec(text.trim())
+  if (!match) return null
+  const hour = adjustHourByPeriod(num(match[2]), match[1])
+  const minute = match[3] !== undefined ? num(match[3]) : match[4] ? 30 : num(match[5])
+  if (hour > 23 || minute > 59) return null
+  const content = text.trim().slice(match[0].length).trim()
+  if (content === '' || OPEN_START_BAD_CONTENT.test(content)) return null
+  return { hour, minute, content }
+}
+
+/** The start and activity of a line that names only a start time; null when it does not. */
+export function parseOpenStart(
+  text: string,
+  baseDate: BaseDate,
+  options: ParseOptions,
+): { startTime: Date; content: string } | null {
+  const context = contextOf(options)
+  const found = findOpenStart(text)
+  if (!found) return null
+  const base = midnightWall(resolveBaseDate(baseDate, context))
+  const start = wallTimeToInstantMs(base + (found.hour * 60 + found.minute) * MINUTE_MS, context.zone)
+  return Number.isNaN(start) ? null : { startTime: new Date(start), content: found.content }
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+interface Analysis {
+  text: string
+  date: CalendarDate | null
+  hit: Hit | null
+}
+
+function analyse(entry: string): Analysis {
+  const reduced = reduceTimestamps(entry.trim())
+  return { text: reduced.text, date: reduced.date, hit: firstHit(reduced.text) }
+}
+
+/** Whether a line starts a new entry: some time range counts in it under the position rules. */
+export function hasValidTimePatternAtStart(line: string): boolean {
+  return analyse(line).hit !== null
+}
+
+function invalidResult(
+  original: string,
+  content: string,
+  code: ParserErrorCode,
+  start: number | null = null,
+  end: number | null = null,
+): ParseResult {
+  return {
+    original,
+    startTime: start === null ? null : new Date(start),
+    endTime: end === null ? null : new Date(end),
+    content,
+    duration: start !== null && end !== null && end > start ? wholeMinutes(start, end) : 0,
+    isValid: false,
+    error: PARSER_ERRORS[code],
+    errorKey: parserErrorKey(code),
+    isCrossDayRecord: false,
+    openStart: false,
+  }
+}
+
+function parseAnalysed(original: string, analysis: Analysis, baseDate: CalendarDate, context: Context): ParseResult {
+  const { text } = analysis
+  if (text === '') return invalidResult(original, '', 'emptyInput')
+  const baseWall = midnightWall(analysis.date ?? baseDate)
+
+  // The first hit was found while analysing; later hits are needed only when it cannot be built.
+  const hits = analysis.hit ? [analysis.hit, ...findHits(text).filter((hit) => hit.pattern !== analysis.hit?.pattern)] : []
+  for (const { pattern, match } of hits) {
+    const built = pattern.build(match, baseWall, context)
+    if (built === null) continue
+    const content = (text.slice(0, match.index) + text.slice(match.index + match[0].length)).trim()
+    if (built === 'skipped') return invalidResult(original, content, 'skippedTime')
+    if (!Number.isFinite(built.end) || Math.abs(built.end) > LATEST_INSTANT_MS) continue
+    if (content === '') return invalidResult(original, '', 'missingContent', built.start, built.end)
+    if (!(built.end > built.start)) {
+      return invalidResult(original, content, 'endNotAfterStart', built.start, built.end)
+    }
+    const result = validResult(original, content, built.start, built.end)
+    if (built.crossDay) {
+      const parts = splitAtMidnight(built.start, built.end, context.zone)
+      if (parts.length === 2) {
+        result.isCrossDayRecord = true
+        result.splitRecords = parts
+          .map(([from, to]) => validResult(original, content, from, to))
+          .filter((part) => part.duration !== 0)
+      }
+    }
+    return result
+  }
+
+  const open = findOpenStart(text)
+  if (open) {
+    const start = wallTimeToInstantMs(baseWall + (open.hour * 60 + open.minute) * MINUTE_MS, context.zone)
+    if (Number.isNaN(start)) return invalidResult(original, open.content, 'skippedTime')
+    return { ...invalidResult(original, open.content, 'openStartOnly', start), openStart: true }
+  }
+  return invalidResult(original, text, 'unrecognisedTime')
+}
+
+/** One entry's text → its parse result. Never throws; the reason travels in `error`. */
+export function parseTimeRecord(
+  text: string,
+  baseDate: BaseDate | null | undefined,
+  options: ParseOptions,
+): ParseResult {
+  const context = contextOf(options)
+  return parseAnalysed(text, analyse(text), resolveBaseDate(baseDate, context), context)
+}
+
+function groupEntries(text: string): { text: string; analysis: Analysis | null }[] {
+  const entries: { text: string; analysis: Analysis | null }[] = []
+  let open: { text: string; analysis: Analysis | null } | null = null
+  for (const rawLine of text.split(/\r\n|\r|\n/)) {
+    const line = rawLine.trim()
+    if (line === '') continue
+    const analysis = analyse(line)
+    if (analysis.hit) {
+      open = { text: line, analysis }
+      entries.push(open)
+    } else if (open) {
+      // Notes under a timed line belong to it; the joined text is analysed again when parsed.
+      open.text += `\n${line}`
+      open.analysis = null
+    } else {
+      entries.push({ text: line, analysis })
+    }
+  }
+  return entries
+}
+
+/** Splits typed text into entries: a line with a time range opens one, other lines join it. */
+export function preprocessMultilineInput(text: string): string[] {
+  return groupEntries(text).map((entry) => entry.text)
+}
+
+/** Every entry of the text parsed on one base date; a record past midnight becomes its parts. */
+export function parseMultipleRecords(
+  text: string,
+  baseDate: BaseDate | null | undefined,
+  options: ParseOptions,
+): ParseResult[] {
+  const context = contextOf(options)
+  const base = resolveBaseDate(baseDate, context)
+  const results: ParseResult[] = []
+  for (const entry of groupEntries(text)) {
+    const result = parseAnalysed(entry.text, entry.analysis ?? analyse(entry.text), base, context)
+    if (result.isCrossDayRecord && result.splitRecords) results.push(...result.splitRecords)
+    else results.push(result)
+  }
+  return results
+}
+
+// ---------------------------------------------------------------------------
+// Presentation helpers
+
+/** HH:mm of an instant on the 24-hour clock of the zone; empty text when unreadable. */
+export function formatTime(dateTime: Date | number, timeZone: string): string {
+  const wall = instantToWallTimeMs(Number(dateTime), isValidTimeZone(timeZone) ? timeZone : resolveAccountTimeZone(null))
+  if (Number.isNaN(wall)) return ''
+  const date = new Date(wall)
+  return `${pad2(date.getUTCHours())}:${pad2(date.getUTCMinutes())}`
+}
+
+export interface DurationUnits {
+  hours(count: number): string
+  minutes(count: number): string
+  separator?: string
+}
+
+const CHINESE_DURATION_UNITS: DurationUnits = {
+  hours: (count) => `${count}小时`,
+  minutes: (count) => `${count}分钟`,
+}
+
+/** 1小时30分钟, 2小时, 45分钟; other languages pass their own units. */
+export function formatDuration(minutes: number, units: DurationUnits = CHINESE_DURATION_UNITS): string {
+  const total = Number.isFinite(minutes) ? Math.max(0, Math.round(minutes)) : 0
+  const hours = Math.floor(total / 60)
+  const rest = total % 60
+  if (hours === 0) return units.minutes(rest)
+  if (rest === 0) return units.hours(hours)
+  return `${units.hours(hours)}${units.separator ?? ''}${units.minutes(rest)}`
+}
+
+const TAG_IN_CONTENT = /#[^#\s]+/g
+
+/** The activity as saved: the content without its tags, blanks tidied line by line. */
+export function cleanContent(content: string): string {
+  return content
+    .replace(TAG_IN_CONTENT, '')
+    .split(/\r\n|\r|\n/)
+    .map((line) => line.replace(/\s+/g, ' ').trim())
+    .filter((line) => line !== '')
+    .join('\n')
+}
+
+/** Tags of an entry's content against the user's tag library. */
+export function generateTags(content: string, tagLibrary: readonly string[]): RecordTagFields {
+  return generateTagsFromText(content, tagLibrary)
+}
+
+export interface EntryReview {
+  savable: boolean
+  issue: ParserNotice | null
+  warning: ParserNotice | null
+}
+
+/** Whether a parsed entry may be saved as it stands, and what the preview tells the user. */
+export function reviewEntry(result: ParseResult, timeZone: string): EntryReview {
+  const count = charCount(result.content)
+  if (count > CONTENT_LIMIT) {
+    return { savable: false, issue: notice(ENTRY_NOTICES.tooLong, { count }), warning: null }
+  }
+  if (!result.isValid) {
+    if (result.openStart && result.startTime) {
+      const time = formatTime(result.startTime, timeZone)
+      return { savable: false, issue: notice(ENTRY_NOTICES.openStartHint, { time }), warning: null }
+    }
+    const code = (result.errorKey?.slice('timeParser.errors.'.length) ?? 'unrecognisedTime') as ParserErrorCode
+    return { savable: false, issue: notice({ key: parserErrorKey(code), text: PARSER_ERRORS[code] }), warning: null }
+  }
+  if (cleanContent(result.content) === '') {
+    return { savable: false, issue: notice(ENTRY_NOTICES.contentOnly), warning: null }
+  }
+  const warning = count > CONTENT_WARNING_LENGTH ? notice(ENTRY_NOTICES.contentWarning, { count }) : null
+  return { savable: true, issue: null, warning }
+}
