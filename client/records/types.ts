@@ -3,13 +3,11 @@
  * snake_case client form that every record view and store holds.
  */
 
-/** One tag path of a record, split into its levels. */
-export interface HierarchicalTag {
-  full: string
-  primary: string
-  secondary?: string
-  tertiary?: string
-}
+import type { HierarchicalTag } from '@/tags/tagRules'
+
+export type { HierarchicalTag }
+// The tag reading rules are shared with todos and quick buttons; records re-export them.
+export { recordMainTag, recordTagList } from '@/tags/tagRules'
 
 /** Where a record or review was saved. */
 export interface CaptureLocation {
@@ -197,36 +195,6 @@ export function toWireChanges(changes: TimeRecordChanges): Record<string, unknow
     if (from in changes && changes[from] !== undefined) body[to] = changes[from]
   }
   return body
-}
-
-/** Every tag path of a record: hierarchical paths first, then plain tags not already covered. */
-export function recordTagList(record: Pick<TimeRecord, 'tags' | 'hierarchicalTags'>): string[] {
-  const seen = new Set<string>()
-  const covered = new Set<string>()
-  const list: string[] = []
-  for (const entry of record.hierarchicalTags ?? []) {
-    covered.add(entry.full)
-    covered.add(entry.primary)
-    if (!seen.has(entry.full)) {
-      seen.add(entry.full)
-      list.push(entry.full)
-    }
-  }
-  for (const tag of record.tags ?? []) {
-    if (covered.has(tag) || seen.has(tag)) continue
-    seen.add(tag)
-    list.push(tag)
-  }
-  return list
-}
-
-/** The tag that decides a record's colour and its group in time shares. */
-export function recordMainTag(record: Pick<TimeRecord, 'tags' | 'hierarchicalTags'>): string | null {
-  const first = record.hierarchicalTags?.[0]
-  if (first) return first.primary || first.full.split('/')[0] || null
-  const tag = record.tags?.[0]
-  if (tag) return tag.split('/')[0] || null
-  return null
 }
 
 /** Newest start first; unreadable starts sort last. */

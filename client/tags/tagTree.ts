@@ -3,7 +3,9 @@
  * reads. Pure: no Vue, no requests.
  */
 
-export const MAX_TAG_LEVELS = 3
+import { normalizeLibraryPath, TAG_MAX_LEVELS } from './tagRules'
+
+export const MAX_TAG_LEVELS = TAG_MAX_LEVELS
 const DAY_MS = 24 * 60 * 60 * 1000
 
 export interface TagNode {
@@ -32,13 +34,10 @@ export const EMPTY_USAGE: TagUsage = Object.freeze({
   weeks: Object.freeze(new Array(12).fill(0)) as number[],
 }) as TagUsage
 
-/** Library form of a path: trimmed segments, empty ones dropped, at most three kept. */
+/** Library form of a path, split into its levels. */
 export function librarySegments(path: string): string[] {
-  return path
-    .split('/')
-    .map((segment) => segment.trim())
-    .filter((segment) => segment !== '')
-    .slice(0, MAX_TAG_LEVELS)
+  const normalised = normalizeLibraryPath(path)
+  return normalised ? normalised.split('/') : []
 }
 
 export function pathLevels(path: string): number {
