@@ -1,0 +1,84 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "shell_commands.h"
+
+namespace velmoria::shell {
+namespace {
+
+std::string systemError(int error) { return std::strerror(error); }
+
+mode_t modeForNewFile(const std::filesystem::path& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string writeFileReplacing(const std::filesystem::path& path,
+                               std::span<const unsigned char> bytes) {
+  // Write through a symbolic link rather than replacing the link itself.
+  std::filesystem::path target = path;
+  std::error_code ignored;
+  if (std::filesystem::is_symlink(path, ignored)) {
+    auto resolved = std::filesystem::weakly_canonical(path, ignored);
+    if (!ignored) target = resolved;
+  }
+
+  std::string temporary = target.string() + ".velmoria-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return systemError(errno);
+
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return systemError(error);
+  };
+  if (::fchmod(fd, modeForNewFile(target)) != 0) return fail(errno);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return systemError(error);
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return systemError(error);
+  }
+  return {};
+}
+
+void registerSaveFileCommand(CommandRegistry& registry) {
+  registry.add("save_file", {{"path", ArgKind::Text}, {"bytes", ArgKind::Bytes}},
+               [](const CommandCall& call) {
+                 // Only the main window may write files; the widget and document
+                 // windows never need to, so a fault in them cannot either.
+                 if (call.caller.windowLabel != "main")
+                   return CommandResult::failure(std::string(kMainWindowRequired));
+                 auto path = call.args.at("path").get<std::string>();
+                 if (path.empty()) return CommandResult::failure(std::strerror(ENOENT));
+                 auto bytes = bytesArgument(call.args.at("bytes"));
+                 std::string error = writeFileReplacing(path, bytes);
+                 if (!error.empty()) return CommandResult::failure(std::move(error));
+                 return CommandResult::success();
+               });
+}
+
+}  // namespace velmoria::shell

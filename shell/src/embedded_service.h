@@ -1,0 +1,41 @@
+// The local service inside the desktop process. It starts on its own thread
+// while the shell builds its context, so start-up does not wait twice.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "velmoria/service.h"
+
+namespace velmoria::shell {
+
+inline constexpr int kLocalServicePort = 3000;
+
+class EmbeddedService {
+ public:
+  enum class State { Off, Running, SharedWithAnotherCopy, Failed };
+  struct Outcome {
+    State state = State::Off;
+    std::string error;  // for the user, when Failed
+  };
+
+  explicit EmbeddedService(std::filesystem::path dataDir, int port = kLocalServicePort);
+  ~EmbeddedService();
+
+  void startInBackground();
+  // Waits for the start begun by startInBackground(); Off when never started.
+  Outcome waitForStart();
+  // Stops a service this process started; requests in flight finish first.
+  void stop();
+
+ private:
+  std::filesystem::path dataDir_;
+  int port_;
+  std::unique_ptr<service::Service> service_;
+  std::thread starter_;
+  Outcome outcome_;
+};
+
+}  // namespace velmoria::shell

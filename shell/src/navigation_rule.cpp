@@ -1,0 +1,41 @@
+#include "navigation_rule.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace velmoria::shell {
+namespace {
+
+bool hasAnyParameter(const Url& url, std::initializer_list<std::string_view> wanted) {
+  if (!url.query) return false;
+  auto names = queryParameterNames(*url.query);
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+  });
+}
+
+}  // namespace
+
+bool isSignInReturnPage(const Url& url, std::string_view serviceHost) {
+  // The port is deliberately not compared: the service may answer on any.
+  if (url.scheme != "https" || url.host != serviceHost) return false;
+  if (url.path == "/wechat-bind") return hasAnyParameter(url, {"temp_token"});
+  if (url.path == "/settings") return hasAnyParameter(url, {"bind_success", "bind_error"});
+  if (url.path == "/login") return hasAnyParameter(url, {"from", "error"});
+  return false;
+}
+
+NavigationDecision decideMainWindowNavigation(std::string_view address,
+                                              std::string_view serviceHost,
+                                              std::string_view assetOrigin) {
+  auto url = parseUrl(address);
+  if (!url || !isSignInReturnPage(*url, serviceHost)) return {};
+  NavigationDecision decision{.cancel = true, .redirectTo = {}};
+  std::string target = std::string(assetOrigin) + url->path;
+  if (url->query) target += "?" + *url->query;
+  // A rebuilt address that no longer parses leaves the navigation cancelled.
+  if (parseUrl(target)) decision.redirectTo = std::move(target);
+  return decision;
+}
+
+}  // namespace velmoria::shell

@@ -1,0 +1,364 @@
+#include "gtk_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "../../app_identity.h"
+#include "../../commands/shell_commands.h"
+#include "../../navigation_rule.h"
+#include "../../page_scripts.h"
+#include "../../url.h"
+#include "main_window_layout.h"
+
+namespace velmoria::shell::gtk {
+
+struct GtkShell::WebWindow {
+  GtkShell* shell;
+  std::string label;
+  GtkWidget* window;
+  WebKitWebView* view;
+  WebKitUserContentManager* manager;
+};
+
+namespace {
+
+void addScript(WebKitUserContentManager* manager, const std::string& source, const char* world,
+               const char* const* allowList = nullptr) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               allowList, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList,
+                                     nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+std::string originOf(const char* address) {
+  if (!address) return {};
+  auto url = parseUrl(address);
+  return url ? url->origin() : std::string{};
+}
+
+// Hands a reply to the page later, whatever thread-free path the command took.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> context;
+
+  void complete(const CommandResult& result) {
+    if (result.ok) {
+      std::string json = result.value.dump();
+      GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), json.c_str()));
+      webkit_script_message_reply_return_value(reply, value.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+  }
+};
+
+}  // namespace
+
+GtkShell::GtkShell(AppContext& context, ShellOptions options)
+    : context_(context),
+      options_(std::move(options)),
+      registry_(std::string(kAssetOrigin), context.access),
+      assetServer_(context.assets),
+      alive_(std::make_shared<GtkShell*>(this)) {
+  registerShellCommands(registry_, todoLinks_, *this);
+}
+
+GtkShell::~GtkShell() {
+  auto windows = std::move(windows_);
+  windows_.clear();
+  for (auto& [label, window] : windows) {
+    g_signal_handlers_disconnect_by_data(window->manager, window.get());
+    g_signal_handlers_disconnect_by_data(window->view, window.get());
+    g_signal_handlers_disconnect_by_data(window->window, window.get());
+    gtk_widget_destroy(window->window);
+  }
+}
+
+bool GtkShell::start(std::string& error) {
+  if (!assetServer_.start(error)) return false;
+
+  WebKitWebsiteDataManager* dataManager;
+  if (options_.webDataDir.empty()) {
+    dataManager = webkit_website_data_manager_new_ephemeral();
+  } else {
+    std::string data = (options_.webDataDir / "data").string();
+    std::string cache = (options_.webDataDir / "cache").string();
+    dataManager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                  "base-cache-directory", cache.c_str(), nullptr);
+  }
+
+  // Loopback addresses by IP only: "localhost" would also match the asset host.
+  const char* const ignoreHosts[] = {"127.0.0.1", "::1", nullptr};
+  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, ignoreHosts);
+  webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http", assetServer_.proxyUri().c_str());
+  // Custom mode replaces the system's settings, so a system proxy for the
+  // service is passed on by hand.
+  std::string serviceAddress = "https://" + std::string(kServiceHost) + "/";
+  GError* lookupError = nullptr;
+  gchar** systemProxies = g_proxy_resolver_lookup(g_proxy_resolver_get_default(),
+                                                  serviceAddress.c_str(), nullptr, &lookupError);
+  if (systemProxies && systemProxies[0] && std::string_view(systemProxies[0]) != "direct://")
+    webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "https", systemProxies[0]);
+  g_strfreev(systemProxies);
+  GErrorPtr ignoredLookupError(lookupError);
+  webkit_website_data_manager_set_network_proxy_settings(dataManager,
+                                                         WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+  webkit_network_proxy_settings_free(proxy);
+
+  webContext_.reset(webkit_web_context_new_with_website_data_manager(dataManager));
+  g_object_unref(dataManager);
+  return true;
+}
+
+std::string GtkShell::pageAddress(std::string_view page) const {
+  if (parseUrl(page)) return std::string(page);
+  std::string address(kAssetOrigin);
+  if (!page.starts_with('/')) address += '/';
+  return address + std::string(page);
+}
+
+GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* above) {
+  if (!webContext_ || windows_.contains(spec.label)) return nullptr;
+  auto owned = std::make_unique<WebWindow>();
+  WebWindow* win = owned.get();
+  win->shell = this;
+  win->label = spec.label;
+
+  // One content manager per window, so the bridge knows which window called.
+  win->manager = webkit_user_content_manager_new();
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+          win->manager, std::string(kBridgeHandlerName).c_str(),
+          std::string(kBridgeWorldName).c_str())) {
+    g_object_unref(win->manager);
+    return nullptr;
+  }
+  std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
+  g_signal_connect(win->manager, signal.c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
+                     auto* target = static_cast<WebWindow*>(data);
+                     target->shell->handleBridgeMessage(*target, message, reply);
+                     return TRUE;
+                   }),
+                   win);
+
+  // The mode follows the environment at the moment each window is built.
+  if (std::getenv(std::string(kIsolatedPreviewVariable).c_str()))
+    addScript(win->manager, isolatedPreviewScript(kAssetHost, kBridgeHost), nullptr);
+  addScript(win->manager, pageBridgeScript(), nullptr);
+  std::string world(kBridgeWorldName);
+  addScript(win->manager, bridgeRelayScript(), world.c_str());
+  addScript(win->manager, linkInterceptionScript(), world.c_str());
+  if (options_.localService) {
+    std::string assetPages = std::string(kAssetOrigin) + "/*";
+    const char* const allowList[] = {assetPages.c_str(), nullptr};
+    addScript(win->manager, localApiEnvironmentScript(), nullptr, allowList);
+  }
+
+  win->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
+                                           "user-content-manager", win->manager, nullptr));
+  g_object_unref(win->manager);  // the view holds it now
+
+  win->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(win->window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(win->window), spec.width, spec.height);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (above) gtk_box_pack_start(GTK_BOX(box), above, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(win->view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(win->window), box);
+  g_signal_connect(win->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* target = static_cast<WebWindow*>(data);
+                     target->shell->forgetWindow(target->label);
+                   }),
+                   win);
+
+  windows_.emplace(spec.label, std::move(owned));
+  return win;
+}
+
+GtkWindow* GtkShell::createWindow(const WindowSpec& spec) {
+  WebWindow* win = buildWindow(spec, nullptr);
+  if (!win) return nullptr;
+  gtk_widget_show_all(win->window);
+  webkit_web_view_load_uri(win->view, pageAddress(spec.page).c_str());
+  return GTK_WINDOW(win->window);
+}
+
+GtkWindow* GtkShell::createMainWindow() {
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  GtkWidget* menuBar = buildApplicationMenu(accelerators, [this](std::string_view id) {
+    if (options_.onMenuEvent) options_.onMenuEvent(id);
+  });
+  WindowSpec spec{std::string(kMainWindowLabel), std::string(kMainWindowTitle), "/",
+                  kMainWindowWidth, kMainWindowHeight};
+  WebWindow* win = buildWindow(spec, menuBar);
+  if (!win) {
+    g_object_unref(accelerators);
+    return nullptr;
+  }
+  gtk_window_add_accel_group(GTK_WINDOW(win->window), accelerators);
+  g_object_unref(accelerators);
+  placeMainWindow(GTK_WINDOW(win->window));
+
+  g_signal_connect(win->view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+                     return static_cast<WebWindow*>(data)->shell->decideMainNavigation(decision,
+                                                                                       type);
+                   }),
+                   win);
+  if (std::getenv("VELMORIA_BENCH_FIRST_LOAD")) {
+    // Start-up measurement: one line once the entry page has finished loading.
+    g_signal_connect(win->view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                       static bool reported = false;
+                       if (event != WEBKIT_LOAD_FINISHED || reported) return;
+                       reported = true;
+                       timespec now{};
+                       clock_gettime(CLOCK_REALTIME, &now);
+                       std::printf("first-load-finished %lld\n",
+                                   now.tv_sec * 1000000000LL + now.tv_nsec);
+                       std::fflush(stdout);
+                     }),
+                     nullptr);
+  }
+
+  gtk_widget_show_all(win->window);
+  gtk_window_present(GTK_WINDOW(win->window));
+  gtk_widget_grab_focus(GTK_WIDGET(win->view));
+  webkit_web_view_load_uri(win->view, pageAddress("/").c_str());
+  return GTK_WINDOW(win->window);
+}
+
+bool GtkShell::decideMainNavigation(WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return false;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!address) return false;
+  NavigationDecision verdict = decideMainWindowNavigation(address, kServiceHost, kAssetOrigin);
+  if (!verdict.cancel) return false;
+  webkit_policy_decision_ignore(decision);
+  if (!verdict.redirectTo.empty()) {
+    // The decision must not wait; the redirect is only a request to `main`.
+    std::thread([shell = std::weak_ptr<GtkShell*>(alive_),
+                 target = std::move(verdict.redirectTo)]() mutable {
+      if (auto alive = shell.lock()) (*alive)->navigateMainWindowLater(std::move(target));
+    }).detach();
+  }
+  return true;
+}
+
+void GtkShell::navigateMainWindowLater(std::string address) {
+  struct Request {
+    std::weak_ptr<GtkShell*> shell;
+    std::string address;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer data) -> gboolean {
+        auto* request = static_cast<Request*>(data);
+        if (auto shell = request->shell.lock()) {
+          if (WebKitWebView* view = (*shell)->webView(kMainWindowLabel))
+            webkit_web_view_load_uri(view, request->address.c_str());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Request{alive_, std::move(address)},
+      +[](gpointer data) { delete static_cast<Request*>(data); });
+}
+
+void GtkShell::handleBridgeMessage(WebWindow& window, JSCValue* message,
+                                   WebKitScriptMessageReply* reply) {
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   GObjectPtr<JSCContext>(JSC_CONTEXT(
+                                       g_object_ref(jsc_value_get_context(message))))};
+  auto complete = [pending](CommandResult result) {
+    pending->complete(result);
+    delete pending;
+  };
+
+  nlohmann::json request;
+  if (jsc_value_is_string(message)) {
+    GCharPtr text(jsc_value_to_string(message));
+    request = nlohmann::json::parse(text.get(), nullptr, false);
+  }
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
+    return complete(CommandResult::failure("malformed command request"));
+
+  // The origin comes from the webview; the relay's own report must agree, or
+  // the page was replaced while the request was on its way.
+  Caller caller;
+  caller.windowLabel = window.label;
+  caller.origin = originOf(webkit_web_view_get_uri(window.view));
+  auto reported = request.find("origin");
+  if (reported == request.end() || !reported->is_string() || *reported != caller.origin)
+    caller.origin.clear();
+  auto top = request.find("top");
+  caller.topFrame = top != request.end() && top->is_boolean() && top->get<bool>();
+
+  static const nlohmann::json kNoArgs = nlohmann::json::object();
+  auto args = request.find("args");
+  registry_.dispatch(caller, request["command"].get<std::string>(),
+                     args == request.end() ? kNoArgs : *args, complete);
+}
+
+void GtkShell::forgetWindow(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  if (windows_.empty() && options_.onLastWindowClosed) options_.onLastWindowClosed();
+}
+
+GtkWindow* GtkShell::window(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : GTK_WINDOW(it->second->window);
+}
+
+WebKitWebView* GtkShell::webView(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second->view;
+}
+
+CommandResult GtkShell::showMainWindow() {
+  GtkWindow* main = window(kMainWindowLabel);
+  if (!main) return CommandResult::success();
+  gtk_widget_show(GTK_WIDGET(main));
+  gtk_window_present(main);
+  return CommandResult::success();
+}
+
+CommandResult GtkShell::openExternal(std::string_view address) {
+  if (options_.openExternal) return options_.openExternal(address);
+  std::string uri(address);
+  GError* raw = nullptr;
+  if (!gtk_show_uri_on_window(window(kMainWindowLabel), uri.c_str(), GDK_CURRENT_TIME, &raw)) {
+    GErrorPtr failure(raw);
+    return CommandResult::failure(failure ? failure->message : "cannot open " + uri);
+  }
+  return CommandResult::success();
+}
+
+void showErrorDialog(GtkWindow* parent, std::string_view title, std::string_view text) {
+  std::string message(text);
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, "%s", message.c_str());
+  std::string heading(title);
+  gtk_window_set_title(GTK_WINDOW(dialog), heading.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+}  // namespace velmoria::shell::gtk

@@ -1,0 +1,92 @@
+// The GTK/WebKitGTK backend: windows, the asset origin, the command bridge
+// and the main window's navigation rule.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "../../app_context.h"
+#include "../../command_registry.h"
+#include "../../desktop.h"
+#include "../../todo_links.h"
+#include "asset_server.h"
+
+namespace velmoria::shell::gtk {
+
+struct ShellOptions {
+  // Where the webview keeps local storage, IndexedDB and cookies; empty keeps
+  // them in memory only.
+  std::filesystem::path webDataDir;
+  // The embedded local service is available: pages default to it.
+  bool localService = false;
+  // Runs when the last window has gone.
+  std::function<void()> onLastWindowClosed;
+  // Menu events by item id; the default ignores them.
+  std::function<void(std::string_view)> onMenuEvent;
+  // Opens external addresses; the default hands them to the system.
+  std::function<CommandResult(std::string_view)> openExternal;
+};
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  std::string page;  // path under the asset origin, or an absolute address
+  int width = 800;
+  int height = 600;
+};
+
+class GtkShell final : public Desktop {
+ public:
+  GtkShell(AppContext& context, ShellOptions options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  // Starts the asset origin and the webview context; false with `error` set.
+  bool start(std::string& error);
+  // The window `main` with its menu and navigation rule, on the entry page.
+  GtkWindow* createMainWindow();
+  // A plain page window (bridge, page scripts, no menu, no navigation rule).
+  GtkWindow* createWindow(const WindowSpec& spec);
+
+  GtkWindow* window(std::string_view label) const;
+  WebKitWebView* webView(std::string_view label) const;
+  TodoLinks& todoLinks() { return todoLinks_; }
+
+  // Thread-safe: asks the UI thread to navigate `main`; ignored when it is gone.
+  void navigateMainWindowLater(std::string address);
+
+  CommandResult showMainWindow() override;
+  CommandResult openExternal(std::string_view address) override;
+
+ private:
+  struct WebWindow;
+
+  WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above);
+  void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
+  bool decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void forgetWindow(const std::string& label);
+  std::string pageAddress(std::string_view page) const;
+
+  AppContext& context_;
+  ShellOptions options_;
+  TodoLinks todoLinks_;
+  CommandRegistry registry_;
+  AssetServer assetServer_;
+  GObjectPtr<WebKitWebContext> webContext_;
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  // Lets callbacks queued from other threads find out the shell has gone.
+  std::shared_ptr<GtkShell*> alive_;
+};
+
+// Shows a modal error message (start-up failures the user must see).
+void showErrorDialog(GtkWindow* parent, std::string_view title, std::string_view text);
+
+}  // namespace velmoria::shell::gtk

@@ -1,0 +1,66 @@
+#include "run_application.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../../app_identity.h"
+#include "gtk_shell.h"
+#include "main_window_layout.h"
+
+namespace velmoria::shell::gtk {
+
+int runApplication(int& argc, char**& argv, AppContext& context, EmbeddedService& service,
+                   const std::filesystem::path& dataDir) {
+  g_set_prgname("velmoria");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("velmoria: cannot open a display; run it in a graphical session or under "
+               "xvfb-run\n",
+               stderr);
+    return 1;
+  }
+
+  EmbeddedService::Outcome outcome = service.waitForStart();
+  if (outcome.state == EmbeddedService::State::Failed) {
+    // Not swallowed: without it the pages cannot reach any local data.
+    std::fprintf(stderr, "velmoria: the local service did not start: %s\n",
+                 outcome.error.c_str());
+    showErrorDialog(nullptr, kMainWindowTitle,
+                    "本地服务无法启动（127.0.0.1:3000）：\n" + outcome.error +
+                        "\n\nThe local service could not start; the app continues without it.");
+  }
+
+  ShellOptions options;
+  options.webDataDir = dataDir / "webview";
+  options.localService = outcome.state == EmbeddedService::State::Running ||
+                         outcome.state == EmbeddedService::State::SharedWithAnotherCopy;
+  options.onLastWindowClosed = [] { gtk_main_quit(); };
+  options.onMenuEvent = [](std::string_view id) {
+    // The widget toggle arrives with the widget window; other ids are ignored.
+    if (id == kDesktopWidgetMenuId) g_debug("menu event %s received", id.data());
+  };
+
+  GtkShell shell(context, std::move(options));
+  std::string error;
+  if (!shell.start(error)) {
+    std::fprintf(stderr, "velmoria: building the application failed: %s\n", error.c_str());
+    std::abort();
+  }
+  if (!shell.createMainWindow()) {
+    std::fputs("velmoria: failed to create main window\n", stderr);
+    std::abort();
+  }
+
+  auto quit = +[](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  };
+  g_unix_signal_add(SIGTERM, quit, nullptr);
+  g_unix_signal_add(SIGINT, quit, nullptr);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace velmoria::shell::gtk

@@ -1,0 +1,178 @@
+#include "commands/shell_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app_identity.h"
+
+namespace velmoria::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class RecordingDesktop : public Desktop {
+ public:
+  CommandResult showMainWindow() override {
+    ++shows;
+    return CommandResult::success();
+  }
+  CommandResult openExternal(std::string_view address) override {
+    opened.emplace_back(address);
+    return CommandResult::success();
+  }
+  int shows = 0;
+  std::vector<std::string> opened;
+};
+
+class ShellCommandsTest : public testing::Test {
+ protected:
+  ShellCommandsTest()
+      : registry_(std::string(kAssetOrigin), AccessTable::standard(kAssetOrigin, kServiceHost)) {
+    registerShellCommands(registry_, links_, desktop_);
+    folder_ = fs::temp_directory_path() /
+              ("velmoria-commands-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  ~ShellCommandsTest() override { fs::remove_all(folder_); }
+
+  CommandResult call(std::string_view label, std::string_view name, const json& args = {}) {
+    CommandResult result;
+    registry_.dispatch(Caller{std::string(label), std::string(kAssetOrigin), true}, name, args,
+                       [&](CommandResult r) { result = std::move(r); });
+    return result;
+  }
+
+  static std::string contentOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  TodoLinks links_;
+  RecordingDesktop desktop_;
+  CommandRegistry registry_;
+  fs::path folder_;
+};
+
+TEST_F(ShellCommandsTest, TodoRouteCommandsAnswerOnlyTheMainWindow) {
+  for (const char* label : {"widget", "desktop-document-1", "mainx", "Main"}) {
+    EXPECT_EQ(call(label, "pending_todo_route").error, "main window required") << label;
+    EXPECT_EQ(call(label, "acknowledge_todo_route", {{"requestId", 1}}).error,
+              "main window required")
+        << label;
+  }
+  CommandResult pending = call("main", "pending_todo_route");
+  EXPECT_TRUE(pending.ok);
+  EXPECT_TRUE(pending.value.is_null());
+}
+
+TEST_F(ShellCommandsTest, PendingTodoRouteAnswersTheLinkWithoutTakingIt) {
+  links_.update([](auto& slot) { slot = TodoLink{9, "/todo"}; });
+  EXPECT_EQ(call("main", "pending_todo_route").value, json({{"requestId", 9}, {"path", "/todo"}}));
+  EXPECT_EQ(call("main", "pending_todo_route").value["requestId"], 9);
+}
+
+TEST_F(ShellCommandsTest, AcknowledgingItsNumberEmptiesTheSlotAndSaysSo) {
+  links_.update([](auto& slot) { slot = TodoLink{9, "/todo"}; });
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(call("main", "acknowledge_todo_route", {{"requestId", 8}}).ok);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  CommandResult result = call("main", "acknowledge_todo_route", {{"requestId", 9}});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[desktop-todo-link] confirmed /todo\n");
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.value.is_null());
+  EXPECT_TRUE(call("main", "pending_todo_route").value.is_null());
+}
+
+TEST_F(ShellCommandsTest, AcknowledgingWithAnEmptySlotAnswersNullAndWritesNothing) {
+  testing::internal::CaptureStderr();
+  CommandResult result = call("main", "acknowledge_todo_route", {{"requestId", 123456}});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(result.ok);
+}
+
+TEST_F(ShellCommandsTest, UnusableSlotIsReportedAsRouteUnavailable) {
+  EXPECT_ANY_THROW(links_.update([](auto&) { throw std::runtime_error("x"); }));
+  EXPECT_EQ(call("main", "pending_todo_route").error, "route unavailable");
+  EXPECT_EQ(call("main", "acknowledge_todo_route", {{"requestId", 1}}).error,
+            "route unavailable");
+}
+
+TEST_F(ShellCommandsTest, SaveFileWritesExactlyTheGivenBytes) {
+  struct Case {
+    const char* name;
+    std::vector<int> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"all-values.bin", {0, 1, 10, 13, 127, 128, 200, 255}},
+      {"empty.txt", {}},
+      {"text.csv", {0xEF, 0xBB, 0xBF, 'a', ',', 'b', '\n'}},
+  };
+  for (const Case& c : cases) {
+    fs::path target = folder_ / c.name;
+    CommandResult result = call("main", "save_file", {{"path", target.string()}, {"bytes", c.bytes}});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.value.is_null());
+    std::string expected(c.bytes.begin(), c.bytes.end());
+    EXPECT_TRUE(fs::exists(target)) << c.name;
+    EXPECT_EQ(contentOf(target), expected) << c.name;
+  }
+}
+
+TEST_F(ShellCommandsTest, SaveFileReplacesTheWholeContentAndLeavesNoTemporaryFile) {
+  fs::path target = folder_ / "report.md";
+  std::ofstream(target) << "a much longer previous content";
+  ::chmod(target.c_str(), 0640);
+  ASSERT_TRUE(call("main", "save_file", {{"path", target.string()}, {"bytes", {104, 105}}}).ok);
+  EXPECT_EQ(contentOf(target), "hi");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShellCommandsTest, SaveFileIntoAMissingFolderFailsWithTheSystemText) {
+  fs::path target = folder_ / "missing" / "file.txt";
+  CommandResult result = call("main", "save_file", {{"path", target.string()}, {"bytes", {1}}});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "No such file or directory");
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+TEST_F(ShellCommandsTest, SaveFileOverAFolderFailsAndKeepsTheFolder) {
+  fs::create_directories(folder_ / "dir");
+  CommandResult result =
+      call("main", "save_file", {{"path", (folder_ / "dir").string()}, {"bytes", {1}}});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Is a directory");
+  EXPECT_TRUE(fs::is_directory(folder_ / "dir"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShellCommandsTest, SaveFileIsOnlyForTheMainWindow) {
+  fs::path target = folder_ / "x.txt";
+  for (const char* label : {"widget", "desktop-document-2"}) {
+    CommandResult result = call(label, "save_file", {{"path", target.string()}, {"bytes", {1}}});
+    EXPECT_EQ(result.error, "main window required") << label;
+  }
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(ShellCommandsTest, ShowMainWindowGoesToTheWindowSystem) {
+  EXPECT_TRUE(call("widget", "show_main_window").ok);
+  EXPECT_EQ(desktop_.shows, 1);
+}
+
+TEST_F(ShellCommandsTest, OpenerOpensOnlyLinkSchemes) {
+  EXPECT_TRUE(call("main", "opener:open_url", {{"url", "https://velmoria.example/"}}).ok);
+  EXPECT_FALSE(call("main", "opener:open_url", {{"url", "file:///etc/passwd"}}).ok);
+  EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://velmoria.example/"});
+}
+
+}  // namespace
+}  // namespace velmoria::shell

@@ -1,0 +1,74 @@
+#include "navigation_rule.h"
+
+#include <gtest/gtest.h>
+
+namespace velmoria::shell {
+namespace {
+
+struct NavigationCase {
+  const char* address;
+  const char* redirectTo;  // nullptr: the navigation proceeds unchanged
+};
+
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.address; }
+
+class MainWindowNavigation : public testing::TestWithParam<NavigationCase> {};
+
+TEST_P(MainWindowNavigation, KeepsSignInReturnPagesInsideTheApplication) {
+  const NavigationCase& c = GetParam();
+  NavigationDecision decision =
+      decideMainWindowNavigation(c.address, "velmoria.example", "http://velmoria.localhost");
+  if (c.redirectTo) {
+    EXPECT_TRUE(decision.cancel);
+    EXPECT_EQ(decision.redirectTo, c.redirectTo);
+  } else {
+    EXPECT_FALSE(decision.cancel);
+    EXPECT_EQ(decision.redirectTo, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, MainWindowNavigation,
+    testing::Values(
+        NavigationCase{"https://velmoria.example/settings?bind_error=expired",
+                       "http://velmoria.localhost/settings?bind_error=expired"},
+        NavigationCase{"https://velmoria.example/settings?bind_success=1&x=2",
+                       "http://velmoria.localhost/settings?bind_success=1&x=2"},
+        NavigationCase{"http://velmoria.example/settings?bind_error=expired", nullptr},
+        NavigationCase{"https://other.example/settings?bind_error=expired", nullptr},
+        NavigationCase{"https://velmoria.example.attacker.test/login?from=x", nullptr},
+        NavigationCase{"https://velmoria.example/wechat-bind", nullptr},
+        NavigationCase{"https://velmoria.example/wechat-bind?temp=1", nullptr},
+        NavigationCase{"https://velmoria.example/wechat-bind?temp_token=",
+                       "http://velmoria.localhost/wechat-bind?temp_token="},
+        NavigationCase{"https://velmoria.example/wechat-bind?temp_token",
+                       "http://velmoria.localhost/wechat-bind?temp_token"},
+        NavigationCase{"https://velmoria.example/login?from=wechat&token=T",
+                       "http://velmoria.localhost/login?from=wechat&token=T"},
+        NavigationCase{"https://velmoria.example/login?error=denied",
+                       "http://velmoria.localhost/login?error=denied"},
+        NavigationCase{"https://velmoria.example/login", nullptr},
+        NavigationCase{"https://velmoria.example/login?", nullptr},
+        NavigationCase{"https://velmoria.example/login?x=1", nullptr},
+        NavigationCase{"https://velmoria.example/login?x=from", nullptr},
+        // The port is not compared; the fragment is dropped; the query stays as written.
+        NavigationCase{"https://velmoria.example:8443/login?from=a",
+                       "http://velmoria.localhost/login?from=a"},
+        NavigationCase{"https://velmoria.example/login?from=a#top",
+                       "http://velmoria.localhost/login?from=a"},
+        NavigationCase{"https://velmoria.example/login?%66rom=a&b=%20",
+                       "http://velmoria.localhost/login?%66rom=a&b=%20"},
+        NavigationCase{"https://velmoria.example/login?a=1&&from=",
+                       "http://velmoria.localhost/login?a=1&&from="},
+        NavigationCase{"https://velmoria.example/login?fro+m=a", nullptr},
+        NavigationCase{"https://user:pw@velmoria.example/login?from=a",
+                       "http://velmoria.localhost/login?from=a"},
+        NavigationCase{"HTTPS://Velmoria.Example/login?from=a",
+                       "http://velmoria.localhost/login?from=a"},
+        NavigationCase{"https://velmoria.example/Login?from=a", nullptr},
+        NavigationCase{"https://velmoria.example/settings/?bind_error=x", nullptr},
+        NavigationCase{"https://velmoria.example/wechat-bind/x?temp_token=1", nullptr},
+        NavigationCase{"about:blank", nullptr}, NavigationCase{"not an address", nullptr}));
+
+}  // namespace
+}  // namespace velmoria::shell
