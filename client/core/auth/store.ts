@@ -1,0 +1,323 @@
+import { defineStore } from 'pinia'
+import { computed, ref, watch } from 'vue'
+import { isApiError } from '@/core/api/errorSanitizer'
+import type { ApiEnvelope } from '@/core/api/types'
+import { t } from '@/core/i18n'
+import { authApi } from './api'
+import {
+  clearSession,
+  readSavedAccounts,
+  readStoredSession,
+  saveSession,
+  saveUserInfo,
+  writeToken,
+} from './sessionPersistence'
+import { withDefaultTagColors } from './tagColors'
+import type { CreateTagReply, LoginCredentials, SavedAccount, SessionData, User } from './types'
+
+/** Who a multi-step operation started for; compare it when the reply arrives. */
+export interface AccountScope {
+  userId: number | null
+  token: string | null
+  generation: number
+}
+
+function statusOf(error: unknown): number | undefined {
+  return isApiError(error) ? error.response?.status : undefined
+}
+
+function serviceMessageOf(error: unknown): string | undefined {
+  if (!isApiError(error)) return undefined
+  const data = error.response?.data as Partial<ApiEnvelope> | undefined
+  return typeof data?.message === 'string' && data.message ? data.message : undefined
+}
+
+function messageOf(error: unknown): string | undefined {
+  return error instanceof Error && error.message ? error.message : undefined
+}
+
+function loginErrorText(error: unknown): string {
+  switch (statusOf(error)) {
+    case 401:
+      return t('auth.store.wrongCredentials')
+    case 403:
+      return t('auth.store.emailNotVerified')
+    case 404:
+      return t('auth.store.userNotFound')
+    case 400:
+      return serviceMessageOf(error) ?? t('auth.store.invalidInput')
+    case 500:
+      return t('auth.store.serverError')
+    default:
+      return messageOf(error) ?? t('auth.loginFailed')
+  }
+}
+
+function refusalText(body: ApiEnvelope | undefined, fallbackKey: string): string {
+  return body?.error || t(fallbackKey)
+}
+
+export const useAuthStore = defineStore('auth', () => {
+  const user = ref<User | null>(null)
+  const token = ref<string | null>(null)
+  const loading = ref(false)
+  const error = ref<string | null>(null)
+
+  const isAuthenticated = computed(() => Boolean(token.value && user.value))
+  const userNickname = computed(
+    () => user.value?.nickname || user.value?.email || t('auth.store.defaultNickname'),
+  )
+  const tagColors = computed<Record<string, string>>(() => user.value?.tagColors ?? {})
+
+  // Bumped synchronously whenever the account or its token changes, so work queued under the
+  // old account can tell before it writes anything.
+  const generation = ref(0)
+  let tagChain: Promise<unknown> = Promise.resolve()
+  watch(
+    [() => user.value?.id ?? null, () => token.value],
+    () => {
+      generation.value++
+      tagChain = Promise.resolve()
+    },
+    { flush: 'sync' },
+  )
+
+  function captureAccountScope(): AccountScope {
+    return { userId: user.value?.id ?? null, token: token.value, generation: generation.value }
+  }
+
+  function isAccountScopeCurrent(scope: AccountScope): boolean {
+    return (
+      scope.generation === generation.value &&
+      scope.token === token.value &&
+      scope.userId === (user.value?.id ?? null)
+    )
+  }
+
+  function persist(): void {
+    if (token.value && user.value) saveSession(token.value, user.value)
+  }
+
+  function initAuth(): void {
+    const stored = readStoredSession()
+    if (!stored) return
+    token.value = stored.token
+    user.value = stored.user
+  }
+
+  async function login(credentials: LoginCredentials): Promise<SessionData> {
+    loading.value = true
+    error.value = null
+    try {
+      const body = await authApi.login(credentials)
+      if (!body.success || !body.data) throw new Error(body.error || t('auth.store.loginFailed'))
+      token.value = body.data.token
+      user.value = body.data.user
+      persist()
+      await fetchProfile()
+      return body.data
+    } catch (failure) {
+      error.value = loginErrorText(failure)
+      throw failure
+    } finally {
+      loading.value = false
+    }
+  }
+
+  async function fetchProfile(): Promise<void> {
+    if (!token.value) return
+    const scope = captureAccountScope()
+    try {
+      const body = await authApi.getMe()
+      if (!body.success || !body.data) throw new Error(body.error || t('auth.store.fetchProfileFailed'))
+      // A reply for an account that is no longer current must not overwrite the new one.
+      if (!isAccountScopeCurrent(scope)) return
+      user.value = body.data.user
+      persist()
+    } catch (failure) {
+      error.value = messageOf(failure) ?? t('auth.store.fetchProfileFailed')
+      if (statusOf(failure) === 401 && isAccountScopeCurrent(scope)) logout()
+    }
+  }
+
+  async function updateProfile(changes: Partial<User>): Promise<User | undefined> {
+    if (!token.value || !user.value) return undefined
+    const capturedToken = token.value
+    const capturedUserId = user.value.id
+    loading.value = true
+    try {
+      const body = await authApi.updateProfile(changes, capturedToken)
+      if (token.value !== capturedToken || user.value?.id !== capturedUserId) return undefined
+      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateProfileFailed'))
+      user.value = body.data.user
+      saveSession(capturedToken, body.data.user)
+      return body.data.user
+    } catch (failure) {
+      error.value = messageOf(failure) ?? t('auth.store.updateProfileFailed')
+      throw failure
+    } finally {
+      loading.value = false
+    }
+  }
+
+  function createTag(tagPath: string): Promise<CreateTagReply> {
+    if (!user.value?.id || !token.value) return Promise.reject(new Error(t('auth.store.signInBeforeTag')))
+    const scope = captureAccountScope()
+    const capturedToken = token.value
+    const accountSwitched = () => new Error(t('auth.store.accountSwitched'))
+
+    const work = async (): Promise<CreateTagReply> => {
+      if (!isAccountScopeCurrent(scope)) throw accountSwitched()
+      const body = await authApi.createTag(tagPath, capturedToken)
+      if (!isAccountScopeCurrent(scope) || !user.value) throw accountSwitched()
+      const expected = tagPath
+        .split('/')
+        .map((segment) => segment.trim())
+        .join('/')
+      if (body.success !== true) throw new Error(body.message || body.error || t('auth.store.tagNotSaved'))
+      const data = body.data
+      if (
+        !data ||
+        data.tagName !== expected ||
+        !Array.isArray(data.customTags) ||
+        !data.customTags.includes(expected)
+      ) {
+        throw new Error(t('auth.store.tagNotSaved'))
+      }
+      const settings = { ...user.value.settings, customTags: data.customTags }
+      const replySettings = data.user?.settings
+      if (Array.isArray(replySettings?.deletedTagHashes))
+        settings.deletedTagHashes = replySettings.deletedTagHashes
+      if (Array.isArray(replySettings?.archivedTags)) settings.archivedTags = replySettings.archivedTags
+      user.value = { ...user.value, settings, tagColors: data.tagColors }
+      persist()
+      return data
+    }
+
+    // Creations run strictly one after another; a failed one does not block the next.
+    const result = tagChain.then(work, work)
+    tagChain = result.catch(() => undefined)
+    return result
+  }
+
+  async function updateTagColors(
+    colors: Record<string, string>,
+  ): Promise<Record<string, string> | undefined> {
+    if (!user.value || !token.value) return undefined
+    loading.value = true
+    try {
+      const body = await authApi.updateTagColors(colors)
+      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateTagColorsFailed'))
+      if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
+      persist()
+      return body.data.tagColors
+    } catch (failure) {
+      error.value = messageOf(failure) ?? t('auth.store.updateTagColorsFailed')
+      throw failure
+    } finally {
+      loading.value = false
+    }
+  }
+
+  async function deleteTagColor(tag: string): Promise<Record<string, string> | undefined> {
+    if (!user.value || !token.value) return undefined
+    loading.value = true
+    try {
+      const body = await authApi.deleteTagColor(tag)
+      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.deleteTagColorFailed'))
+      if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
+      persist()
+      return body.data.tagColors
+    } catch (failure) {
+      error.value = messageOf(failure) ?? t('auth.store.deleteTagColorFailed')
+      throw failure
+    } finally {
+      loading.value = false
+    }
+  }
+
+  function updateUserTagData(customTags: string[], colors: Record<string, string>): void {
+    if (!user.value) return
+    user.value = { ...user.value, settings: { ...user.value.settings, customTags }, tagColors: colors }
+    saveUserInfo(user.value)
+  }
+
+  async function autoAssignTagDefaultColors(tagPaths: readonly string[]): Promise<void> {
+    const colors = withDefaultTagColors(tagPaths, tagColors.value)
+    if (!colors) return
+    try {
+      await updateTagColors(colors)
+    } catch (failure) {
+      console.error('❌ 自动分配默认颜色失败:', failure)
+    }
+  }
+
+  async function setToken(newToken: string): Promise<void> {
+    token.value = newToken
+    writeToken(newToken)
+    await fetchProfile()
+  }
+
+  function setUser(next: User): void {
+    user.value = next
+    persist()
+    if (!token.value) saveUserInfo(next)
+  }
+
+  function logout(): void {
+    user.value = null
+    token.value = null
+    error.value = null
+    clearSession()
+  }
+
+  function clearError(): void {
+    error.value = null
+  }
+
+  function getSavedAccounts(): SavedAccount[] {
+    return readSavedAccounts()
+  }
+
+  async function switchAccount(userId: number): Promise<boolean> {
+    const entry = readSavedAccounts().find((account) => account.user.id === userId)
+    if (!entry) return false
+    saveSession(entry.token, entry.user)
+    token.value = entry.token
+    user.value = entry.user
+    try {
+      await fetchProfile()
+    } catch (failure) {
+      console.error('[auth] profile reload after switch failed:', failure)
+    }
+    return true
+  }
+
+  return {
+    user,
+    token,
+    loading,
+    error,
+    isAuthenticated,
+    userNickname,
+    tagColors,
+    captureAccountScope,
+    isAccountScopeCurrent,
+    initAuth,
+    login,
+    fetchProfile,
+    updateProfile,
+    createTag,
+    updateTagColors,
+    deleteTagColor,
+    updateUserTagData,
+    autoAssignTagDefaultColors,
+    setToken,
+    setUser,
+    updateUserData: setUser,
+    logout,
+    clearError,
+    getSavedAccounts,
+    switchAccount,
+  }
+})

@@ -1,0 +1,6 @@
+/// <reference types="vite/client" />
+
+// Fixed at build time by vite.config.ts.
+declare const __VELMORIA_SERVICE_HOST__: string
+declare const __VELMORIA_PUBLIC_WEB_ORIGIN__: string
+declare const __VELMORIA_VERSION__: string

@@ -1,0 +1,33 @@
+import { createPinia } from 'pinia'
+import { createApp } from 'vue'
+import App from './App.vue'
+import { useAuthStore } from './core/auth/store'
+import { startDesktopHandOver } from './core/desktopHandOver'
+import { i18n, readStoredLanguage, setLanguage } from './core/i18n'
+import { createAppRouter } from './core/router'
+import { isSharedReviewPath } from './core/router/guards'
+import { applyInitialTheme } from './core/theme/themeService'
+import BareRoot from './core/views/BareRoot.vue'
+import './core/styles/base.css'
+import './core/styles/themes.css'
+
+async function start(): Promise<void> {
+  const sharedReviewPage = isSharedReviewPath(window.location.pathname)
+  if (!sharedReviewPage) applyInitialTheme()
+
+  const app = createApp(sharedReviewPage ? BareRoot : App)
+  const pinia = createPinia()
+  app.use(pinia)
+  const router = createAppRouter()
+  app.use(router)
+  app.use(i18n)
+  await setLanguage(readStoredLanguage())
+
+  const auth = useAuthStore(pinia)
+  if (!sharedReviewPage) auth.initAuth()
+
+  app.mount('#app')
+  await startDesktopHandOver(router, () => auth.isAuthenticated)
+}
+
+void start()

@@ -1,0 +1,56 @@
+import { fileURLToPath, URL } from 'node:url'
+import vue from '@vitejs/plugin-vue'
+import { defineConfig } from 'vite'
+
+const clientRoot = fileURLToPath(new URL('.', import.meta.url))
+
+// The service host is fixed when the client is built; no user setting changes it.
+const serviceHost = process.env.VELMORIA_SERVICE_HOST || 'velmoria.example'
+const publicWebOrigin = process.env.VELMORIA_PUBLIC_WEB_ORIGIN || `https://${serviceHost}`
+
+export default defineConfig({
+  root: clientRoot,
+  plugins: [vue()],
+  resolve: {
+    alias: { '@': clientRoot },
+  },
+  define: {
+    __VELMORIA_SERVICE_HOST__: JSON.stringify(serviceHost),
+    __VELMORIA_PUBLIC_WEB_ORIGIN__: JSON.stringify(publicWebOrigin),
+    __VELMORIA_VERSION__: JSON.stringify(process.env.npm_package_version || '3.0.2'),
+  },
+  build: {
+    target: 'es2022',
+    outDir: 'dist',
+    emptyOutDir: true,
+    rolldownOptions: {
+      input: {
+        main: fileURLToPath(new URL('./index.html', import.meta.url)),
+        widget: fileURLToPath(new URL('./desktop-widget.html', import.meta.url)),
+        print: fileURLToPath(new URL('./desktop-print.html', import.meta.url)),
+      },
+      output: {
+        codeSplitting: {
+          groups: [
+            // The framework and Vite's preload helper load on every page; keeping the
+            // helper here stops a lazy chunk from being pulled into the first load.
+            {
+              name: 'vendor',
+              test: /node_modules[\\/](@vue|vue|vue-router|pinia|vue-i18n|@intlify|axios)[\\/]|vite[\\/]preload-helper|modulepreload-polyfill/,
+              priority: 20,
+            },
+            { name: 'charts', test: /node_modules[\\/](echarts|zrender)[\\/]/, priority: 10 },
+            { name: 'editor', test: /node_modules[\\/](@tiptap|prosemirror-[a-z-]+)[\\/]/, priority: 10 },
+            {
+              name: 'exports',
+              test: /node_modules[\\/](jszip|jspdf|docx|html-to-image|html2canvas|canvg|pako|fflate)[\\/]/,
+              priority: 10,
+            },
+          ],
+        },
+      },
+    },
+  },
+  server: { port: 5173, strictPort: true },
+  preview: { port: 4173, strictPort: true, host: '127.0.0.1' },
+})
