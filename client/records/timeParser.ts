@@ -55,7 +55,10 @@ export const ENTRY_NOTICES = {
     key: 'timeRecord.input.contentOnly',
     text: '请补充活动内容！只有标签是不够的哦，需要描述一下具体做了什么 😊',
   },
-  contentWarning: { key: 'timeRecord.input.contentWarning', text: '内容较长（{count}字），建议精简到400字以内' },
+  contentWarning: {
+    key: 'timeRecord.input.contentWarning',
+    text: '内容较长（{count}字），建议精简到400字以内',
+  },
   openStartHint: {
     key: 'timeParser.openStartHint',
     text: '从 {time} 开始：保存后显示为“进行中”，做完点“结束”补上结束时间',
@@ -73,7 +76,10 @@ export interface ParserNotice {
   params: Record<string, string | number>
 }
 
-function notice(template: { key: string; text: string }, params: Record<string, string | number> = {}): ParserNotice {
+function notice(
+  template: { key: string; text: string },
+  params: Record<string, string | number> = {},
+): ParserNotice {
   const text = template.text.replace(/\{(\w+)\}/g, (whole, name: string) =>
     name in params ? String(params[name]) : whole,
   )
@@ -101,6 +107,7 @@ export interface ParseResult {
   duration: number
   isValid: boolean
   error: string | null
+  errorCode: ParserErrorCode | null
   errorKey: ParserErrorKey | null
   isCrossDayRecord: boolean
   splitRecords?: ParseResult[]
@@ -124,7 +131,7 @@ interface Context {
 function contextOf(options: ParseOptions | undefined): Context {
   const zone = isValidTimeZone(options?.timeZone) ? options.timeZone : resolveAccountTimeZone(null)
   const now = options?.now === undefined ? Date.now() : Number(options.now)
-  return { zone, now: Number.isFinite(now) ? now : Date.now() }
+  return { zone, now: Math.abs(now) <= LATEST_INSTANT_MS ? now : Date.now() }
 }
 
 function isSupportedDate(date: CalendarDate): boolean {
@@ -136,13 +143,15 @@ function resolveBaseDate(baseDate: BaseDate | null | undefined, context: Context
     const plain = parseCalendarDate(baseDate.trim())
     if (plain && isSupportedDate(plain)) return plain
   }
-  let instant = context.now
+  let instant = Number.NaN
   if (baseDate instanceof Date || typeof baseDate === 'number') instant = Number(baseDate)
-  else if (typeof baseDate === 'string') instant = parseTimestamp(baseDate)?.getTime() ?? context.now
-  let wall = instantToWallTimeMs(instant, context.zone)
-  if (Number.isNaN(wall)) wall = instantToWallTimeMs(context.now, context.zone)
-  const date = calendarDateOfWallTime(wall)
-  return isSupportedDate(date) ? date : calendarDateOfWallTime(instantToWallTimeMs(Date.now(), context.zone))
+  else if (typeof baseDate === 'string') instant = parseTimestamp(baseDate)?.getTime() ?? Number.NaN
+  const wall = instantToWallTimeMs(instant, context.zone)
+  const date = Number.isNaN(wall) ? null : calendarDateOfWallTime(wall)
+  // An unreadable or unsupported base date falls back to today, so that parsing never fails.
+  return date && isSupportedDate(date)
+    ? date
+    : calendarDateOfWallTime(instantToWallTimeMs(context.now, context.zone))
 }
 
 function midnightWall(date: CalendarDate): number {
@@ -328,6 +337,7 @@ function validResult(original: string, content: string, start: number, end: numb
     duration: wholeMinutes(start, end),
     isValid: true,
     error: null,
+    errorCode: null,
     errorKey: null,
     isCrossDayRecord: false,
     openStart: false,
@@ -371,12 +381,10 @@ function durationMs(amount: string, unit: string): number {
 }
 
 function acceptsDuration(amountText: string, unit: string): boolean {
-  const ms = durationMs(amountText, unit)
-  return Number.isFinite(ms) && ms < LATEST_INSTANT_MS / 2
+  return Number.isFinite(durationMs(amountText, unit))
 }
 
 function range(
-  match: RegExpExecArray,
   baseWall: number,
   context: Context,
   period: string | undefined,
@@ -401,14 +409,14 @@ const PATTERNS: readonly Pattern[] = [
     regex: /(\d{2})(\d{2})\s*[-–]\s*(\d{2})(\d{2})/,
     isDuration: false,
     accepts: (m) => num(m[1]) < 24 && num(m[2]) < 60 && num(m[3]) < 24 && num(m[4]) < 60,
-    build: (m, base, c) => range(m, base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
+    build: (m, base, c) => range(base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
   },
   {
     // 9:00 - 10:30; hours of 24 and more run into the following day
     regex: /(\d{1,2})[:：](\d{2})\s*[-–]\s*(\d{1,2})[:：](\d{2})/,
     isDuration: false,
     accepts: () => true,
-    build: (m, base, c) => range(m, base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
+    build: (m, base, c) => range(base, c, undefined, num(m[1]), num(m[2]), num(m[3]), num(m[4])),
   },
   {
     // 下午3点10到5点. Not when the end goes on with minutes: "5点半" and "5点20" belong to the
@@ -416,29 +424,32 @@ const PATTERNS: readonly Pattern[] = [
     regex: new RegExp(`${PERIOD}(\\d{1,2})点(\\d{1,2})到(\\d{1,2})点(?![半\\d])`),
     isDuration: false,
     accepts: () => true,
-    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), 0),
+    build: (m, base, c) => range(base, c, m[1], num(m[2]), num(m[3]), num(m[4]), 0),
   },
   {
     // 3点到5点, with a period word in front honoured
     regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})点(?:到|-)(\\d{1,2})点(?![半\\d])`),
     isDuration: false,
     accepts: () => true,
-    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), 0, num(m[3]), 0),
+    build: (m, base, c) => range(base, c, m[1], num(m[2]), 0, num(m[3]), 0),
   },
   {
     // 3点10到5点20, 9:30 到 10:00
-    regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})[点:：](\\d{2})\\s*(?:到|-)\\s*(\\d{1,2})[点:：](\\d{2})(?![\\d分])`),
+    regex: new RegExp(
+      `(?:${PERIOD})?(\\d{1,2})[点:：](\\d{2})\\s*(?:到|-)\\s*(\\d{1,2})[点:：](\\d{2})(?![\\d分])`,
+    ),
     isDuration: false,
     accepts: () => true,
-    build: (m, base, c) => range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), num(m[5])),
+    build: (m, base, c) => range(base, c, m[1], num(m[2]), num(m[3]), num(m[4]), num(m[5])),
   },
   {
     // 上午9点15分到11点半
-    regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})点(?:(\\d{1,2})分?)?(?:到|-)(\\d{1,2})点(?:(半)|(\\d{1,2})分?)?`),
+    regex: new RegExp(
+      `(?:${PERIOD})?(\\d{1,2})点(?:(\\d{1,2})分?)?(?:到|-)(\\d{1,2})点(?:(半)|(\\d{1,2})分?)?`,
+    ),
     isDuration: false,
     accepts: () => true,
-    build: (m, base, c) =>
-      range(m, base, c, m[1], num(m[2]), num(m[3]), num(m[4]), m[5] ? 30 : num(m[6])),
+    build: (m, base, c) => range(base, c, m[1], num(m[2]), num(m[3]), num(m[4]), m[5] ? 30 : num(m[6])),
   },
   {
     // 1.5小时: from the current moment, whatever day is selected
@@ -448,6 +459,7 @@ const PATTERNS: readonly Pattern[] = [
     build: (m, _base, c) => {
       const start = c.now
       const end = start + durationMs(m[1], m[2])
+      if (!(Math.abs(end) <= LATEST_INSTANT_MS)) return null
       const startWall = instantToWallTimeMs(start, c.zone)
       const endWall = instantToWallTimeMs(end, c.zone)
       const crossDay =
@@ -465,7 +477,8 @@ const PATTERNS: readonly Pattern[] = [
     build: (m, base, c) => {
       const start = wallTimeToInstantMs(base + (num(m[1]) * 60 + num(m[2])) * MINUTE_MS, c.zone)
       if (Number.isNaN(start)) return 'skipped'
-      return { start, end: start + durationMs(m[3], m[4]), crossDay: false }
+      const end = start + durationMs(m[3], m[4])
+      return Math.abs(end) <= LATEST_INSTANT_MS ? { start, end, crossDay: false } : null
     },
   },
 ]
@@ -483,26 +496,17 @@ function positionCounts(text: string, match: RegExpExecArray, isDuration: boolea
 }
 
 interface Hit {
-  pattern: Pattern
+  index: number
   match: RegExpExecArray
 }
 
-function findHits(text: string): Hit[] {
-  const hits: Hit[] = []
-  for (const pattern of PATTERNS) {
+/** The first pattern from `from` on whose first match counts in the text. */
+function firstHit(text: string, from = 0): Hit | null {
+  for (let index = from; index < PATTERNS.length; index += 1) {
+    const pattern = PATTERNS[index]
     const match = pattern.regex.exec(text)
     if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
-      hits.push({ pattern, match })
-    }
-  }
-  return hits
-}
-
-function firstHit(text: string): Hit | null {
-  for (const pattern of PATTERNS) {
-    const match = pattern.regex.exec(text)
-    if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
-      return { pattern, match }
+      return { index, match }
     }
   }
   return null
@@ -511,7 +515,9 @@ function firstHit(text: string): Hit | null {
 // ---------------------------------------------------------------------------
 // Open start: "9:30 读书" names only the start of an activity still going on
 
-const OPEN_START = new RegExp(`^(?:${PERIOD}\\s*)?(\\d{1,2})\\s*(?:[:：]\\s*(\\d{2})|点(?:\\s*(半)|\\s*(\\d{1,2})\\s*分?)?)(?![\\d:：])`)
+const OPEN_START = new RegExp(
+  `^(?:${PERIOD}\\s*)?(\\d{1,2})\\s*(?:[:：]\\s*(\\d{2})|点(?:\\s*(半)|\\s*(\\d{1,2})\\s*分?)?)(?![\\d:：])`,
+)
 const OPEN_START_BAD_CONTENT = /^[到至\-–~\d]/
 
 function findOpenStart(text: string): { hour: number; minute: number; content: string } | null {
@@ -573,25 +579,29 @@ function invalidResult(
     duration: start !== null && end !== null && end > start ? wholeMinutes(start, end) : 0,
     isValid: false,
     error: PARSER_ERRORS[code],
+    errorCode: code,
     errorKey: parserErrorKey(code),
     isCrossDayRecord: false,
     openStart: false,
   }
 }
 
-function parseAnalysed(original: string, analysis: Analysis, baseDate: CalendarDate, context: Context): ParseResult {
+function parseAnalysed(
+  original: string,
+  analysis: Analysis,
+  baseDate: CalendarDate,
+  context: Context,
+): ParseResult {
   const { text } = analysis
   if (text === '') return invalidResult(original, '', 'emptyInput')
   const baseWall = midnightWall(analysis.date ?? baseDate)
 
-  // The first hit was found while analysing; later hits are needed only when it cannot be built.
-  const hits = analysis.hit ? [analysis.hit, ...findHits(text).filter((hit) => hit.pattern !== analysis.hit?.pattern)] : []
-  for (const { pattern, match } of hits) {
-    const built = pattern.build(match, baseWall, context)
+  for (let hit = analysis.hit; hit !== null; hit = firstHit(text, hit.index + 1)) {
+    const { match } = hit
+    const built = PATTERNS[hit.index].build(match, baseWall, context)
     if (built === null) continue
     const content = (text.slice(0, match.index) + text.slice(match.index + match[0].length)).trim()
     if (built === 'skipped') return invalidResult(original, content, 'skippedTime')
-    if (!Number.isFinite(built.end) || Math.abs(built.end) > LATEST_INSTANT_MS) continue
     if (content === '') return invalidResult(original, '', 'missingContent', built.start, built.end)
     if (!(built.end > built.start)) {
       return invalidResult(original, content, 'endNotAfterStart', built.start, built.end)
@@ -676,21 +686,26 @@ export function parseMultipleRecords(
 
 /** HH:mm of an instant on the 24-hour clock of the zone; empty text when unreadable. */
 export function formatTime(dateTime: Date | number, timeZone: string): string {
-  const wall = instantToWallTimeMs(Number(dateTime), isValidTimeZone(timeZone) ? timeZone : resolveAccountTimeZone(null))
+  const wall = instantToWallTimeMs(
+    Number(dateTime),
+    isValidTimeZone(timeZone) ? timeZone : resolveAccountTimeZone(null),
+  )
   if (Number.isNaN(wall)) return ''
   const date = new Date(wall)
   return `${pad2(date.getUTCHours())}:${pad2(date.getUTCMinutes())}`
 }
 
+/** How a language writes a length; the catalogue holds the three forms under timeParser.duration. */
 export interface DurationUnits {
-  hours(count: number): string
-  minutes(count: number): string
-  separator?: string
+  hours(hours: number): string
+  minutes(minutes: number): string
+  hoursMinutes(hours: number, minutes: number): string
 }
 
 const CHINESE_DURATION_UNITS: DurationUnits = {
-  hours: (count) => `${count}小时`,
-  minutes: (count) => `${count}分钟`,
+  hours: (hours) => `${hours}小时`,
+  minutes: (minutes) => `${minutes}分钟`,
+  hoursMinutes: (hours, minutes) => `${hours}小时${minutes}分钟`,
 }
 
 /** 1小时30分钟, 2小时, 45分钟; other languages pass their own units. */
@@ -700,7 +715,7 @@ export function formatDuration(minutes: number, units: DurationUnits = CHINESE_D
   const rest = total % 60
   if (hours === 0) return units.minutes(rest)
   if (rest === 0) return units.hours(hours)
-  return `${units.hours(hours)}${units.separator ?? ''}${units.minutes(rest)}`
+  return units.hoursMinutes(hours, rest)
 }
 
 const TAG_IN_CONTENT = /#[^#\s]+/g
@@ -737,8 +752,12 @@ export function reviewEntry(result: ParseResult, timeZone: string): EntryReview 
       const time = formatTime(result.startTime, timeZone)
       return { savable: false, issue: notice(ENTRY_NOTICES.openStartHint, { time }), warning: null }
     }
-    const code = (result.errorKey?.slice('timeParser.errors.'.length) ?? 'unrecognisedTime') as ParserErrorCode
-    return { savable: false, issue: notice({ key: parserErrorKey(code), text: PARSER_ERRORS[code] }), warning: null }
+    const code = result.errorCode ?? 'unrecognisedTime'
+    return {
+      savable: false,
+      issue: notice({ key: parserErrorKey(code), text: PARSER_ERRORS[code] }),
+      warning: null,
+    }
   }
   if (cleanContent(result.content) === '') {
     return { savable: false, issue: notice(ENTRY_NOTICES.contentOnly), warning: null }
