@@ -11,6 +11,8 @@ export const MAX_SUPPORTED_YEAR = 9998
 
 const MINUTE_MS = 60_000
 const DAY_MS = 86_400_000
+// The range of a Date; Intl refuses to format beyond it.
+const LATEST_INSTANT_MS = 8.64e15
 
 export const TIME_ZONE_MESSAGES = {
   invalidTime: '请选择有效时间',
@@ -250,7 +252,7 @@ function remember(map: Map<number, number>, key: number, value: number): void {
 
 /** The wall time (with seconds) shown in `zone` at an instant; NaN for an unreadable instant. */
 export function instantToWallTimeMs(instantMs: number, zone: string): number {
-  if (!Number.isFinite(instantMs)) return Number.NaN
+  if (!(Math.abs(instantMs) <= LATEST_INSTANT_MS)) return Number.NaN
   // Offsets change on whole minutes in every zone of the current database.
   const minuteKey = Math.floor(instantMs / MINUTE_MS)
   const cache = cacheFor(zone)
@@ -295,7 +297,7 @@ function earlierReading(wallMs: number, found: number, zone: string): number {
 
 /** The instant of a wall time in `zone`; NaN when the zone skips that wall clock. */
 export function wallTimeToInstantMs(wallMs: number, zone: string): number {
-  if (!Number.isFinite(wallMs)) return Number.NaN
+  if (!(Math.abs(wallMs) <= LATEST_INSTANT_MS)) return Number.NaN
   const cache = cacheFor(zone)
   let instant = cache.instantByWall.get(wallMs)
   if (instant === undefined) {

@@ -104,7 +104,9 @@ describe('record tag fields from chosen chips', () => {
   })
 
   it('drops empty and repeated chips and compares the library in its stored form', () => {
-    expect(deriveRecordTags(['工作 / 项目A', '#工作/项目A', '  ', '＃'], ['工作 ', ' 工作 / 项目A '])).toEqual({
+    expect(
+      deriveRecordTags(['工作 / 项目A', '#工作/项目A', '  ', '＃'], ['工作 ', ' 工作 / 项目A ']),
+    ).toEqual({
       tags: ['工作'],
       hierarchicalTags: [{ full: '工作/项目A', primary: '工作', secondary: '项目A' }],
       newTags: [],
