@@ -1,7 +1,21 @@
-#include "app/area.h"
+// The accounts area: who is signed in, and everything of their account.
+#include "accounts/handlers.h"
+#include "accounts/migrations.h"
+#include "accounts/sessions.h"
+#include "db/database.h"
 
 namespace velmoria::service::accounts {
 
-void registerArea(app::Area&) {}
+void registerArea(app::Area& area) {
+  area.addMigrations("accounts", migrations());
+  auto& db = area.context.db;
+  area.routes.setAuthenticator([&db](std::string_view token) { return authenticate(db, token); });
+  registerRegistrationRoutes(area);
+  registerSignInRoutes(area);
+  registerProfileRoutes(area);
+  registerAvatarRoutes(area);
+  registerTagLibraryRoutes(area);
+  registerWeChatRoutes(area);
+}
 
 }  // namespace velmoria::service::accounts

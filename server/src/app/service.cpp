@@ -11,6 +11,7 @@
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
+#include "util/crypto.h"
 #include "util/log.h"
 
 namespace velmoria::service {
@@ -69,6 +70,7 @@ StartResult Service::start() {
   }
   const auto& cfg = s.config;
   try {
+    util::initCrypto();
     std::filesystem::create_directories(cfg.dataDir / "uploads" / "images");
     std::filesystem::create_directories(cfg.dataDir / "uploads" / "avatars");
     std::filesystem::create_directories(cfg.dataDir / "outbox");

@@ -29,7 +29,7 @@ Statement::~Statement() {
   *inUse_ = false;
 }
 
-Statement& Statement::bind(int index, std::int64_t value) {
+Statement& Statement::bindInteger(int index, std::int64_t value) {
   int rc = sqlite3_bind_int64(stmt_, index, value);
   if (rc != SQLITE_OK) fail(sqlite3_db_handle(stmt_), rc);
   return *this;

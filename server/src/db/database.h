@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -45,9 +46,11 @@ class Statement {
   Statement(const Statement&) = delete;
   ~Statement();
 
-  Statement& bind(int index, std::int64_t value);
-  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-  Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
+  template <class T>
+    requires std::is_integral_v<T>
+  Statement& bind(int index, T value) {
+    return bindInteger(index, static_cast<std::int64_t>(value));
+  }
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view value);
   Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -78,6 +81,7 @@ class Statement {
   std::optional<std::int64_t> optionalInt64(int column) const;
 
  private:
+  Statement& bindInteger(int index, std::int64_t value);
   sqlite3_stmt* stmt_;
   bool* inUse_;
 };

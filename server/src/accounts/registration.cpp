@@ -1,0 +1,167 @@
+// Captcha and the three steps of registration: pre-register (mails a link),
+// verify the link, complete (creates the account and signs in).
+#include "accounts/handlers.h"
+
+#include "accounts/captcha.h"
+#include "accounts/challenge_repository.h"
+#include "accounts/checks.h"
+#include "accounts/mails.h"
+#include "accounts/repository.h"
+#include "accounts/sessions.h"
+#include "accounts/user_json.h"
+#include "db/database.h"
+#include "http/envelope.h"
+#include "http/json.h"
+#include "http/json_writer.h"
+#include "util/clock.h"
+#include "util/crypto.h"
+#include "util/text.h"
+
+namespace velmoria::service::accounts {
+
+namespace {
+
+constexpr std::int64_t kCaptchaLifetimeMs = 5 * 60 * 1000;
+constexpr std::int64_t kLinkLifetimeMs = 24LL * 60 * 60 * 1000;
+constexpr std::size_t kNicknameMax = 30;
+
+http::Response generateCaptcha(const app::Context& ctx) {
+  auto random = [](std::uint32_t n) { return util::randomBelow(n); };
+  auto question = drawQuestion(random);
+  auto id = util::randomHex(16);
+  auto now = util::nowMs();
+  {
+    auto conn = ctx.db.connection();
+    db::Transaction tx(*conn);
+    ChallengeRepository(*conn).putCaptcha(id, question.answer, now + kCaptchaLifetimeMs, now);
+    tx.commit();
+  }
+  http::JsonWriter w;
+  w.beginObject()
+      .field("captchaId", id)
+      .field("captchaSvg", renderCaptchaSvg(question, random))
+      .field("expiresIn", static_cast<std::int64_t>(kCaptchaLifetimeMs / 1000))
+      .endObject();
+  return http::okEnvelope(w.text());
+}
+
+// Mails a fresh verification link for a registration that is not finished.
+void mailVerificationLink(const app::Context& ctx, db::Connection& conn, const std::string& email) {
+  auto token = util::randomHex(32);
+  auto now = util::nowMs();
+  db::Transaction tx(conn);
+  ChallengeRepository(conn).putPending(email, util::sha256Hex(token), now, now + kLinkLifetimeMs);
+  // Written before the commit: a failed mail leaves no link that nobody got.
+  sendVerificationMail(ctx.outbox, ctx.linkOrigin, email, token);
+  tx.commit();
+}
+
+http::Response preRegister(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto email = readEmail(body);
+  auto conn = ctx.db.connection();
+  if (UserRepository(*conn).findByEmail(email)) {
+    http::refuse(409, "该邮箱已被注册，请使用其他邮箱或直接登录", "EMAIL_TAKEN");
+  }
+  if (auto pending = ChallengeRepository(*conn).pendingFor(email)) {
+    refuseIfTooSoon(pending->sentAt, util::nowMs());
+  }
+  mailVerificationLink(ctx, *conn, email);
+  return http::okMessage("验证邮件已发送，请查收邮件并点击验证链接");
+}
+
+http::Response resendVerification(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto email = readEmail(body);
+  auto conn = ctx.db.connection();
+  if (auto user = UserRepository(*conn).findByEmail(email)) {
+    if (user->emailVerified) http::refuse(400, "该邮箱已经验证过了", "EMAIL_ALREADY_VERIFIED");
+  }
+  auto pending = ChallengeRepository(*conn).pendingFor(email);
+  if (!pending) http::refuse(404, "该邮箱地址未注册", "EMAIL_NOT_REGISTERED");
+  if (pending->verified) http::refuse(400, "该邮箱已经验证过了", "EMAIL_ALREADY_VERIFIED");
+  refuseIfTooSoon(pending->sentAt, util::nowMs());
+  mailVerificationLink(ctx, *conn, email);
+  return http::okMessage("验证邮件已重新发送，请检查您的邮箱");
+}
+
+http::Response verifyEmail(const app::Context& ctx, const http::Request& req) {
+  auto token = req.queryValue("token").value_or("");
+  if (token.empty()) http::refuse(400, "缺少验证令牌", "TOKEN_REQUIRED");
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  auto email = ChallengeRepository(*conn).verifyPending(util::sha256Hex(token), util::nowMs());
+  if (!email) http::refuse(400, "验证链接已过期或无效，请重新发送验证邮件", "INVALID_TOKEN");
+  tx.commit();
+  http::JsonWriter w;
+  w.beginObject().field("email", *email).field("emailVerified", true).endObject();
+  return http::okEnvelope(w.text());
+}
+
+http::Response checkVerification(const app::Context& ctx, const http::Request& req) {
+  auto email = util::normalizeEmail(req.queryValue("email").value_or(""));
+  if (!util::isValidEmail(email)) http::refuse(400, "请输入有效的邮箱地址", "INVALID_EMAIL");
+  auto conn = ctx.db.connection();
+  auto pending = ChallengeRepository(*conn).pendingFor(email);
+  bool verified = pending && pending->verified;
+  http::JsonWriter w;
+  w.beginObject().field("email", email).field("emailVerified", verified).endObject();
+  return http::okEnvelope(w.text());
+}
+
+http::Response completeRegistration(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto email = readEmail(body);
+  auto nickname = std::string(util::trim(http::optionalString(body, "nickname").value_or("")));
+  auto password = http::optionalString(body, "password").value_or("");
+  auto confirmation = http::optionalString(body, "confirmPassword").value_or(password);
+  if (nickname.empty()) http::refuse(400, "请输入昵称", "NICKNAME_REQUIRED");
+  if (util::utf8Length(nickname) > kNicknameMax) {
+    http::refuse(400, "昵称不能超过30个字符", "NICKNAME_TOO_LONG");
+  }
+  checkNewPassword(password, confirmation);
+
+  auto conn = ctx.db.connection();
+  requireCaptcha(*conn, body);
+  auto pending = ChallengeRepository(*conn).pendingFor(email);
+  if (!pending || !pending->verified) {
+    http::refuse(400, "邮箱尚未验证，请先点击验证邮件中的链接", "EMAIL_NOT_VERIFIED");
+  }
+  // Hashing takes tens of milliseconds: done before the write lock is taken.
+  auto hash = util::hashPassword(password);
+  db::Transaction tx(*conn);
+  UserRepository users(*conn);
+  if (users.findByEmail(email)) {
+    http::refuse(409, "该邮箱已被注册，请使用其他邮箱或直接登录", "EMAIL_TAKEN");
+  }
+  auto id = users.create({email, nickname, hash});
+  ChallengeRepository(*conn).removePending(email);
+  auto token = issueSession(*conn, id);
+  tx.commit();
+
+  auto user = users.findById(id);
+  http::JsonWriter w;
+  w.beginObject().key("user");
+  writeUser(w, *user);
+  w.field("token", token).endObject();
+  return http::okEnvelope(w.text());
+}
+
+}  // namespace
+
+void registerRegistrationRoutes(app::Area& area) {
+  const auto& ctx = area.context;
+  auto& r = area.routes;
+  const http::RouteOptions open{.signedIn = false};
+  r.get("/captcha/generate", open, [&ctx](const http::Request&) { return generateCaptcha(ctx); });
+  r.post("/auth/pre-register", open, [&ctx](const http::Request& req) { return preRegister(ctx, req); });
+  r.post("/auth/resend-email-verification", open,
+         [&ctx](const http::Request& req) { return resendVerification(ctx, req); });
+  r.get("/auth/verify-email", open, [&ctx](const http::Request& req) { return verifyEmail(ctx, req); });
+  r.get("/auth/check-email-verification", open,
+        [&ctx](const http::Request& req) { return checkVerification(ctx, req); });
+  r.post("/auth/complete-registration", open,
+         [&ctx](const http::Request& req) { return completeRegistration(ctx, req); });
+}
+
+}  // namespace velmoria::service::accounts

@@ -1,0 +1,32 @@
+#include "todos/linked_time.h"
+
+#include <atomic>
+
+#include "db/database.h"
+
+namespace velmoria::service::todos {
+
+namespace {
+
+constexpr const char* kRecordsTable = "records";
+
+bool recordsCarryTodos(db::Connection& conn) {
+  auto s = conn.prepare(
+      "SELECT COUNT(*) FROM pragma_table_info(?1) "
+      "WHERE name IN ('user_id', 'todo_id', 'start_ms', 'end_ms')");
+  s.bindAll(kRecordsTable);
+  return s.step() && s.int64(0) == 4;
+}
+
+}  // namespace
+
+std::string linkedHoursExpression(db::Connection& conn) {
+  // Once the records area has its table it keeps it: remember the answer.
+  static std::atomic<bool> present{false};
+  if (!present && recordsCarryTodos(conn)) present = true;
+  if (!present) return "0.0";
+  return "(SELECT COALESCE(SUM(r.end_ms - r.start_ms), 0) FROM records r"
+         " WHERE r.todo_id = t.id AND r.user_id = t.user_id) / 3600000.0";
+}
+
+}  // namespace velmoria::service::todos
