@@ -144,7 +144,10 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
   function executeChange(change: TagChange) {
     return exclusive(async () => {
       const body = await scoped((token) =>
-        tagsApi.move({ oldPath: change.oldPath, newPath: change.newPath, merge: change.kind === 'merge' }, token),
+        tagsApi.move(
+          { oldPath: change.oldPath, newPath: change.newPath, merge: change.kind === 'merge' },
+          token,
+        ),
       )
       if (!body.success) throw refusal(body, 'tagManagementPage.toast.changeFailed')
       adoptLibrary(body.data)

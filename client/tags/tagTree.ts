@@ -40,6 +40,11 @@ export function librarySegments(path: string): string[] {
   return normalised ? normalised.split('/') : []
 }
 
+/** The distinct library paths in their stored form. */
+export function normaliseLibrary(paths: readonly string[]): string[] {
+  return [...new Set(paths.map(normalizeLibraryPath).filter((p) => p !== ''))]
+}
+
 export function pathLevels(path: string): number {
   return path === '' ? 0 : path.split('/').length
 }
