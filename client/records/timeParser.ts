@@ -138,10 +138,17 @@ function isSupportedDate(date: CalendarDate): boolean {
   return date.year >= MIN_SUPPORTED_YEAR && date.year <= MAX_SUPPORTED_YEAR
 }
 
+// Callers parse every line of a text, and the text on every keystroke, against the same date.
+let lastPlainDate: { text: string; date: CalendarDate } | null = null
+
 function resolveBaseDate(baseDate: BaseDate | null | undefined, context: Context): CalendarDate {
   if (typeof baseDate === 'string') {
+    if (lastPlainDate?.text === baseDate) return lastPlainDate.date
     const plain = parseCalendarDate(baseDate.trim())
-    if (plain && isSupportedDate(plain)) return plain
+    if (plain && isSupportedDate(plain)) {
+      lastPlainDate = { text: baseDate, date: plain }
+      return plain
+    }
   }
   let instant = Number.NaN
   if (baseDate instanceof Date || typeof baseDate === 'number') instant = Number(baseDate)
@@ -365,6 +372,8 @@ export function splitCrossDayRecord(
 // Patterns, tried in this order
 
 interface Pattern {
+  /** Characters the pattern cannot match without; checking them first is far cheaper. */
+  needs: readonly string[]
   regex: RegExp
   isDuration: boolean
   /** Checks that need no clock; a failed check passes the turn to the next pattern. */
@@ -406,6 +415,7 @@ function range(
 const PATTERNS: readonly Pattern[] = [
   {
     // 0900-1030
+    needs: ['-', '–'],
     regex: /(\d{2})(\d{2})\s*[-–]\s*(\d{2})(\d{2})/,
     isDuration: false,
     accepts: (m) => num(m[1]) < 24 && num(m[2]) < 60 && num(m[3]) < 24 && num(m[4]) < 60,
@@ -413,6 +423,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 9:00 - 10:30; hours of 24 and more run into the following day
+    needs: [':', '：'],
     regex: /(\d{1,2})[:：](\d{2})\s*[-–]\s*(\d{1,2})[:：](\d{2})/,
     isDuration: false,
     accepts: () => true,
@@ -421,6 +432,7 @@ const PATTERNS: readonly Pattern[] = [
   {
     // 下午3点10到5点. Not when the end goes on with minutes: "5点半" and "5点20" belong to the
     // later patterns, which read them.
+    needs: ['点'],
     regex: new RegExp(`${PERIOD}(\\d{1,2})点(\\d{1,2})到(\\d{1,2})点(?![半\\d])`),
     isDuration: false,
     accepts: () => true,
@@ -428,6 +440,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 3点到5点, with a period word in front honoured
+    needs: ['点'],
     regex: new RegExp(`(?:${PERIOD})?(\\d{1,2})点(?:到|-)(\\d{1,2})点(?![半\\d])`),
     isDuration: false,
     accepts: () => true,
@@ -435,6 +448,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 3点10到5点20, 9:30 到 10:00
+    needs: ['到', '-'],
     regex: new RegExp(
       `(?:${PERIOD})?(\\d{1,2})[点:：](\\d{2})\\s*(?:到|-)\\s*(\\d{1,2})[点:：](\\d{2})(?![\\d分])`,
     ),
@@ -444,6 +458,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 上午9点15分到11点半
+    needs: ['点'],
     regex: new RegExp(
       `(?:${PERIOD})?(\\d{1,2})点(?:(\\d{1,2})分?)?(?:到|-)(\\d{1,2})点(?:(半)|(\\d{1,2})分?)?`,
     ),
@@ -453,6 +468,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 1.5小时: from the current moment, whatever day is selected
+    needs: ['小时', '分钟'],
     regex: /(\d+(?:\.\d+)?)个?(小时|分钟)/,
     isDuration: true,
     accepts: (m) => acceptsDuration(m[1], m[2]),
@@ -471,6 +487,7 @@ const PATTERNS: readonly Pattern[] = [
   },
   {
     // 从9点30分开始2小时: a fixed length from a start, never split at midnight
+    needs: ['从'],
     regex: /从(\d{1,2})点(?:(\d{2})分?)?开始(\d+(?:\.\d+)?)个?(小时|分钟)/,
     isDuration: false,
     accepts: (m) => acceptsDuration(m[3], m[4]),
@@ -488,6 +505,7 @@ const ESTIMATE_OPENING = /^(?:提前|等待|等了|花了|过了|用了|大约|�
 const PREFIX_NOISE = /[\s()（）、，。！？,.!?]/g
 
 function positionCounts(text: string, match: RegExpExecArray, isDuration: boolean): boolean {
+  if (match.index === 0) return !isDuration || !ESTIMATE_OPENING.test(text)
   const before = text.slice(0, match.index)
   const prefixLength = charCount(before.replace(PREFIX_NOISE, ''))
   const startsAt = charCount(before)
@@ -504,6 +522,7 @@ interface Hit {
 function firstHit(text: string, from = 0): Hit | null {
   for (let index = from; index < PATTERNS.length; index += 1) {
     const pattern = PATTERNS[index]
+    if (!pattern.needs.some((part) => text.includes(part))) continue
     const match = pattern.regex.exec(text)
     if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
       return { index, match }

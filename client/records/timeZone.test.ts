@@ -1,8 +1,11 @@
+import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
 import {
   addDaysToDate,
+  calendarDateOfWallTime,
   dateTimeAtMinute,
   dayBounds,
+  formatWallTime,
   instantToWallClock,
   monthBounds,
   parseTimestamp,
@@ -11,6 +14,7 @@ import {
   todayInZone,
   toUtcIsoString,
   wallClockToInstant,
+  wallTimeMs,
   yearBounds,
 } from './timeZone'
 
@@ -236,5 +240,36 @@ describe('calendar dates', () => {
     [2900, '2026-11-07', '00:20'],
   ])('minute %i of 2026-11-05 is %s %s', (minutes, date, time) => {
     expect(dateTimeAtMinute('2026-11-05', minutes)).toEqual({ date, time })
+  })
+})
+
+describe('calendar arithmetic', () => {
+  it('agrees with Date.UTC, carries included', () => {
+    fc.assert(
+      fc.property(
+        fc.integer({ min: 100, max: 9999 }),
+        fc.integer({ min: -30, max: 30 }),
+        fc.integer({ min: -40, max: 70 }),
+        fc.integer({ min: -30, max: 120 }),
+        fc.integer({ min: -90, max: 200 }),
+        (year, month, day, hour, minute) => {
+          expect(wallTimeMs(year, month, day, hour, minute)).toBe(
+            Date.UTC(year, month - 1, day, hour, minute),
+          )
+          const date = calendarDateOfWallTime(Date.UTC(year, month - 1, day, hour, minute))
+          const reference = new Date(Date.UTC(year, month - 1, day, hour, minute))
+          expect(date).toEqual({
+            year: reference.getUTCFullYear(),
+            month: reference.getUTCMonth() + 1,
+            day: reference.getUTCDate(),
+          })
+        },
+      ),
+      { numRuns: 2000 },
+    )
+  })
+
+  it('keeps years before 100 where they are', () => {
+    expect(formatWallTime(wallTimeMs(99, 12, 31, 23, 59))).toBe('0099-12-31T23:59')
   })
 })

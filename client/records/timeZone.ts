@@ -54,8 +54,10 @@ export interface TimeZoneUser {
 // Zone names
 
 const zoneValidity = new Map<string, boolean>()
+let lastValidZone = ''
 
 export function isValidTimeZone(value: unknown): value is string {
+  if (value === lastValidZone && value !== '') return true
   if (typeof value !== 'string' || value.trim() === '' || value === 'auto') return false
   let known = zoneValidity.get(value)
   if (known === undefined) {
@@ -67,6 +69,7 @@ export function isValidTimeZone(value: unknown): value is string {
     }
     zoneValidity.set(value, known)
   }
+  if (known) lastValidZone = value
   return known
 }
 
@@ -96,7 +99,36 @@ export function resolveAccountTimeZone(
 // ---------------------------------------------------------------------------
 // Calendar helpers (no zone involved)
 
-/** Milliseconds of a wall time; unlike Date.UTC, years 0–99 are not moved to the 1900s. */
+// Proleptic Gregorian day numbers (days since 1970-01-01), by Howard Hinnant's algorithms. Plain
+// arithmetic is an order of magnitude cheaper than Date objects, and the parser does this per line.
+function daysFromCivil(year: number, month: number, day: number): number {
+  const y = month <= 2 ? year - 1 : year
+  const era = Math.floor(y / 400)
+  const yearOfEra = y - era * 400
+  const dayOfYear = Math.floor((153 * ((month + 9) % 12) + 2) / 5) + day - 1
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear
+  return era * 146097 + dayOfEra - 719468
+}
+
+function civilFromDays(days: number): CalendarDate {
+  const z = days + 719468
+  const era = Math.floor(z / 146097)
+  const dayOfEra = z - era * 146097
+  const yearOfEra = Math.floor(
+    (dayOfEra - Math.floor(dayOfEra / 1460) + Math.floor(dayOfEra / 36524) - Math.floor(dayOfEra / 146096)) /
+      365,
+  )
+  const dayOfYear = dayOfEra - (365 * yearOfEra + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100))
+  const shiftedMonth = Math.floor((5 * dayOfYear + 2) / 153)
+  const day = dayOfYear - Math.floor((153 * shiftedMonth + 2) / 5) + 1
+  const month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9
+  return { year: yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day }
+}
+
+/**
+ * Milliseconds of a wall time. Fields beyond their range carry over as in Date.UTC, but years
+ * 0–99 are not moved to the 1900s.
+ */
 export function wallTimeMs(
   year: number,
   month: number,
@@ -105,17 +137,13 @@ export function wallTimeMs(
   minute = 0,
   second = 0,
 ): number {
-  const ms = Date.UTC(year, month - 1, day, hour, minute, second)
-  if (year >= 0 && year < 100) {
-    const date = new Date(ms)
-    date.setUTCFullYear(date.getUTCFullYear() - 1900)
-    return date.getTime()
-  }
-  return ms
+  const carriedYears = Math.floor((month - 1) / 12)
+  const days = daysFromCivil(year + carriedYears, month - carriedYears * 12, 1) + day - 1
+  return ((days * 24 + hour) * 60 + minute) * MINUTE_MS + second * 1000
 }
 
 export function daysInMonth(year: number, month: number): number {
-  return new Date(wallTimeMs(year, month + 1, 0)).getUTCDate()
+  return (wallTimeMs(year, month + 1, 1) - wallTimeMs(year, month, 1)) / DAY_MS
 }
 
 export function isExistingDate(year: number, month: number, day: number): boolean {
@@ -155,8 +183,7 @@ export function formatCalendarDate(date: CalendarDate): string {
 }
 
 export function calendarDateOfWallTime(wallMs: number): CalendarDate {
-  const date = new Date(wallMs)
-  return { year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate() }
+  return civilFromDays(Math.floor(wallMs / DAY_MS))
 }
 
 /** "YYYY-MM-DDTHH:mm" of a wall time. */
@@ -235,13 +262,16 @@ interface ZoneCache {
 }
 
 const zoneCaches = new Map<string, ZoneCache>()
+let lastZone: { name: string; cache: ZoneCache } | null = null
 
 function cacheFor(zone: string): ZoneCache {
+  if (lastZone?.name === zone) return lastZone.cache
   let cache = zoneCaches.get(zone)
   if (!cache) {
     cache = { offsetByMinute: new Map(), instantByWall: new Map() }
     zoneCaches.set(zone, cache)
   }
+  lastZone = { name: zone, cache }
   return cache
 }
 
