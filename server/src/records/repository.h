@@ -95,8 +95,14 @@ class RecordRepository {
   // Records starting at or after `fromMs`, newest first, until `visit` returns false.
   void visitTagRows(std::int64_t userId, std::int64_t fromMs,
                     const std::function<bool(const TagRowView&)>& visit);
-  // Latest start per tag-list path over records starting before `beforeMs`.
-  std::map<std::string, std::int64_t> lastUseBefore(std::int64_t userId, std::int64_t beforeMs);
+  // Per tag-list path: records carrying it and the latest start, over records
+  // starting in [fromMs, toMs].
+  struct TagTotal {
+    std::string path;
+    std::int64_t count = 0;
+    std::int64_t lastStartMs = 0;
+  };
+  std::vector<TagTotal> tagTotals(std::int64_t userId, std::int64_t fromMs, std::int64_t toMs);
   // Records starting in the range whose tag list is empty.
   std::int64_t untaggedCount(std::int64_t userId, std::int64_t fromMs, std::int64_t toMs);
 

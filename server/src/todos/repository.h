@@ -67,7 +67,6 @@ class TodoRepository {
   std::vector<Todo> series();
   std::vector<Todo> byIds(const std::vector<std::int64_t>& ids);
   std::vector<Todo> search(const SearchFilter& filter, std::optional<int> limit);
-  std::int64_t searchCount(const SearchFilter& filter);
 
   std::int64_t insert(const Todo& todo);
   void update(const Todo& todo);
