@@ -119,8 +119,8 @@ export function useTagCompletion(options: TagCompletionOptions = {}) {
       option.id = optionId(index)
       option.setAttribute('role', 'option')
       option.setAttribute('aria-selected', String(index === activeIndex.value))
-      option.className =
-        index === activeIndex.value ? 'qz-tag-completion__option is-active' : 'qz-tag-completion__option'
+      option.className = 'qz-tag-completion__option'
+      Object.assign(option.style, index === activeIndex.value ? ACTIVE_OPTION_STYLE : OPTION_STYLE)
       option.textContent = `# ${tag}`
       // Keeps the focus in the field: a press on the list must not blur it.
       option.addEventListener('mousedown', (event) => event.preventDefault())
@@ -223,12 +223,7 @@ export function useTagCompletion(options: TagCompletionOptions = {}) {
     list.setAttribute('role', 'listbox')
     list.setAttribute('aria-label', t('tagSuggestions.completionLabel'))
     list.hidden = true
-    Object.assign(list.style, {
-      position: 'fixed',
-      maxHeight: `${COMPLETION_MAX_HEIGHT}px`,
-      overflowY: 'auto',
-      zIndex: '3000',
-    })
+    Object.assign(list.style, LIST_STYLE)
     document.body.append(list)
 
     savedAttributes = Object.fromEntries(SAVED_ATTRIBUTES.map((name) => [name, target.getAttribute(name)]))

@@ -1,0 +1,53 @@
+/** Today's list of the `todos` store, split for display, with the panel's add and toggle actions. */
+import { computed, onMounted, ref } from 'vue'
+import { useI18n } from 'vue-i18n'
+import { toast } from '@/core/toast'
+import { todoFailureText } from '../api'
+import { useTodoStore } from '../store'
+import type { Todo } from '../types'
+
+export function useTodayTodos() {
+  const store = useTodoStore()
+  const { t } = useI18n()
+  const draft = ref('')
+  const adding = ref(false)
+
+  const visible = computed(() => store.dayTodos.filter((todo) => todo.status !== 'cancelled'))
+  const open = computed(() => visible.value.filter((todo) => todo.status !== 'completed'))
+  const done = computed(() => visible.value.filter((todo) => todo.status === 'completed'))
+  const firstLoad = computed(() => store.loading && store.dayTodos.length === 0)
+
+  async function reload(): Promise<void> {
+    try {
+      await store.loadDay(store.today())
+    } catch {
+      // The store keeps the text to show beside the retry button.
+    }
+  }
+
+  async function add(): Promise<void> {
+    const title = draft.value.trim()
+    if (!title || adding.value) return
+    adding.value = true
+    try {
+      await store.addTodo(title, store.viewedDate ?? store.today())
+      draft.value = ''
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todo.panel.addFailed')))
+    } finally {
+      adding.value = false
+    }
+  }
+
+  async function toggle(todo: Todo): Promise<void> {
+    try {
+      await store.setStatus(todo, todo.status === 'completed' ? 'pending' : 'completed')
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todo.panel.updateFailed')))
+    }
+  }
+
+  onMounted(reload)
+
+  return { store, draft, adding, visible, open, done, firstLoad, reload, add, toggle }
+}

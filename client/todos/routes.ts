@@ -1,0 +1,6 @@
+import type { AreaViews } from '@/core/router/areaViews'
+
+// Until the full todo workspace arrives, /todo shows today's list.
+export default {
+  todo: () => import('./views/TodayTodosPanel.vue'),
+} satisfies AreaViews

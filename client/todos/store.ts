@@ -1,0 +1,203 @@
+/**
+ * The `todos` store: the signed-in account's todos of one viewed day and the all-todos list kept
+ * for 30 seconds. Every read captures the account and a sequence number when it starts and drops
+ * its reply when either moved on; every write (here or in another window) invalidates the cache
+ * and reloads the day once.
+ */
+import { defineStore } from 'pinia'
+import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue'
+import { useAuthStore } from '@/core/auth/store'
+import { t } from '@/core/i18n'
+import { resolveAccountTimeZone, todayInZone } from '@/records/timeZone'
+import { createTodoApi, todoEndpoints, todoFailureText, TodoRequestError } from './api'
+import { statusUpdate } from './statusChange'
+import { createReloadRunner, onTodoChange, subscribeTodosChanged } from './todoChanges'
+import { moveToTop, pinnedFirst } from './todoPin'
+import type { Todo, TodoStatus } from './types'
+
+export const ALL_TODOS_MAX_AGE_MS = 30_000
+
+export interface TodoStoreDeps {
+  now?: () => number
+}
+
+let injected: TodoStoreDeps = {}
+
+/** Tests swap the clock. */
+export function setTodoStoreDeps(deps: TodoStoreDeps): void {
+  injected = deps
+}
+
+/** Manual order within the day: ascending `sortOrder` (absent = 0), ties in the service's order. */
+export function bySortOrder(a: Todo, b: Todo): number {
+  return (a.sortOrder ?? 0) - (b.sortOrder ?? 0)
+}
+
+/** Thrown by a forced all-todos read when a write happened while it ran. */
+export class TodosChangedError extends Error {
+  constructor() {
+    super(t('todo.store.changedMeanwhile'))
+    this.name = 'TodosChangedError'
+  }
+}
+
+export const useTodoStore = defineStore('todos', () => {
+  const auth = useAuthStore()
+  const now = injected.now ?? (() => Date.now())
+  const api = createTodoApi()
+
+  const viewedDate = ref<string | null>(null)
+  const dayTodos = shallowRef<Todo[]>([])
+  const loading = ref(false)
+  const error = ref('')
+
+  const timeZone = computed(() => resolveAccountTimeZone(auth.user))
+  const userId = computed<number | null>(() => (typeof auth.user?.id === 'number' ? auth.user.id : null))
+
+  // The all-todos cache: its list, when it was read, and a version every write advances.
+  let cachedAll: Todo[] | null = null
+  let cachedAt = 0
+  const cacheVersion = ref(0)
+  let daySequence = 0
+
+  function invalidateAllTodos(): void {
+    cacheVersion.value += 1
+    cachedAll = null
+    cachedAt = 0
+  }
+
+  function today(): string {
+    return todayInZone(timeZone.value, now())
+  }
+
+  /** Reads the todos of `date` (today by default); a reply for a superseded read is dropped. */
+  async function loadDay(date: string = viewedDate.value ?? today()): Promise<Todo[] | null> {
+    viewedDate.value = date
+    if (!auth.token) return null
+    const sequence = ++daySequence
+    const scope = auth.captureAccountScope()
+    loading.value = true
+    try {
+      const body = await todoEndpoints.list({ taskDate: date })
+      if (sequence !== daySequence || !auth.isAccountScopeCurrent(scope)) return null
+      if (body?.success !== true || !Array.isArray(body.data)) {
+        throw new TodoRequestError(body?.message || body?.error || t('todo.api.fetchFailed'))
+      }
+      dayTodos.value = pinnedFirst(body.data, bySortOrder)
+      error.value = ''
+      return dayTodos.value
+    } catch (failure) {
+      if (sequence === daySequence && auth.isAccountScopeCurrent(scope)) {
+        error.value = todoFailureText(failure, t('todo.api.fetchFailed'))
+      }
+      throw failure
+    } finally {
+      if (sequence === daySequence) loading.value = false
+    }
+  }
+
+  /**
+   * Every todo of the account, from the cache while it is younger than 30 seconds. Null when a
+   * write or an account switch overtook the read (the caller reloads anyway); a forced read fails
+   * in that case instead.
+   */
+  async function getAllTodos(options: { force?: boolean } = {}): Promise<Todo[] | null> {
+    const version = cacheVersion.value
+    if (!options.force && cachedAll && now() - cachedAt < ALL_TODOS_MAX_AGE_MS) return cachedAll
+    const scope = auth.captureAccountScope()
+    const body = await todoEndpoints.list({})
+    if (version !== cacheVersion.value || !auth.isAccountScopeCurrent(scope)) {
+      if (options.force) throw new TodosChangedError()
+      return null
+    }
+    if (body?.success !== true || !Array.isArray(body.data)) {
+      throw new TodoRequestError(body?.message || body?.error || t('todo.api.fetchFailed'))
+    }
+    cachedAll = body.data
+    cachedAt = now()
+    return cachedAll
+  }
+
+  const reloadRunner = createReloadRunner(async () => {
+    if (viewedDate.value !== null && auth.token) await loadDay(viewedDate.value)
+  })
+
+  function onTodosChanged(): void {
+    invalidateAllTodos()
+    reloadRunner.request()
+  }
+
+  // A change in this window or another one: the list and the cache are stale.
+  const unsubscribeBroadcast = subscribeTodosChanged(onTodosChanged)
+  let unsubscribeUser: (() => void) | null = null
+
+  watch(
+    () => [userId.value, auth.token] as const,
+    ([id]) => {
+      // Cleared with the switch itself, so nothing of the old account shows for even a frame.
+      daySequence += 1
+      dayTodos.value = []
+      error.value = ''
+      loading.value = false
+      api.todos = []
+      invalidateAllTodos()
+      unsubscribeUser?.()
+      unsubscribeUser = id === null ? null : onTodoChange(id, onTodosChanged)
+      if (viewedDate.value !== null && auth.token) reloadRunner.request()
+    },
+    { flush: 'sync', immediate: true },
+  )
+
+  onScopeDispose(() => {
+    unsubscribeBroadcast()
+    unsubscribeUser?.()
+    reloadRunner.cancel()
+  })
+
+  async function write<T>(work: () => Promise<T>): Promise<T> {
+    invalidateAllTodos()
+    try {
+      return await work()
+    } finally {
+      invalidateAllTodos()
+    }
+  }
+
+  /** Adds a todo to the viewed day (today when none is viewed). */
+  function addTodo(title: string, date: string = viewedDate.value ?? today()): Promise<Todo> {
+    return write(() => api.createTodo({ title, taskDate: date, status: 'pending' }, { silent: true }))
+  }
+
+  /** Changes a status with its companions; an occurrence names the day it is shown for. */
+  function setStatus(todo: Todo, status: TodoStatus, viewDate: string = viewedDate.value ?? today()) {
+    return write(() => api.updateTodo(todo.id, statusUpdate(todo, status, viewDate), { silent: true }))
+  }
+
+  function removeTodo(id: number): Promise<void> {
+    return write(() => api.deleteTodo(id, { silent: true }))
+  }
+
+  /** Puts an open top-level todo first among the top-level todos of the viewed day. */
+  function moveTodoToTop(todo: Todo): Promise<void> {
+    const siblings = dayTodos.value.filter((entry) => entry.parentId == null)
+    const order = moveToTop(todo, siblings)
+    return write(() => api.batchUpdateSortOrder(order))
+  }
+
+  return {
+    viewedDate,
+    dayTodos,
+    loading,
+    error,
+    timeZone,
+    cacheVersion,
+    today,
+    loadDay,
+    getAllTodos,
+    invalidateAllTodos,
+    addTodo,
+    setStatus,
+    removeTodo,
+    moveTodoToTop,
+  }
+})
