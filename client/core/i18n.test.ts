@@ -1,0 +1,78 @@
+import { mount } from '@vue/test-utils'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h } from 'vue'
+
+beforeEach(() => {
+  localStorage.clear()
+  document.documentElement.lang = ''
+  vi.resetModules()
+})
+
+async function freshI18n() {
+  return import('./i18n')
+}
+
+describe('languages', () => {
+  it('without a stored choice the page opens in zh with the document language zh-CN', async () => {
+    const { readStoredLanguage, setLanguage, t } = await freshI18n()
+    await setLanguage(readStoredLanguage())
+    expect(document.documentElement.lang).toBe('zh-CN')
+    expect(t('app.nav.record')).toBe('记录')
+  })
+
+  it('a key missing in the current language falls back to zh', async () => {
+    const { i18n, setLanguage, t } = await freshI18n()
+    await setLanguage('ko')
+    i18n.global.mergeLocaleMessage('zh', { growthOnly: { title: '成长' } })
+    expect([t('app.nav.record'), t('growthOnly.title'), document.documentElement.lang]).toEqual([
+      '기록',
+      '成长',
+      'ko',
+    ])
+  })
+
+  it('an unknown stored code shows the fallback texts', async () => {
+    localStorage.setItem('qz-lang', 'xx')
+    const { readStoredLanguage, setLanguage, t } = await freshI18n()
+    await setLanguage(readStoredLanguage())
+    expect(t('app.nav.todo')).toBe('待办')
+  })
+
+  it('fills named placeholders', async () => {
+    const { setLanguage, t } = await freshI18n()
+    await setLanguage('en')
+    expect(t('app.communityUnread', { n: 3 })).toBe('Community, 3 unread updates')
+  })
+
+  it('a language menu choice is stored, the landing switch is not', async () => {
+    const { setLanguage } = await freshI18n()
+    await setLanguage('ja', { persist: true })
+    expect(localStorage.getItem('qz-lang')).toBe('ja')
+    await setLanguage('en')
+    expect(localStorage.getItem('qz-lang')).toBe('ja')
+  })
+
+  it('a later choice wins over an earlier one still loading', async () => {
+    const { currentLanguage, setLanguage } = await freshI18n()
+    const slow = setLanguage('ja')
+    const fast = setLanguage('zh')
+    await Promise.all([slow, fast])
+    expect(currentLanguage.value).toBe('zh')
+  })
+
+  it('a mounted view redraws its texts when the language changes, without a reload', async () => {
+    const { i18n, setLanguage } = await freshI18n()
+    const { useI18n } = await import('vue-i18n')
+    const View = defineComponent({
+      setup() {
+        const { t } = useI18n()
+        return () => h('span', t('app.settings'))
+      },
+    })
+    const wrapper = mount(View, { global: { plugins: [i18n] } })
+    expect(wrapper.text()).toBe('设置')
+    await setLanguage('es')
+    await wrapper.vm.$nextTick()
+    expect(wrapper.text()).toBe('Ajustes')
+  })
+})
