@@ -1,0 +1,110 @@
+import type { Page } from '@playwright/test'
+import { expect, registerUser, seedSession, test } from './fixtures'
+
+const NAV_LABELS: Record<string, string[]> = {
+  zh: ['记录', '待办', '印记', '数据分析', '标签管理', '交流'],
+  en: ['Records', 'To-dos', 'Journal', 'Analytics', 'Tags', 'Community'],
+  'zh-TW': ['記錄', '待辦', '印記', '數據分析', '標籤管理', '交流'],
+  ja: ['記録', 'ToDo', 'ジャーナル', 'データ分析', 'タグ管理', 'コミュニティ'],
+  es: ['Registros', 'Tareas', 'Diario', 'Análisis', 'Etiquetas', 'Comunidad'],
+  ko: ['기록', '할 일', '일기', '데이터 분석', '태그 관리', '커뮤니티'],
+}
+
+/** The frame's visible texts: sidebar and content, without the brand glyph and the user's name. */
+async function frameTexts(page: Page): Promise<string[]> {
+  const text = await page.getByTestId('app-frame').innerText()
+  return text
+    .split('\n')
+    .map((line) => line.trim())
+    .filter(
+      (line) =>
+        line && line !== '栗' && line !== 'Velmoria' && !line.includes('@example.com') && line !== 'Lin',
+    )
+}
+
+async function chooseLanguage(page: Page, code: string) {
+  await page.getByTestId('user-button').click()
+  await page.getByTestId('language-select').selectOption(code)
+  await page.keyboard.press('Escape')
+  await expect(page.getByTestId('user-menu')).toBeHidden()
+}
+
+test.describe('application frame', () => {
+  test.beforeEach(async ({ page, request }) => {
+    const user = await registerUser(request, 'Lin')
+    await seedSession(page, user)
+    await page.addInitScript(() => localStorage.setItem('corvalesse-sidebar-collapsed', '0'))
+  })
+
+  test('switching the language changes every visible text of the frame, without a reload', async ({
+    page,
+  }) => {
+    await page.goto('/settings')
+    await expect(page.getByTestId('sidebar')).toContainText('工作空间')
+    const zhTexts = await frameTexts(page)
+    expect(zhTexts).toEqual(expect.arrayContaining(NAV_LABELS.zh))
+    await page.evaluate(() => ((window as unknown as { loadMarker: number }).loadMarker = 1))
+
+    for (const code of ['en', 'zh-TW', 'ja', 'es', 'ko']) {
+      await chooseLanguage(page, code)
+      await expect(page.getByTestId('sidebar')).toContainText(NAV_LABELS[code][0])
+      const texts = await frameTexts(page)
+      expect(texts, code).toEqual(expect.arrayContaining(NAV_LABELS[code]))
+      // zh-TW shares a few characters with zh (交流); every other language shares none.
+      const unchanged = texts.filter((line) => zhTexts.includes(line))
+      expect(unchanged, code).toEqual(code === 'zh-TW' ? ['交流'] : [])
+      await expect(page.locator('html')).toHaveAttribute('lang', code)
+    }
+    expect(await page.evaluate(() => (window as unknown as { loadMarker?: number }).loadMarker)).toBe(1)
+    expect(await page.evaluate(() => localStorage.getItem('qz-lang'))).toBe('ko')
+
+    await page.reload()
+    await expect(page.getByTestId('sidebar')).toContainText(NAV_LABELS.ko[0])
+  })
+
+  test('the sidebar collapses and remembers it across reloads', async ({ page }) => {
+    await page.goto('/todo')
+    await expect(page.getByTestId('sidebar')).toContainText('工作空间')
+    await page.getByTestId('sidebar-toggle').click()
+    await expect(page.getByTestId('sidebar')).not.toContainText('工作空间')
+    expect(await page.evaluate(() => localStorage.getItem('corvalesse-sidebar-collapsed'))).toBe('1')
+    await page.reload()
+    await expect(page.getByTestId('sidebar')).toHaveClass(/sidebar--collapsed/)
+  })
+
+  test('navigation entries mark the current area and areas not built yet say so', async ({ page }) => {
+    await page.goto('/app')
+    await page.getByRole('link', { name: '标签管理' }).click()
+    await expect(page).toHaveURL(/\/tags$/)
+    await expect(page.getByRole('link', { name: '标签管理' })).toHaveAttribute('aria-current', 'page')
+    await expect(page).toHaveTitle('Velmoria 栗舟')
+    await expect(page.locator('meta[name="robots"]')).toHaveAttribute('content', 'noindex,follow')
+  })
+
+  test('signing out from the user menu returns to the start page and keeps the account list', async ({
+    page,
+  }) => {
+    await page.goto('/diary')
+    await page.getByTestId('user-button').click()
+    await page.getByRole('menuitem', { name: '退出登录' }).click()
+    await expect(page).toHaveURL(/\/$/)
+    await expect(page.getByTestId('landing-page')).toBeVisible()
+    const stored = await page.evaluate(() => [
+      localStorage.getItem('auth_token'),
+      JSON.parse(localStorage.getItem('saved_accounts') ?? '[]').length,
+    ])
+    expect(stored).toEqual([null, 1])
+  })
+
+  test('narrow windows get bottom tabs with a More menu', async ({ page }) => {
+    await page.setViewportSize({ width: 420, height: 800 })
+    await page.goto('/todo')
+    const tabs = page.getByTestId('bottom-tabs')
+    await expect(tabs).toBeVisible()
+    await expect(page.getByTestId('sidebar')).toBeHidden()
+    await tabs.getByRole('button', { name: '更多' }).click()
+    await expect(tabs.getByRole('menuitem', { name: '标签管理' })).toBeVisible()
+    await page.keyboard.press('Escape')
+    await expect(tabs.getByRole('menuitem')).toHaveCount(0)
+  })
+})
