@@ -199,8 +199,9 @@ export function adjustHourByPeriod(hour: number, period: string | null | undefin
 
 // Year, month and day with 年月日 or - / . between them, an optional weekday, then the clock;
 // blanks may sit between the parts and the blanks after it belong to it.
+// No two blank runs touch, so that a long run of blanks cannot make the search quadratic.
 const TIMESTAMP =
-  /(\d{4})\s*[年\-/.]\s*(\d{1,2})\s*[月\-/.]\s*(\d{1,2})\s*日?\s*(?:(?:星期|周)[一二三四五六日天]\s*)?(\d{1,2})\s*[:：时]\s*(\d{1,2})\s*分?(?:\s*[:：]\s*\d{1,2}\s*秒?|\s*\d{1,2}\s*秒)?\s*/g
+  /(\d{4})\s*[年\-/.]\s*(\d{1,2})\s*[月\-/.]\s*(\d{1,2})\s*(?:日\s*)?(?:(?:星期|周)[一二三四五六日天]\s*)?(\d{1,2})\s*[:：时]\s*(\d{1,2})(?:\s*分)?(?:\s*[:：]\s*\d{1,2}(?:\s*秒)?|\s*\d{1,2}\s*秒)?\s*/g
 const FOUR_DIGITS = /\d{4}/
 const SEPARATOR_ONLY = /^\s*[-–~到至]\s*$/
 const LEADING_SECONDS = /^(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
@@ -469,7 +470,9 @@ const PATTERNS: readonly Pattern[] = [
   {
     // 1.5小时: from the current moment, whatever day is selected
     needs: ['小时', '分钟'],
-    regex: /(\d+(?:\.\d+)?)个?(小时|分钟)/,
+    // Never starting inside a number changes no match (the whole number would match first)
+    // but keeps a long run of digits from making the search quadratic.
+    regex: /(?<!\d)(\d+(?:\.\d+)?)个?(小时|分钟)/,
     isDuration: true,
     accepts: (m) => acceptsDuration(m[1], m[2]),
     build: (m, _base, c) => {
