@@ -3,15 +3,13 @@
 // date selected on the record page.
 
 import { charCount, generateTags as generateTagsFromText, type RecordTagFields } from '@/tags/tagRules'
+import { reduceInputTimestamps } from './timeParserTimestamps'
 import {
   calendarDateOfWallTime,
   firstInstantAtOrAfter,
-  formatCalendarDate,
   instantToWallTimeMs,
-  isExistingDate,
   isValidTimeZone,
-  MAX_SUPPORTED_YEAR,
-  MIN_SUPPORTED_YEAR,
+  isSupportedDate,
   parseCalendarDate,
   parseTimestamp,
   resolveAccountTimeZone,
@@ -27,12 +25,23 @@ const DAY_MS = 86_400_000
 const DAY_MINUTES = 1440
 const LATEST_INSTANT_MS = 8.64e15
 
-export const CONTENT_LIMIT = 500
-export const CONTENT_WARNING_LENGTH = 400
+export { normalizeInputTimestamps } from './timeParserTimestamps'
+export {
+  CONTENT_LIMIT,
+  CONTENT_WARNING_LENGTH,
+  cleanContent,
+  ENTRY_NOTICES,
+  formatDuration,
+  formatTime,
+  reviewEntry,
+  type DurationUnits,
+  type EntryReview,
+  type ParserNotice,
+} from './timeParserPreview'
 
 // ---------------------------------------------------------------------------
-// Texts. The parser answers in Simplified Chinese and names the catalogue key of every text, so
-// that a view can show the user's language instead.
+// Error texts. The parser answers in Simplified Chinese and names the catalogue key of every
+// text, so that a view can show the user's language instead.
 
 export const PARSER_ERRORS = {
   emptyInput: '输入为空',
@@ -46,44 +55,8 @@ export const PARSER_ERRORS = {
 export type ParserErrorCode = keyof typeof PARSER_ERRORS
 export type ParserErrorKey = `timeParser.errors.${ParserErrorCode}`
 
-export const ENTRY_NOTICES = {
-  tooLong: {
-    key: 'timeRecord.input.tooLong',
-    text: '记录内容过长（{count}字），超过限制（500字）。建议分成多条记录或精简内容。',
-  },
-  contentOnly: {
-    key: 'timeRecord.input.contentOnly',
-    text: '请补充活动内容！只有标签是不够的哦，需要描述一下具体做了什么 😊',
-  },
-  contentWarning: {
-    key: 'timeRecord.input.contentWarning',
-    text: '内容较长（{count}字），建议精简到400字以内',
-  },
-  openStartHint: {
-    key: 'timeParser.openStartHint',
-    text: '从 {time} 开始：保存后显示为“进行中”，做完点“结束”补上结束时间',
-  },
-} as const
-
 export function parserErrorKey(code: ParserErrorCode): ParserErrorKey {
   return `timeParser.errors.${code}`
-}
-
-/** A text for the user: its catalogue key, its Simplified Chinese form and its placeholders. */
-export interface ParserNotice {
-  key: string
-  text: string
-  params: Record<string, string | number>
-}
-
-function notice(
-  template: { key: string; text: string },
-  params: Record<string, string | number> = {},
-): ParserNotice {
-  const text = template.text.replace(/\{(\w+)\}/g, (whole, name: string) =>
-    name in params ? String(params[name]) : whole,
-  )
-  return { key: template.key, text, params }
 }
 
 // ---------------------------------------------------------------------------
@@ -121,8 +94,6 @@ export interface TimeRange {
   isCrossDay: boolean
 }
 
-export type Period = '早上' | '上午' | '中午' | '下午' | '晚上' | '傍晚'
-
 interface Context {
   zone: string
   now: number
@@ -132,10 +103,6 @@ function contextOf(options: ParseOptions | undefined): Context {
   const zone = isValidTimeZone(options?.timeZone) ? options.timeZone : resolveAccountTimeZone(null)
   const now = options?.now === undefined ? Date.now() : Number(options.now)
   return { zone, now: Math.abs(now) <= LATEST_INSTANT_MS ? now : Date.now() }
-}
-
-function isSupportedDate(date: CalendarDate): boolean {
-  return date.year >= MIN_SUPPORTED_YEAR && date.year <= MAX_SUPPORTED_YEAR
 }
 
 // Callers parse every line of a text, and the text on every keystroke, against the same date.
@@ -192,72 +159,6 @@ export function adjustHourByPeriod(hour: number, period: string | null | undefin
     default:
       return hour
   }
-}
-
-// ---------------------------------------------------------------------------
-// Timestamps inserted by input methods
-
-// Year, month and day with 年月日 or - / . between them, an optional weekday, then the clock;
-// blanks may sit between the parts and the blanks after it belong to it.
-// No two blank runs touch, so that a long run of blanks cannot make the search quadratic.
-const TIMESTAMP =
-  /(\d{4})\s*[年\-/.]\s*(\d{1,2})\s*[月\-/.]\s*(\d{1,2})\s*(?:日\s*)?(?:(?:星期|周)[一二三四五六日天]\s*)?(\d{1,2})\s*[:：时]\s*(\d{1,2})(?:\s*分)?(?:\s*[:：]\s*\d{1,2}(?:\s*秒)?|\s*\d{1,2}\s*秒)?\s*/g
-const FOUR_DIGITS = /\d{4}/
-const SEPARATOR_ONLY = /^\s*[-–~到至]\s*$/
-const LEADING_SECONDS = /^(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
-const SECONDS_AFTER_SEPARATOR = /([-–到至]\s*)(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
-
-function pad2(value: number): string {
-  return value < 10 ? `0${value}` : String(value)
-}
-
-function clockOfTimestamp(match: RegExpExecArray): string | null {
-  const hour = Number(match[4])
-  const minute = Number(match[5])
-  if (hour > 23 || minute > 59) return null
-  // Keep one blank where the timestamp had some, so that the clock does not run into the text.
-  return `${pad2(hour)}:${pad2(minute)}${/\s$/.test(match[0]) ? ' ' : ''}`
-}
-
-function reduceTimestamps(text: string): { text: string; date: CalendarDate | null } {
-  let date: CalendarDate | null = null
-  let result = text
-  if (FOUR_DIGITS.test(text)) {
-    TIMESTAMP.lastIndex = 0
-    const first = TIMESTAMP.exec(text)
-    const firstClock = first && first.index < 3 ? clockOfTimestamp(first) : null
-    if (first && firstClock !== null) {
-      const firstEnd = first.index + first[0].length
-      let replaced = text.slice(0, first.index) + firstClock
-      let restFrom = firstEnd
-      const second = TIMESTAMP.exec(text)
-      if (second && SEPARATOR_ONLY.test(text.slice(firstEnd, second.index))) {
-        const secondClock = clockOfTimestamp(second)
-        if (secondClock !== null) {
-          replaced += text.slice(firstEnd, second.index) + secondClock
-          restFrom = second.index + second[0].length
-        }
-      }
-      result = replaced + text.slice(restFrom)
-      const candidate = { year: Number(first[1]), month: Number(first[2]), day: Number(first[3]) }
-      if (isExistingDate(candidate.year, candidate.month, candidate.day) && isSupportedDate(candidate)) {
-        date = candidate
-      }
-    }
-    TIMESTAMP.lastIndex = 0
-  }
-  if (LEADING_SECONDS.test(result)) result = result.replace(LEADING_SECONDS, '$1')
-  if (SECONDS_AFTER_SEPARATOR.test(result)) result = result.replace(SECONDS_AFTER_SEPARATOR, '$1$2')
-  return { text: result, date }
-}
-
-/**
- * Reduces full timestamps that some input methods insert ("2026-11-05 09:12:33") to HH:mm, and
- * takes the date of the first one as the base date ("YYYY-MM-DD") when that date exists.
- */
-export function normalizeInputTimestamps(text: string, baseDate: string): { text: string; baseDate: string } {
-  const reduced = reduceTimestamps(text)
-  return { text: reduced.text, baseDate: reduced.date ? formatCalendarDate(reduced.date) : baseDate }
 }
 
 // ---------------------------------------------------------------------------
@@ -577,7 +478,7 @@ interface Analysis {
 }
 
 function analyse(entry: string): Analysis {
-  const reduced = reduceTimestamps(entry.trim())
+  const reduced = reduceInputTimestamps(entry.trim())
   return { text: reduced.text, date: reduced.date, hit: firstHit(reduced.text) }
 }
 
@@ -703,87 +604,7 @@ export function parseMultipleRecords(
   return results
 }
 
-// ---------------------------------------------------------------------------
-// Presentation helpers
-
-/** HH:mm of an instant on the 24-hour clock of the zone; empty text when unreadable. */
-export function formatTime(dateTime: Date | number, timeZone: string): string {
-  const wall = instantToWallTimeMs(
-    Number(dateTime),
-    isValidTimeZone(timeZone) ? timeZone : resolveAccountTimeZone(null),
-  )
-  if (Number.isNaN(wall)) return ''
-  const date = new Date(wall)
-  return `${pad2(date.getUTCHours())}:${pad2(date.getUTCMinutes())}`
-}
-
-/** How a language writes a length; the catalogue holds the three forms under timeParser.duration. */
-export interface DurationUnits {
-  hours(hours: number): string
-  minutes(minutes: number): string
-  hoursMinutes(hours: number, minutes: number): string
-}
-
-const CHINESE_DURATION_UNITS: DurationUnits = {
-  hours: (hours) => `${hours}小时`,
-  minutes: (minutes) => `${minutes}分钟`,
-  hoursMinutes: (hours, minutes) => `${hours}小时${minutes}分钟`,
-}
-
-/** 1小时30分钟, 2小时, 45分钟; other languages pass their own units. */
-export function formatDuration(minutes: number, units: DurationUnits = CHINESE_DURATION_UNITS): string {
-  const total = Number.isFinite(minutes) ? Math.max(0, Math.round(minutes)) : 0
-  const hours = Math.floor(total / 60)
-  const rest = total % 60
-  if (hours === 0) return units.minutes(rest)
-  if (rest === 0) return units.hours(hours)
-  return units.hoursMinutes(hours, rest)
-}
-
-const TAG_IN_CONTENT = /#[^#\s]+/g
-
-/** The activity as saved: the content without its tags, blanks tidied line by line. */
-export function cleanContent(content: string): string {
-  return content
-    .replace(TAG_IN_CONTENT, '')
-    .split(/\r\n|\r|\n/)
-    .map((line) => line.replace(/\s+/g, ' ').trim())
-    .filter((line) => line !== '')
-    .join('\n')
-}
-
 /** Tags of an entry's content against the user's tag library. */
 export function generateTags(content: string, tagLibrary: readonly string[]): RecordTagFields {
   return generateTagsFromText(content, tagLibrary)
-}
-
-export interface EntryReview {
-  savable: boolean
-  issue: ParserNotice | null
-  warning: ParserNotice | null
-}
-
-/** Whether a parsed entry may be saved as it stands, and what the preview tells the user. */
-export function reviewEntry(result: ParseResult, timeZone: string): EntryReview {
-  const count = charCount(result.content)
-  if (count > CONTENT_LIMIT) {
-    return { savable: false, issue: notice(ENTRY_NOTICES.tooLong, { count }), warning: null }
-  }
-  if (!result.isValid) {
-    if (result.openStart && result.startTime) {
-      const time = formatTime(result.startTime, timeZone)
-      return { savable: false, issue: notice(ENTRY_NOTICES.openStartHint, { time }), warning: null }
-    }
-    const code = result.errorCode ?? 'unrecognisedTime'
-    return {
-      savable: false,
-      issue: notice({ key: parserErrorKey(code), text: PARSER_ERRORS[code] }),
-      warning: null,
-    }
-  }
-  if (cleanContent(result.content) === '') {
-    return { savable: false, issue: notice(ENTRY_NOTICES.contentOnly), warning: null }
-  }
-  const warning = count > CONTENT_WARNING_LENGTH ? notice(ENTRY_NOTICES.contentWarning, { count }) : null
-  return { savable: true, issue: null, warning }
 }

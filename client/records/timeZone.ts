@@ -158,6 +158,11 @@ export function isExistingDate(year: number, month: number, day: number): boolea
   )
 }
 
+/** Whether a date lies in the years record times may use. */
+export function isSupportedDate(date: CalendarDate): boolean {
+  return date.year >= MIN_SUPPORTED_YEAR && date.year <= MAX_SUPPORTED_YEAR
+}
+
 const DATE_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/
 
 /** Reads "YYYY-MM-DD"; null when the text is not an existing date. */
