@@ -79,7 +79,7 @@ export default {
       learnMore: 'See features',
       sampleLine: '09:00-10:30 Reading #Study',
       sampleResult: 'Reading · 1 h 30 min · Study',
-      featuresTitle: 'One workspace, three small habits',
+      featuresTitle: 'One calm workspace for your whole day',
       features: {
         recordTitle: 'One-line logging',
         recordBody:

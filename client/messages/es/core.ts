@@ -79,7 +79,7 @@ export default {
       learnMore: 'Ver funciones',
       sampleLine: '09:00-10:30 Lectura #Estudio',
       sampleResult: 'Lectura · 1 h 30 min · Estudio',
-      featuresTitle: 'Un espacio de trabajo, tres pequeños hábitos',
+      featuresTitle: 'Un espacio tranquilo para todo tu día',
       features: {
         recordTitle: 'Registro en una línea',
         recordBody:

@@ -80,7 +80,7 @@ export default {
       learnMore: '機能を見る',
       sampleLine: '09:00-10:30 読書 #勉強',
       sampleResult: '読書 · 1 時間 30 分 · 勉強',
-      featuresTitle: 'ひとつのワークスペースで、三つの小さな習慣',
+      featuresTitle: '一日をまるごとつなぐ、静かなワークスペース',
       features: {
         recordTitle: '一文で記録',
         recordBody:

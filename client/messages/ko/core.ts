@@ -79,7 +79,7 @@ export default {
       learnMore: '기능 살펴보기',
       sampleLine: '09:00-10:30 독서 #공부',
       sampleResult: '독서 · 1시간 30분 · 공부',
-      featuresTitle: '하나의 워크스페이스, 세 가지 작은 습관',
+      featuresTitle: '하루를 하나로 잇는 조용한 워크스페이스',
       features: {
         recordTitle: '한 줄 기록',
         recordBody:

@@ -79,7 +79,7 @@ export default {
       learnMore: '了解功能',
       sampleLine: '09:00-10:30 读书 #学习',
       sampleResult: '读书 · 1 小时 30 分钟 · 学习',
-      featuresTitle: '一个工作区，三件小事',
+      featuresTitle: '一个安静的工作区，把每天串起来',
       features: {
         recordTitle: '一句话记录',
         recordBody: '输入一行文字，自动变成带标签的时间记录；也可以用专注计时记下每一段投入。',

@@ -79,7 +79,7 @@ export default {
       learnMore: '了解功能',
       sampleLine: '09:00-10:30 讀書 #學習',
       sampleResult: '讀書 · 1 小時 30 分鐘 · 學習',
-      featuresTitle: '一個工作空間，三件小事',
+      featuresTitle: '一個安靜的工作空間，把每天串起來',
       features: {
         recordTitle: '一句話記錄',
         recordBody: '輸入一行文字，自動變成帶標籤的時間記錄；也可以用專注計時記下每一段投入。',
