@@ -273,3 +273,55 @@ describe('calendar arithmetic', () => {
     expect(formatWallTime(wallTimeMs(99, 12, 31, 23, 59))).toBe('0099-12-31T23:59')
   })
 })
+
+describe('wall clock to instant against an exhaustive search', () => {
+  // Every quarter-hour offset a zone can have; the reading must be the earliest instant that
+  // shows the wall clock, and a refusal must mean that no instant shows it.
+  const reference = (wallClock: string, zone: string): string | null => {
+    const format = new Intl.DateTimeFormat('sv-SE', {
+      timeZone: zone,
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: '2-digit',
+      day: '2-digit',
+      hour: '2-digit',
+      minute: '2-digit',
+    })
+    const asUtc = Date.parse(`${wallClock}:00Z`)
+    for (let quarter = 14 * 4; quarter >= -12 * 4; quarter -= 1) {
+      const candidate = asUtc - quarter * 15 * 60_000
+      if (format.format(candidate).replace(' ', 'T') === wallClock) return new Date(candidate).toISOString()
+    }
+    return null
+  }
+  const changes = [
+    ['America/New_York', '2026-03-08T02:00'],
+    ['America/New_York', '2026-11-01T01:00'],
+    ['Europe/Berlin', '2026-03-29T02:00'],
+    ['Europe/Berlin', '2026-10-25T02:00'],
+    ['Australia/Lord_Howe', '2026-04-05T01:30'],
+    ['Australia/Lord_Howe', '2026-10-04T02:00'],
+    ['Asia/Shanghai', '1988-04-17T02:00'],
+    ['Asia/Shanghai', '1988-09-11T01:00'],
+    ['America/Santiago', '2026-09-06T00:00'],
+    ['America/Santiago', '2026-04-04T23:00'],
+  ] as const
+
+  it('agrees within three hours of every clock change in the tables', () => {
+    fc.assert(
+      fc.property(
+        fc.constantFrom(...changes),
+        fc.integer({ min: -180, max: 180 }),
+        ([zone, change], minutes) => {
+          const wallClock = new Date(Date.parse(`${change}:00Z`) + minutes * 60_000)
+            .toISOString()
+            .slice(0, 16)
+          const expected = reference(wallClock, zone)
+          if (expected === null) expect(failure(() => wallClockToInstant(wallClock, zone))).toBe(SKIPPED)
+          else expect(wallClockToInstant(wallClock, zone)).toBe(expected)
+        },
+      ),
+      { numRuns: 1500 },
+    )
+  })
+})

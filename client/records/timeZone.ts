@@ -263,6 +263,7 @@ const CACHE_LIMIT = 8192
 
 interface ZoneCache {
   offsetByMinute: Map<number, number>
+  offsetByDay: Map<number, number>
   instantByWall: Map<number, number>
 }
 
@@ -273,7 +274,7 @@ function cacheFor(zone: string): ZoneCache {
   if (lastZone?.name === zone) return lastZone.cache
   let cache = zoneCaches.get(zone)
   if (!cache) {
-    cache = { offsetByMinute: new Map(), instantByWall: new Map() }
+    cache = { offsetByMinute: new Map(), offsetByDay: new Map(), instantByWall: new Map() }
     zoneCaches.set(zone, cache)
   }
   lastZone = { name: zone, cache }
@@ -305,10 +306,23 @@ function floorToMinute(ms: number): number {
   return Math.floor(ms / MINUTE_MS) * MINUTE_MS
 }
 
+/** The zone's offset at the start of a UTC day (days since the epoch); NaN out of range. */
+function offsetAtDayStart(day: number, zone: string): number {
+  const cache = cacheFor(zone)
+  let offset = cache.offsetByDay.get(day)
+  if (offset === undefined) {
+    offset = instantToWallTimeMs(day * DAY_MS, zone) - day * DAY_MS
+    remember(cache.offsetByDay, day, offset)
+  }
+  return offset
+}
+
 function searchInstant(wallMs: number, zone: string): number {
-  // Start from the wall clock read as UTC and correct by the difference between the wanted and
-  // the shown wall clock; a wall clock the zone skips never agrees within four rounds.
-  let guess = wallMs
+  // Correct a guess by the difference between the wanted and the shown wall clock until they
+  // agree; a wall clock the zone skips never agrees within four rounds. Any first guess reaches
+  // the same agreement; the zone's offset on that day (not UTC) usually agrees at once.
+  const dayOffset = offsetAtDayStart(Math.floor(wallMs / DAY_MS), zone)
+  let guess = Number.isNaN(dayOffset) ? wallMs : wallMs - dayOffset
   for (let round = 0; round < 4; round += 1) {
     const shown = floorToMinute(instantToWallTimeMs(guess, zone))
     if (Number.isNaN(shown)) return Number.NaN
@@ -320,11 +334,12 @@ function searchInstant(wallMs: number, zone: string): number {
 }
 
 // A wall clock repeated when the clocks go back is read with the offset in force before the
-// change, i.e. its first occurrence, whichever side of UTC the zone lies on.
+// change, i.e. its first occurrence, whichever side of UTC the zone lies on. The offset "before"
+// is taken a day or two earlier: clock changes are months apart, repeated hours last a few hours.
 function earlierReading(wallMs: number, found: number, zone: string): number {
   const offsetNow = instantToWallTimeMs(found, zone) - found
-  const offsetBefore = instantToWallTimeMs(found - DAY_MS, zone) - (found - DAY_MS)
-  if (offsetBefore === offsetNow) return found
+  const offsetBefore = offsetAtDayStart(Math.floor((found - DAY_MS) / DAY_MS), zone)
+  if (Number.isNaN(offsetBefore) || offsetBefore === offsetNow) return found
   const candidate = wallMs - offsetBefore
   if (candidate < found && floorToMinute(instantToWallTimeMs(candidate, zone)) === wallMs) return candidate
   return found
