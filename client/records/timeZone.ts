@@ -289,7 +289,7 @@ function remember(map: Map<number, number>, key: number, value: number): void {
 /** The wall time (with seconds) shown in `zone` at an instant; NaN for an unreadable instant. */
 export function instantToWallTimeMs(instantMs: number, zone: string): number {
   if (!(Math.abs(instantMs) <= LATEST_INSTANT_MS)) return Number.NaN
-  // Offsets change on whole minutes in every zone of the current database.
+  // Offsets change on whole minutes everywhere since local mean time was given up (about 1900).
   const minuteKey = Math.floor(instantMs / MINUTE_MS)
   const cache = cacheFor(zone)
   let offset = cache.offsetByMinute.get(minuteKey)
