@@ -435,7 +435,7 @@ function toInstantMs(value: Date | number | string): number {
 /** The UTC ISO form the service is written with, "…T…Z" with milliseconds. */
 export function toUtcIsoString(value: Date | number | string): string {
   const ms = toInstantMs(value)
-  if (!Number.isFinite(ms) || Math.abs(ms) > 8.64e15) throw new TimeZoneError('invalidTime')
+  if (!(Math.abs(ms) <= LATEST_INSTANT_MS)) throw new TimeZoneError('invalidTime')
   return new Date(ms).toISOString()
 }
 
