@@ -8,7 +8,7 @@ const HASHTAG = /[#＃]([^\s#＃，,。；;！!？?]+)/g
  * Moves "#tag" words of a new todo's title into its tags. A title that would be left empty is
  * sent unchanged, so a todo written only as "#工作" keeps its words.
  */
-export function normaliseTitleHashtags<T extends TodoDraft>(todo: T): T {
+export function normaliseTitleHashtags<T extends TodoDraft>(todo: T): T & Pick<TodoDraft, 'tags' | 'tag'> {
   const tags: string[] = [...(Array.isArray(todo.tags) ? todo.tags : [])]
   if (todo.tag) tags.push(todo.tag)
   const title = String(todo.title ?? '')
