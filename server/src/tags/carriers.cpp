@@ -56,6 +56,13 @@ void registerCarrier(TagCarrier carrier) {
   }
 }
 
+void removeCarrier(std::string_view name) {
+  std::lock_guard lock(registryMutex());
+  auto& list = registry();
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const TagCarrier& c) { return c.name == name; }),
+             list.end());
+}
+
 std::vector<TagCarrier> registeredCarriers() {
   std::lock_guard lock(registryMutex());
   return registry();

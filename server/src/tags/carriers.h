@@ -70,6 +70,7 @@ struct TagCarrier {
 };
 
 void registerCarrier(TagCarrier carrier);
+void removeCarrier(std::string_view name);
 std::vector<TagCarrier> registeredCarriers();
 
 struct CarrierCounts {
