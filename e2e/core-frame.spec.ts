@@ -33,7 +33,12 @@ test.describe('application frame', () => {
   test.beforeEach(async ({ page, request }) => {
     const user = await registerUser(request, 'Lin')
     await seedSession(page, user)
-    await page.addInitScript(() => localStorage.setItem('corvalesse-sidebar-collapsed', '0'))
+    await page.addInitScript(() => {
+      // Only before the first page of the test, so a reload keeps what the test chose.
+      if (sessionStorage.getItem('e2e-sidebar')) return
+      sessionStorage.setItem('e2e-sidebar', '1')
+      localStorage.setItem('corvalesse-sidebar-collapsed', '0')
+    })
   })
 
   test('switching the language changes every visible text of the frame, without a reload', async ({

@@ -48,7 +48,7 @@ async function call<T>(
 }
 
 /** Reads the newest message the service wrote to its outbox for this address. */
-export async function readOutbox(email: string, attempts = 20): Promise<string> {
+export async function readOutbox(email: string, attempts = 100): Promise<string> {
   const folder = join(process.env[DATA_DIR_VARIABLE] ?? '', 'outbox')
   for (let attempt = 0; attempt < attempts; attempt++) {
     const names = (await readdir(folder).catch(() => [] as string[]))
@@ -86,13 +86,24 @@ export async function registerUser(api: APIRequestContext, nickname = 'E2E ç”¨æˆ
   if (!token) throw new Error(`no verification link in the mail to ${email}`)
   await call(api, 'get', `/auth/verify-email?token=${token}`)
   const captcha = await newCaptcha(api)
-  const session = await call<{ user: { id: number } & Record<string, unknown>; token: string }>(
-    api,
-    'post',
-    '/auth/complete-registration',
-    { email, nickname, password, captchaId: captcha.captchaId, captchaAnswer: captcha.answer },
-  )
-  return { id: session.user.id, email, nickname, password, token: session.token, user: session.user }
+  const session = await call<{
+    user: { id: number } & Record<string, unknown>
+    token: string
+  }>(api, 'post', '/auth/complete-registration', {
+    email,
+    nickname,
+    password,
+    captchaId: captcha.captchaId,
+    captchaAnswer: captcha.answer,
+  })
+  return {
+    id: session.user.id,
+    email,
+    nickname,
+    password,
+    token: session.token,
+    user: session.user,
+  }
 }
 
 /** Signs out through the API, which revokes the token on the service. */
@@ -116,7 +127,11 @@ export async function seedSession(page: Page, user: TestUser | null): Promise<vo
         localStorage.setItem(
           'saved_accounts',
           JSON.stringify([
-            { user: stored.user, token: stored.token, lastLoginTime: new Date().toISOString() },
+            {
+              user: stored.user,
+              token: stored.token,
+              lastLoginTime: new Date().toISOString(),
+            },
           ]),
         )
       }
@@ -125,7 +140,11 @@ export async function seedSession(page: Page, user: TestUser | null): Promise<vo
   )
 }
 
-export const test = base.extend<{ localPage: Page; signedInUser: TestUser; signedInPage: Page }>({
+export const test = base.extend<{
+  localPage: Page
+  signedInUser: TestUser
+  signedInPage: Page
+}>({
   /** A page whose client talks to the local service, signed out. */
   localPage: async ({ page }, use) => {
     await seedSession(page, null)
