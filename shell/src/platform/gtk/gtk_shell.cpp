@@ -37,6 +37,16 @@ void addScript(WebKitUserContentManager* manager, const std::string& source, con
   webkit_user_script_unref(script);
 }
 
+bool hasGpuRenderNode() {
+  static const bool present = [] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+      if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+  }();
+  return present;
+}
+
 std::string originOf(const char* address) {
   if (!address) return {};
   auto url = parseUrl(address);
@@ -163,9 +173,22 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
     addScript(win->manager, localApiEnvironmentScript(), nullptr, allowList);
   }
 
+  WebKitSettings* settings = webkit_settings_new();
+  // Without a GPU render node, accelerated compositing runs on a software GL
+  // that paints nothing under Xvfb and similar displays; plain software
+  // painting shows the page and costs less memory.
+  if (!hasGpuRenderNode())
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   win->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                           "user-content-manager", win->manager, nullptr));
+                                           "user-content-manager", win->manager, "settings",
+                                           settings, nullptr));
+  g_object_unref(settings);
   g_object_unref(win->manager);  // the view holds it now
+  // For developers: the pages' console on standard output.
+  if (std::getenv("VELMORIA_PAGE_CONSOLE"))
+    webkit_settings_set_enable_write_console_messages_to_stdout(
+        webkit_web_view_get_settings(win->view), TRUE);
 
   win->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(win->window), spec.title.c_str());
