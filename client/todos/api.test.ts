@@ -210,3 +210,32 @@ describe('page-local change signal', () => {
     expect(reload).toHaveBeenCalledTimes(2)
   })
 })
+
+describe('turning repetition off', () => {
+  it('stops the series on the viewed day, then sends the other fields without the repetition ones', async () => {
+    const calls: [string, unknown][] = []
+    server.use(
+      http.put('*/todos/:id/end-recurrence', async ({ request }) => {
+        calls.push(['end', await request.json()])
+        return HttpResponse.json({ success: true, data: todo(3, { isRecurring: false }) })
+      }),
+      http.put('*/todos/:id', async ({ request }) => {
+        calls.push(['update', await request.json()])
+        return HttpResponse.json({ success: true, data: todo(3) })
+      }),
+    )
+    const api = createTodoApi()
+    await api.stopRepetitionAndUpdate(3, '2026-03-04', {
+      isRecurring: false,
+      repeatDays: [],
+      repeatType: null,
+      repeatEndDate: null,
+      title: '新标题',
+      status: 'completed',
+    })
+    expect(calls).toEqual([
+      ['end', { endDate: '2026-03-04' }],
+      ['update', { title: '新标题', status: 'completed', viewDate: '2026-03-04' }],
+    ])
+  })
+})

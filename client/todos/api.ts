@@ -406,8 +406,29 @@ export function createTodoApi() {
     }
   }
 
+  /**
+   * Turning repetition off for an active series: stop it on the viewed day first, then send the
+   * other changed fields as a plain update (a status change names that day).
+   */
+  async function stopRepetitionAndUpdate(
+    id: number,
+    viewDate: string,
+    changes: TodoChanges,
+    options?: TodoCallOptions,
+  ) {
+    const rest: TodoChanges = { ...changes }
+    delete rest.isRecurring
+    delete rest.repeatDays
+    delete rest.repeatType
+    delete rest.repeatEndDate
+    if ('status' in rest) rest.viewDate = viewDate
+    const stopped = await endTodoRecurrence(id, viewDate, options)
+    return Object.keys(rest).length ? updateTodo(id, rest, options) : stopped
+  }
+
   return Object.assign(state, {
     fetchTodos,
+    stopRepetitionAndUpdate,
     fetchTodosRange,
     createTodo,
     updateTodo,
