@@ -80,7 +80,8 @@ beforeEach(() => {
   auth.token = 'tok'
 })
 
-describe('tag page', () => {
+// Mounting the whole page with its chunks takes seconds on a busy machine.
+describe('tag page', { timeout: 30_000 }, () => {
   it('shows the summary and selects the most used root with its detail', async () => {
     server.use(...baseHandlers([]))
     const wrapper = await mountPage()
