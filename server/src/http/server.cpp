@@ -129,6 +129,12 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
   s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   s.set_payload_max_length(std::max<std::size_t>(router.largestBodyLimit(), 64 * 1024));
   s.set_tcp_nodelay(true);
+  // The library's default adds SO_REUSEPORT, which would let a second copy of
+  // the app bind the same port and silently split the requests between both.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+  });
   s.set_keep_alive_max_count(1000);
   s.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return impl_->preRouting(req, res); });

@@ -1,0 +1,202 @@
+// service_bench [requests per client] [clients]
+//
+// One run, three targets on loopback, each over keep-alive connections:
+//   constant   a bare handler of the HTTP library returning a fixed body
+//              (the /auth/me reply, so bodies are the same size)
+//   auth/me    the service: bearer lookup in SQLite, user read, envelope
+//   records    the service: bearer lookup, then 200 records written as the
+//              record list is (JsonWriter), about 90 KB
+// Prints requests per second and p50/p99 latency; the service's p50 is
+// expected within 1.5x of the constant handler's.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/envelope.h"
+#include "http/json_writer.h"
+#include "http/router.h"
+#include "velmoria/service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace svc = velmoria::service;
+
+struct Figures {
+  double rps = 0;
+  double p50us = 0;
+  double p99us = 0;
+  std::size_t bytes = 0;
+  int failures = 0;
+};
+
+Figures measure(int port, const std::string& path, const std::string& token, int perClient,
+                int clients) {
+  std::vector<std::vector<double>> samples(clients);
+  std::atomic<int> failures{0};
+  std::atomic<std::size_t> bytes{0};
+  auto run = [&](int c, int count, bool record) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    for (int i = 0; i < count; ++i) {
+      auto start = Clock::now();
+      auto res = client.Get(path.c_str(), headers);
+      auto us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      if (!res || res->status != 200) {
+        ++failures;
+        continue;
+      }
+      if (record) {
+        samples[c].push_back(us);
+        bytes = res->body.size();
+      }
+    }
+  };
+  // Warm-up: caches, prepared statements, connections.
+  run(0, std::min(200, perClient), false);
+
+  auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) threads.emplace_back(run, c, perClient, true);
+  for (auto& t : threads) t.join();
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::vector<double> all;
+  for (auto& s : samples) all.insert(all.end(), s.begin(), s.end());
+  std::sort(all.begin(), all.end());
+  Figures f;
+  f.failures = failures;
+  f.bytes = bytes;
+  if (all.empty()) return f;
+  f.rps = static_cast<double>(all.size()) / seconds;
+  f.p50us = all[all.size() / 2];
+  f.p99us = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  return f;
+}
+
+// 200 records in the shape the record list uses.
+std::string recordsReply() {
+  svc::http::JsonWriter w;
+  w.reserve(100 * 1024);
+  w.beginObject().key("records").beginArray();
+  for (int i = 0; i < 200; ++i) {
+    w.beginObject()
+        .field("id", static_cast<std::int64_t>(100000 + i))
+        .field("content", "读书 第" + std::to_string(i) + "章 笔记整理与复盘")
+        .field("startTime", "2026-12-01T01:00:00.000Z")
+        .field("endTime", "2026-12-01T02:30:00.000Z")
+        .field("duration", 90)
+        .key("tags").beginArray().value("学习").endArray()
+        .key("hierarchicalTags").beginArray()
+        .beginObject().field("full", "学习/阅读/小说").field("primary", "学习").field("secondary", "阅读").field("tertiary", "小说").endObject()
+        .endArray()
+        .field("timezone", "Asia/Shanghai")
+        .key("location").beginObject().field("latitude", 31.23).field("longitude", 121.47).field("accuracy", 35.0).field("city", "上海").field("source", "browser").field("capturedAt", "2026-12-01T02:30:00.000Z").endObject()
+        .field("source", "quick")
+        .field("createdAt", "2026-12-01T02:30:01.000Z")
+        .field("updatedAt", "2026-12-01T02:30:01.000Z")
+        .endObject();
+  }
+  w.endArray().field("total", 200).field("hasMore", false).endObject();
+  return w.take();
+}
+
+std::string signIn(int port, const std::filesystem::path& outbox) {
+  httplib::Client client("127.0.0.1", port);
+  const std::string email = "bench@example.com";
+  client.Post("/api/auth/send-login-code", nlohmann::json{{"email", email}}.dump(), "application/json");
+  std::string code;
+  for (const auto& entry : std::filesystem::directory_iterator(outbox)) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch m;
+    auto s = text.str();
+    if (std::regex_search(s, m, std::regex("([0-9]{6})"))) code = m[1];
+  }
+  auto res = client.Post("/api/auth/login-with-code",
+                         nlohmann::json{{"email", email}, {"code", code}}.dump(), "application/json");
+  if (!res || res->status != 200) return "";
+  return nlohmann::json::parse(res->body)["data"]["token"].get<std::string>();
+}
+
+void print(const char* name, const Figures& f, double baseP50) {
+  std::printf("%-10s %9.0f %9.1f %9.1f %9zu %8.2fx%s\n", name, f.rps, f.p50us, f.p99us, f.bytes,
+              baseP50 > 0 ? f.p50us / baseP50 : 1.0, f.failures ? "  (failures!)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
+  int clients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+
+  char pattern[] = "/tmp/velmoria-bench-XXXXXX";
+  std::filesystem::path dataDir = mkdtemp(pattern);
+
+  svc::ServiceConfig config;
+  config.port = 0;
+  config.dataDir = dataDir;
+  config.logToStderr = false;
+  config.extraRoutes.push_back([](svc::http::Router& r) {
+    r.get("/bench/records", {}, [](const svc::http::Request&) {
+      // Written anew on each request, as a real list reply is.
+      return svc::http::okEnvelope(recordsReply());
+    });
+  });
+  svc::Service service(config);
+  auto started = service.start();
+  if (!started.ok) {
+    std::fprintf(stderr, "service did not start: %s\n", started.error.c_str());
+    return 1;
+  }
+  auto token = signIn(started.port, dataDir / "outbox");
+  if (token.empty()) {
+    std::fprintf(stderr, "could not sign in\n");
+    return 1;
+  }
+  httplib::Client probe("127.0.0.1", started.port);
+  auto meBody = probe.Get("/api/auth/me", {{"Authorization", "Bearer " + token}})->body;
+
+  httplib::Server bare;
+  bare.Get("/const", [&meBody](const httplib::Request&, httplib::Response& res) {
+    res.set_content(meBody, "application/json; charset=utf-8");
+  });
+  bare.set_keep_alive_max_count(100000);
+  int barePort = bare.bind_to_any_port("127.0.0.1");
+  std::thread bareThread([&] { bare.listen_after_bind(); });
+  while (!bare.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  std::printf("loopback, %d clients x %d keep-alive requests each, %u hardware threads\n", clients,
+              perClient, std::thread::hardware_concurrency());
+  std::printf("%-10s %9s %9s %9s %9s %9s\n", "target", "req/s", "p50 us", "p99 us", "bytes",
+              "p50/const");
+  auto constant = measure(barePort, "/const", "", perClient, clients);
+  print("constant", constant, constant.p50us);
+  auto me = measure(started.port, "/api/auth/me", token, perClient, clients);
+  print("auth/me", me, constant.p50us);
+  auto list = measure(started.port, "/api/bench/records", token, perClient / 3 + 1, clients);
+  print("records", list, constant.p50us);
+  std::printf("target: service p50 <= 1.5x constant; auth/me %s, records %s\n",
+              me.p50us <= 1.5 * constant.p50us ? "met" : "missed",
+              list.p50us <= 1.5 * constant.p50us ? "met" : "missed");
+
+  bare.stop();
+  bareThread.join();
+  service.stop();
+  std::filesystem::remove_all(dataDir);
+  return 0;
+}

@@ -1,0 +1,159 @@
+// The velmoria-service program: the "listening on" line with an ephemeral
+// port, a clean stop on SIGTERM with nothing lost, and a clear exit when
+// the port is taken.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "support/service_fixture.h"
+
+namespace velmoria::testing {
+namespace {
+
+struct Program {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+  FILE* err = nullptr;
+};
+
+Program launch(const std::vector<std::string>& args) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    std::vector<char*> argv;
+    std::string bin = VELMORIA_SERVICE_BIN;
+    argv.push_back(bin.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  return Program{pid, fdopen(outPipe[0], "r"), fdopen(errPipe[0], "r")};
+}
+
+std::string readLine(FILE* f) {
+  char buf[512];
+  if (!fgets(buf, sizeof buf, f)) return "";
+  std::string line(buf);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+// Exit status, or -1 when the program is still running after the deadline.
+int waitFor(pid_t pid, std::chrono::milliseconds deadline) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmoria-cli-XXXXXX";
+    dataDir = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(dataDir); }
+  std::filesystem::path dataDir;
+};
+
+TEST_F(CommandLineTest, PrintsItsPortServesAndStopsCleanlyOnSigterm) {
+  auto program = launch({"--port", "0", "--data-dir", dataDir.string(), "--quiet"});
+  auto line = readLine(program.out);
+  ASSERT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+  int port = std::stoi(line.substr(std::string("listening on 127.0.0.1:").size()));
+  ASSERT_GT(port, 0);
+
+  httplib::Client client("127.0.0.1", port);
+  auto health = client.Get("/api/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  auto sent = client.Post("/api/auth/send-login-code", R"({"email":"cli@example.com"})", "application/json");
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(sent->status, 200);
+
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(10)), 0);
+  fclose(program.out);
+  fclose(program.err);
+  EXPECT_FALSE(std::filesystem::exists(dataDir / "velmoria.db-wal") &&
+               std::filesystem::file_size(dataDir / "velmoria.db-wal") > 0)
+      << "the database was closed, its log folded in";
+
+  // The code issued before the stop is still there after a new start.
+  auto again = launch({"--port", "0", "--data-dir", dataDir.string(), "--quiet"});
+  auto line2 = readLine(again.out);
+  int port2 = std::stoi(line2.substr(std::string("listening on 127.0.0.1:").size()));
+  httplib::Client client2("127.0.0.1", port2);
+  auto tooSoon = client2.Post("/api/auth/send-login-code", R"({"email":"cli@example.com"})", "application/json");
+  ASSERT_TRUE(tooSoon);
+  EXPECT_EQ(tooSoon->status, 429);
+  kill(again.pid, SIGTERM);
+  EXPECT_EQ(waitFor(again.pid, std::chrono::seconds(10)), 0);
+  fclose(again.out);
+  fclose(again.err);
+}
+
+TEST_F(CommandLineTest, ATakenPortEndsWithAClearMessage) {
+  RunningService first;
+  auto program = launch({"--port", std::to_string(first.port()), "--data-dir", dataDir.string()});
+  EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(10)), 3);
+  auto message = readLine(program.err);
+  EXPECT_NE(message.find(std::to_string(first.port())), std::string::npos) << message;
+  EXPECT_TRUE(service::isVelmoriaServiceAt("127.0.0.1", first.port()));
+  fclose(program.out);
+  fclose(program.err);
+}
+
+TEST_F(CommandLineTest, StartReportsATakenPortToTheEmbeddingApp) {
+  RunningService first;
+  service::ServiceConfig config;
+  config.port = first.port();
+  config.dataDir = dataDir;
+  config.logToStderr = false;
+  service::Service second(config);
+  auto result = second.start();
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.addressInUse);
+  EXPECT_FALSE(result.error.empty());
+}
+
+TEST_F(CommandLineTest, AForeignServerIsNotTakenForTheService) {
+  httplib::Server other;
+  other.Get("/api/health", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"success":true,"data":{"service":"other"}})", "application/json");
+  });
+  int port = other.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { other.listen_after_bind(); });
+  while (!other.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(service::isVelmoriaServiceAt("127.0.0.1", port));
+  other.stop();
+  t.join();
+}
+
+TEST_F(CommandLineTest, BadArgumentsAreRefusedWithUsage) {
+  auto program = launch({"--port", "http"});
+  EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(5)), 2);
+  EXPECT_NE(readLine(program.err).find("--port"), std::string::npos);
+  fclose(program.out);
+  fclose(program.err);
+}
+
+}  // namespace
+}  // namespace velmoria::testing

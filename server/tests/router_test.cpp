@@ -1,0 +1,126 @@
+// The router without a network: matching, session checks and how faults
+// turn into envelopes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "http/envelope.h"
+#include "http/json.h"
+#include "http/json_writer.h"
+#include "http/router.h"
+
+namespace velmoria::service::http {
+namespace {
+
+Request make(std::string method, std::string path, std::string token = "") {
+  Request r;
+  r.method = std::move(method);
+  r.path = std::move(path);
+  if (!token.empty()) r.headers.emplace_back("authorization", "Bearer " + token);
+  return r;
+}
+
+nlohmann::json body(const Response& r) { return nlohmann::json::parse(r.body); }
+
+class RouterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router.setAuthenticator([](std::string_view token) -> std::optional<std::int64_t> {
+      if (token == "good") return 42;
+      return std::nullopt;
+    });
+    router.get("/items/:id", {}, [](const Request& req) {
+      JsonWriter w;
+      w.beginObject().field("id", req.param("id")).field("user", req.userId).endObject();
+      return okEnvelope(w.text());
+    });
+    router.get("/open", {.signedIn = false}, [](const Request&) { return okEnvelope("1"); });
+    router.post("/small", {.signedIn = false, .maxBody = 10}, [](const Request&) { return okEnvelope("1"); });
+    router.get("/boom", {.signedIn = false}, [](const Request&) -> Response { throw std::runtime_error("x"); });
+    router.post("/typed", {.signedIn = false}, [](const Request& req) {
+      auto b = parseObject(req);
+      return ok({{"n", b.at("n").get<int>()}});
+    });
+    router.del("/files/*rest", {.signedIn = false}, [](const Request& req) {
+      JsonWriter w;
+      w.value(req.param("rest"));
+      return okEnvelope(w.text());
+    });
+  }
+  Router router;
+};
+
+TEST_F(RouterTest, SignedInRoutesSeeTheCallerAndRefuseOthersWith401) {
+  auto req = make("GET", "/api/items/7", "good");
+  auto ok = router.dispatch(req);
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(body(ok)["data"]["user"], 42);
+  EXPECT_EQ(body(ok)["data"]["id"], "7");
+  for (std::string token : {"", "bad"}) {
+    auto denied = make("GET", "/api/items/7", token);
+    EXPECT_EQ(router.dispatch(denied).status, 401) << token;
+  }
+}
+
+TEST_F(RouterTest, SegmentsAreDecodedAndATrailingSlashReachesTheSameRoute) {
+  auto req = make("GET", "/api/items/a%2Fb/", "good");
+  auto r = router.dispatch(req);
+  EXPECT_EQ(body(r)["data"]["id"], "a/b");
+  auto rest = make("DELETE", "/api/files/x/y%20z");
+  EXPECT_EQ(body(router.dispatch(rest))["data"], "x/y z");
+}
+
+TEST_F(RouterTest, FaultsBecomeEnvelopes) {
+  struct Case {
+    Request req;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {make("GET", "/api/nothing"), 404},
+      {make("POST", "/api/open"), 405},
+      {make("GET", "/api/boom"), 500},
+      {[] { auto r = make("POST", "/api/small"); r.body = std::string(11, 'x'); return r; }(), 413},
+      {[] { auto r = make("POST", "/api/typed"); r.body = R"({"n":"seven"})"; return r; }(), 400},
+      {[] { auto r = make("POST", "/api/typed"); r.body = R"({})"; return r; }(), 400},
+  };
+  for (auto& c : cases) {
+    auto r = router.dispatch(c.req);
+    EXPECT_EQ(r.status, c.status) << c.req.method << " " << c.req.path;
+    auto b = body(r);
+    EXPECT_EQ(b["success"], false);
+    EXPECT_EQ(b["message"], b["error"]);
+  }
+}
+
+TEST(BearerTokenTest, ReadsOnlyBearerHeaders) {
+  EXPECT_EQ(bearerToken("Bearer abc"), "abc");
+  EXPECT_EQ(bearerToken("bearer   abc  "), "abc");
+  EXPECT_EQ(bearerToken("Basic abc"), "");
+  EXPECT_EQ(bearerToken("Bearer "), "");
+  EXPECT_EQ(bearerToken(""), "");
+}
+
+TEST(JsonWriterTest, EscapesWhatJsonNeedsAndKeepsUnicode) {
+  JsonWriter w;
+  w.beginObject()
+      .field("q", "say \"hi\"\\")
+      .field("ctl", std::string("a\nb\tc\x01", 6))
+      .field("zh", "工作/项目A")
+      .field("n", static_cast<std::int64_t>(-12))
+      .field("f", 1.5)
+      .key("none").null()
+      .key("list").beginArray().value(true).value(false).endArray()
+      .endObject();
+  auto parsed = nlohmann::json::parse(w.text());
+  EXPECT_EQ(parsed["q"], "say \"hi\"\\");
+  EXPECT_EQ(parsed["ctl"], std::string("a\nb\tc\x01", 6));
+  EXPECT_EQ(parsed["zh"], "工作/项目A");
+  EXPECT_EQ(parsed["n"], -12);
+  EXPECT_EQ(parsed["f"], 1.5);
+  EXPECT_TRUE(parsed["none"].is_null());
+  EXPECT_EQ(parsed["list"], nlohmann::json::array({true, false}));
+}
+
+}  // namespace
+}  // namespace velmoria::service::http
