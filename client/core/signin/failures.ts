@@ -1,0 +1,28 @@
+import { isApiError } from '@/core/api/errorSanitizer'
+
+/** The HTTP status of a failed call, when the service answered at all. */
+export function statusOf(failure: unknown): number | undefined {
+  return isApiError(failure) ? failure.response?.status : undefined
+}
+
+function replyMessageOf(failure: unknown): string | undefined {
+  if (!isApiError(failure)) return undefined
+  const data = failure.response?.data as { message?: unknown } | undefined
+  return typeof data?.message === 'string' && data.message ? data.message : undefined
+}
+
+/**
+ * "The service's message, else a fixed text": a refusal raised from a resolved body carries the
+ * service's text as its own message; a transport failure's own message is never shown here.
+ */
+export function serviceText(failure: unknown, fallback: string): string {
+  if (isApiError(failure)) return replyMessageOf(failure) ?? fallback
+  return failure instanceof Error && failure.message ? failure.message : fallback
+}
+
+/** "The error's message, else a fixed text": the service's text first, then the transport's. */
+export function errorText(failure: unknown, fallback: string): string {
+  const reply = replyMessageOf(failure)
+  if (reply) return reply
+  return failure instanceof Error && failure.message ? failure.message : fallback
+}
