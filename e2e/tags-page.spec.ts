@@ -28,7 +28,9 @@ async function recordTags(api: APIRequestContext, user: TestUser): Promise<strin
     params: { limit: 100 },
   })
   const body = (await response.json()) as {
-    data: { records: { tags: string[]; hierarchicalTags: { full: string }[] }[] }
+    data: {
+      records: { tags: string[]; hierarchicalTags: { full: string }[] }[]
+    }
   }
   return body.data.records.map((r) => r.hierarchicalTags.map((h) => h.full))
 }
@@ -38,6 +40,8 @@ test('the tag page creates, renames, moves, merges, colours, archives and delete
   signedInUser: user,
   request,
 }) => {
+  // One long flow against the real service: seven changes, each with its own round trips.
+  test.setTimeout(120_000)
   await page.goto('/tags')
   await expect(page.getByTestId('tag-summary')).toContainText('共 0 个标签')
 
@@ -65,7 +69,7 @@ test('the tag page creates, renames, moves, merges, colours, archives and delete
       hierarchicalTags: [{ full: '工作/项目A', primary: '工作', secondary: '项目A' }],
     },
   })
-  expect(created.ok()).toBe(true)
+  expect(created.ok(), await created.text()).toBe(true)
 
   // Rename 工作/项目A to 项目B: the preview counts the record.
   await row(page, 1, '工作').click()
@@ -105,7 +109,10 @@ test('the tag page creates, renames, moves, merges, colours, archives and delete
   // Delete 阅读 permanently.
   await row(page, 1, '阅读').click()
   await detail(page).getByRole('button', { name: '删除…' }).click()
-  const remove = detail(page).getByRole('button', { name: '永久删除', exact: true })
+  const remove = detail(page).getByRole('button', {
+    name: '永久删除',
+    exact: true,
+  })
   await expect(remove).toBeDisabled()
   await detail(page).getByLabel('我了解不可恢复').check()
   await remove.click()
