@@ -1,6 +1,6 @@
 import type { RouteLocationGeneric, RouteRecordRaw } from 'vue-router'
 import AreaUnavailablePage from '@/core/views/AreaUnavailablePage.vue'
-import SignInPage from '@/core/views/SignInPage.vue'
+import LoginPage from '@/core/signin/views/LoginPage.vue'
 import { areaViewModules, collectAreaViews } from './areaViews'
 import type { ViewLoader } from './areaViews'
 import type { RouteName } from './routeNames'
@@ -12,6 +12,13 @@ declare module 'vue-router' {
     /** Key under `app.areas` naming the area on its placeholder page. */
     areaKey?: string
   }
+}
+
+/** The public pages that finish a sign-in from a mailed link or a WeChat return. */
+const SIGN_IN_VIEWS: Partial<Record<RouteName, ViewLoader>> = {
+  'wechat-bind': () => import('@/core/signin/views/WechatBindPage.vue'),
+  'reset-password': () => import('@/core/signin/views/ResetPasswordPage.vue'),
+  'verify-email': () => import('@/core/signin/views/VerifyEmailPage.vue'),
 }
 
 interface PageSpec {
@@ -52,7 +59,7 @@ export function timelineRedirect(to: Pick<RouteLocationGeneric, 'query' | 'hash'
 export function buildRoutes(areaViews: ReadonlyMap<RouteName, ViewLoader>): RouteRecordRaw[] {
   const pages: RouteRecordRaw[] = PAGES.map((page) => {
     const meta = { access: page.access, areaKey: page.areaKey }
-    const view = areaViews.get(page.name)
+    const view = areaViews.get(page.name) ?? SIGN_IN_VIEWS[page.name]
     return view
       ? { path: page.path, name: page.name, meta, component: view }
       : { path: page.path, name: page.name, meta, component: AreaUnavailablePage }
@@ -63,7 +70,7 @@ export function buildRoutes(areaViews: ReadonlyMap<RouteName, ViewLoader>): Rout
       name: 'home',
       component: areaViews.get('home') ?? (() => import('@/core/views/LandingPage.vue')),
     },
-    { path: '/login', name: 'login', component: areaViews.get('login') ?? SignInPage },
+    { path: '/login', name: 'login', component: areaViews.get('login') ?? LoginPage },
     { path: '/timeline', name: 'timeline', redirect: timelineRedirect },
     { path: '/insights', name: 'insights', redirect: { path: '/analytics', query: { tab: 'ov' } } },
     { path: '/gap-analysis', name: 'gap-analysis', redirect: { path: '/analytics', query: { tab: 'rh' } } },
