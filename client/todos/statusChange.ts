@@ -11,6 +11,8 @@ export function statusChangeFields(
   const progress = todo.progress ?? 0
   switch (next) {
     case 'completed':
+      // Saving a todo that is already done keeps the moment it was first completed.
+      if (from === 'completed') return { status: next }
       return { status: next, progress: 100, completedAt: now.toISOString() }
     case 'pending':
       return { status: next, progress: 0, completedAt: null }

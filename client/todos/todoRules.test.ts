@@ -187,6 +187,7 @@ describe('status changes', () => {
       'completed' as const,
       { status: 'completed', progress: 100, completedAt: at.toISOString() },
     ],
+    [{ status: 'completed' as const, progress: 100 }, 'completed' as const, { status: 'completed' }],
     [
       { status: 'completed' as const, progress: 100 },
       'pending' as const,
