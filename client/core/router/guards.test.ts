@@ -54,7 +54,7 @@ describe('route guard', () => {
       '/business-review/shared',
     ],
     ['an unknown address', false, '/no-such-page', '/no-such-page'],
-  ])('%s lands on %s', async (_name, signedIn, path, expected) => {
+  ])('%s (signed in: %s, path %s) lands on %s', async (_name, signedIn, path, expected) => {
     if (signedIn) signIn()
     const router = await routerAt(path)
     expect(router.currentRoute.value.path).toBe(expected)
