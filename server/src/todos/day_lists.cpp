@@ -13,18 +13,6 @@ bool passes(const StatusFilter& filter, const std::string& status) {
 
 }  // namespace
 
-const std::vector<Occurrence>* statesOf(const OccurrenceMap& states, std::int64_t todoId) {
-  auto it = states.find(todoId);
-  return it == states.end() ? nullptr : &it->second;
-}
-
-const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day) {
-  if (!states) return nullptr;
-  auto it = std::lower_bound(states->begin(), states->end(), day,
-                             [](const Occurrence& o, DayNumber d) { return o.day < d; });
-  return it != states->end() && it->day == day ? &*it : nullptr;
-}
-
 TodoRow plainRow(const Todo& todo) {
   TodoRow row;
   row.todo = &todo;

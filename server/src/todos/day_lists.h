@@ -41,7 +41,4 @@ std::vector<TodoRow> rowsBetween(const std::vector<Todo>& placed, const std::vec
 std::vector<TodoRow> rowsOfTodos(const std::vector<Todo>& todos, const OccurrenceMap& states,
                                  const StatusFilter& filter);
 
-const std::vector<Occurrence>* statesOf(const OccurrenceMap& states, std::int64_t todoId);
-const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day);
-
 }  // namespace velmoria::service::todos

@@ -15,7 +15,6 @@ void registerListRoutes(app::Area& area);
 void registerTodoRoutes(app::Area& area);
 void registerBlockRoutes(app::Area& area);
 void registerCategoryRoutes(app::Area& area);
-void registerTagMemoryRoutes(app::Area& area);
 
 // A positive id from the path; anything else reads as an unknown todo.
 std::int64_t pathId(const http::Request& req, const std::string& name);

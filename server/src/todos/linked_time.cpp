@@ -13,7 +13,7 @@ constexpr const char* kRecordsTable = "records";
 bool recordsCarryTodos(db::Connection& conn) {
   auto s = conn.prepare(
       "SELECT COUNT(*) FROM pragma_table_info(?1) "
-      "WHERE name IN ('user_id', 'todo_id', 'start_ms', 'end_ms')");
+      "WHERE name IN ('user_id', 'todo_id', 'start_time', 'end_time')");
   s.bindAll(kRecordsTable);
   return s.step() && s.int64(0) == 4;
 }
@@ -25,7 +25,7 @@ std::string linkedHoursExpression(db::Connection& conn) {
   static std::atomic<bool> present{false};
   if (!present && recordsCarryTodos(conn)) present = true;
   if (!present) return "0.0";
-  return "(SELECT COALESCE(SUM(r.end_ms - r.start_ms), 0) FROM records r"
+  return "(SELECT COALESCE(SUM(r.end_time - r.start_time), 0) FROM records r"
          " WHERE r.todo_id = t.id AND r.user_id = t.user_id) / 3600000.0";
 }
 

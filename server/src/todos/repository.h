@@ -103,7 +103,7 @@ class TodoRepository {
   bool removeCategory(std::int64_t id);
 
   // The most recent todos that were given tags: what the user wrote and how
-  // they tagged it.
+  // they tagged it. For the tag memory of suggestions (served with records).
   std::vector<TagSample> tagSamples(int limit);
 
  private:

@@ -1,5 +1,4 @@
-// The todo area: todos, their series days, schedule blocks, inbox categories
-// and the tag memory that tag suggestions learn from.
+// The todo area: todos, their series days, schedule blocks and inbox categories.
 #include "db/database.h"
 #include "tags/carriers.h"
 #include "todos/handlers.h"
@@ -19,7 +18,6 @@ void registerArea(app::Area& area) {
   registerBlockRoutes(area);
   registerTodoRoutes(area);
   registerCategoryRoutes(area);
-  registerTagMemoryRoutes(area);
 }
 
 }  // namespace velmoria::service::todos

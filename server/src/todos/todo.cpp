@@ -33,6 +33,18 @@ std::optional<SeriesRule> historyRule(const Todo& todo) {
   return rule;
 }
 
+const std::vector<Occurrence>* statesOf(const OccurrenceMap& states, std::int64_t todoId) {
+  auto it = states.find(todoId);
+  return it == states.end() ? nullptr : &it->second;
+}
+
+const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day) {
+  if (!states) return nullptr;
+  auto it = std::lower_bound(states->begin(), states->end(), day,
+                             [](const Occurrence& o, DayNumber d) { return o.day < d; });
+  return it != states->end() && it->day == day ? &*it : nullptr;
+}
+
 bool isSeriesRelated(const Todo& todo) { return todo.isRecurring || todo.wasRecurring; }
 
 }  // namespace velmoria::service::todos

@@ -62,6 +62,9 @@ struct Occurrence {
 // Per-day states of the series, keyed by todo id, days ascending.
 using OccurrenceMap = std::map<std::int64_t, std::vector<Occurrence>>;
 
+const std::vector<Occurrence>* statesOf(const OccurrenceMap& states, std::int64_t todoId);
+const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day);
+
 // The rule of an active series, or the history part of a stopped one.
 std::optional<SeriesRule> activeRule(const Todo& todo);
 std::optional<SeriesRule> historyRule(const Todo& todo);
