@@ -273,6 +273,27 @@ TEST_F(ShellWindows, LinksForANewWindowOpenWithTheSystemHandler) {
                                                "mailto:someone@example.com"}));
 }
 
+TEST_F(ShellWindows, MessageDialogAnswersOnceTheUserClosesIt) {
+  WebKitWebView* view = openMain();
+  evaluate(view, "(window.__velmoriaDesktop.invoke('dialog:message', { message: '操作未完成：x', "
+                 "title: '栗舟', kind: 'error' }).then((v) => { window.closedWith = v; }), 1)");
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next)
+      if (GTK_IS_MESSAGE_DIALOG(item->data)) dialog = GTK_WIDGET(item->data);
+    g_list_free(toplevels);
+    return dialog != nullptr;
+  }));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "栗舟");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), shell_->window("main"));
+  EXPECT_EQ(evaluate(view, "window.closedWith === undefined"), success(true));
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  EXPECT_TRUE(spinUntil([&] {
+    return evaluate(view, "window.closedWith === null") == success(true);
+  }));
+}
+
 class ShellWindowsWithLocalService : public ShellWindows {
  protected:
   ShellWindowsWithLocalService() { localService_ = true; }

@@ -10,6 +10,7 @@
 #include "../../navigation_rule.h"
 #include "../../page_scripts.h"
 #include "../../url.h"
+#include "dialogs.h"
 #include "main_window_layout.h"
 
 namespace velmoria::shell::gtk {
@@ -79,6 +80,7 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
       assetServer_(context.assets),
       alive_(std::make_shared<GtkShell*>(this)) {
   registerShellCommands(registry_, todoLinks_, *this);
+  registerDialogFacility(registry_, [this](std::string_view label) { return window(label); });
 }
 
 GtkShell::~GtkShell() {
