@@ -30,4 +30,8 @@ export function collectAreaViews(
   return views
 }
 
-export const areaViewModules = import.meta.glob<{ default?: AreaViews }>('../../*/routes.ts', { eager: true })
+// client/<area>/routes.ts, and client/core/<part>/routes.ts for screens that live in the core.
+export const areaViewModules = import.meta.glob<{ default?: AreaViews }>(
+  ['../../*/routes.ts', '../*/routes.ts', '!./routes.ts'],
+  { eager: true },
+)
