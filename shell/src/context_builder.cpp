@@ -17,6 +17,8 @@ struct ThreadJob {
 
 void* runJob(void* raw) {
   auto* job = static_cast<ThreadJob*>(raw);
+  // Named from inside, so the name is in place before any work runs.
+  pthread_setname_np(pthread_self(), "context-builder");
   try {
     (*job->work)();
   } catch (const std::exception& error) {
@@ -40,7 +42,6 @@ ContextThreadOutcome runOnContextBuilderThread(const std::function<void()>& work
   if (created == 0) created = pthread_create(&thread, &attributes, runJob, &job);
   pthread_attr_destroy(&attributes);
   if (created != 0) return {ContextThreadOutcome::Status::ThreadUnavailable, "pthread_create failed"};
-  pthread_setname_np(thread, "context-builder");
   pthread_join(thread, nullptr);
   return job.outcome;
 }
