@@ -62,7 +62,12 @@ for (const [theme, label] of [
       progress: 100,
     });
 
-    await seedSession(page, user);
+    // The page restores the stored session without asking, so store the user with its tags.
+    const me = await request.get(`${API_BASE}/auth/me`, {
+      headers: { Authorization: `Bearer ${user.token}` },
+    });
+    const profile = (await me.json()) as { data: { user: TestUser["user"] } };
+    await seedSession(page, { ...user, user: profile.data.user });
     await page.addInitScript(
       ([key]) => {
         localStorage.setItem("corvalesse-theme-intro-20261015", "done");
