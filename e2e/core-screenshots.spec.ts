@@ -32,7 +32,10 @@ for (const [theme, label] of [
     await page.getByTestId('user-button').click()
     await page.getByRole('menuitem', { name: '退出登录' }).click()
     await expect(page.getByTestId('landing-page')).toBeVisible()
-    await page.screenshot({ path: `${SHOTS}/start-${label}.png`, fullPage: true })
+    await page.screenshot({
+      path: `${SHOTS}/start-${label}.png`,
+      fullPage: true,
+    })
     await page.goto('/login')
     await expect(page.locator('img[src^="data:image/svg+xml"]')).toBeVisible()
     await page.screenshot({ path: `${SHOTS}/sign-in-${label}.png` })

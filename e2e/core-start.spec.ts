@@ -87,7 +87,11 @@ test.describe('start-up and session', () => {
         if (sessionStorage.getItem('e2e-accounts')) return
         sessionStorage.setItem('e2e-accounts', '1')
         const list = JSON.parse(localStorage.getItem('saved_accounts') ?? '[]')
-        list.push({ user: entry.user, token: entry.token, lastLoginTime: new Date().toISOString() })
+        list.push({
+          user: entry.user,
+          token: entry.token,
+          lastLoginTime: new Date().toISOString(),
+        })
         localStorage.setItem('saved_accounts', JSON.stringify(list))
       },
       [{ user: revoked.user, token: revoked.token }] as const,

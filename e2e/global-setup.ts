@@ -1,72 +1,56 @@
-import { spawn } from "node:child_process";
-import type { ChildProcess } from "node:child_process";
-import { existsSync } from "node:fs";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import {
-  CLIENT_DIR,
-  CLIENT_ORIGIN,
-  DATA_DIR_VARIABLE,
-  SERVICE_BIN,
-  SERVICE_PORT,
-} from "./environment";
+import { spawn } from 'node:child_process'
+import type { ChildProcess } from 'node:child_process'
+import { existsSync } from 'node:fs'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { CLIENT_DIR, CLIENT_ORIGIN, DATA_DIR_VARIABLE, SERVICE_BIN, SERVICE_PORT } from './environment'
 
-function waitForLine(
-  child: ChildProcess,
-  pattern: RegExp,
-  timeoutMs: number,
-  what: string,
-): Promise<void> {
+function waitForLine(child: ChildProcess, pattern: RegExp, timeoutMs: number, what: string): Promise<void> {
   return new Promise((resolve, reject) => {
-    let seen = "";
+    let seen = ''
     const timer = setTimeout(
-      () =>
-        reject(
-          new Error(`${what} did not start within ${timeoutMs} ms:\n${seen}`),
-        ),
+      () => reject(new Error(`${what} did not start within ${timeoutMs} ms:\n${seen}`)),
       timeoutMs,
-    );
+    )
     const onData = (chunk: Buffer) => {
-      seen += chunk.toString();
+      seen += chunk.toString()
       if (pattern.test(seen)) {
-        clearTimeout(timer);
-        resolve();
+        clearTimeout(timer)
+        resolve()
       }
-    };
-    child.stdout?.on("data", onData);
-    child.stderr?.on("data", (chunk: Buffer) => (seen += chunk.toString()));
-    child.once("exit", (code) => {
-      clearTimeout(timer);
-      reject(
-        new Error(`${what} exited with ${code} before it was ready:\n${seen}`),
-      );
-    });
-  });
+    }
+    child.stdout?.on('data', onData)
+    child.stderr?.on('data', (chunk: Buffer) => (seen += chunk.toString()))
+    child.once('exit', (code) => {
+      clearTimeout(timer)
+      reject(new Error(`${what} exited with ${code} before it was ready:\n${seen}`))
+    })
+  })
 }
 
 function stop(child: ChildProcess | undefined): Promise<void> {
-  if (!child?.pid || child.exitCode !== null) return Promise.resolve();
+  if (!child?.pid || child.exitCode !== null) return Promise.resolve()
   return new Promise((resolve) => {
     const force = setTimeout(() => {
       try {
-        process.kill(-child.pid!, "SIGKILL");
+        process.kill(-child.pid!, 'SIGKILL')
       } catch {
         // Already gone.
       }
-    }, 5000);
-    child.once("exit", () => {
-      clearTimeout(force);
-      resolve();
-    });
+    }, 5000)
+    child.once('exit', () => {
+      clearTimeout(force)
+      resolve()
+    })
     try {
       // Each child leads its own process group, so its helpers end with it.
-      process.kill(-child.pid!, "SIGTERM");
+      process.kill(-child.pid!, 'SIGTERM')
     } catch {
-      clearTimeout(force);
-      resolve();
+      clearTimeout(force)
+      resolve()
     }
-  });
+  })
 }
 
 /**
@@ -74,53 +58,43 @@ function stop(child: ChildProcess | undefined): Promise<void> {
  * it returns is the global teardown.
  */
 export default async function globalSetup(): Promise<() => Promise<void>> {
-  if (!existsSync(SERVICE_BIN))
-    throw new Error(`${SERVICE_BIN} is missing: build velmoria-service first`);
-  if (!existsSync(join(CLIENT_DIR, "dist/index.html")))
-    throw new Error("client/dist is missing: build the client first");
+  if (!existsSync(SERVICE_BIN)) throw new Error(`${SERVICE_BIN} is missing: build velmoria-service first`)
+  if (!existsSync(join(CLIENT_DIR, 'dist/index.html')))
+    throw new Error('client/dist is missing: build the client first')
 
-  const dataDir = await mkdtemp(join(tmpdir(), "velmoria-e2e-"));
-  process.env[DATA_DIR_VARIABLE] = dataDir;
+  const dataDir = await mkdtemp(join(tmpdir(), 'velmoria-e2e-'))
+  process.env[DATA_DIR_VARIABLE] = dataDir
 
-  const service = spawn(
-    SERVICE_BIN,
-    ["--port", String(SERVICE_PORT), "--data-dir", dataDir],
-    {
-      stdio: ["ignore", "pipe", "pipe"],
-      detached: true,
-    },
-  );
-  let preview: ChildProcess | undefined;
+  const service = spawn(SERVICE_BIN, ['--port', String(SERVICE_PORT), '--data-dir', dataDir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+  })
+  let preview: ChildProcess | undefined
   try {
-    await waitForLine(service, /listening on/, 20_000, "velmoria-service");
+    await waitForLine(service, /listening on/, 20_000, 'velmoria-service')
     preview = spawn(
       process.execPath,
       [
-        join(CLIENT_DIR, "node_modules/vite/bin/vite.js"),
-        "preview",
-        "--port",
-        "4173",
-        "--strictPort",
-        "--host",
-        "127.0.0.1",
+        join(CLIENT_DIR, 'node_modules/vite/bin/vite.js'),
+        'preview',
+        '--port',
+        '4173',
+        '--strictPort',
+        '--host',
+        '127.0.0.1',
         // Another developer's preview of the same project must not stop this one.
-        "--bypass-lock",
+        '--bypass-lock',
       ],
-      { cwd: CLIENT_DIR, stdio: ["ignore", "pipe", "pipe"], detached: true },
-    );
-    await waitForLine(
-      preview,
-      new RegExp(CLIENT_ORIGIN.replace(/[.:/]/g, "\\$&")),
-      30_000,
-      "vite preview",
-    );
+      { cwd: CLIENT_DIR, stdio: ['ignore', 'pipe', 'pipe'], detached: true },
+    )
+    await waitForLine(preview, new RegExp(CLIENT_ORIGIN.replace(/[.:/]/g, '\\$&')), 30_000, 'vite preview')
   } catch (error) {
-    await Promise.all([stop(preview), stop(service)]);
-    throw error;
+    await Promise.all([stop(preview), stop(service)])
+    throw error
   }
 
   return async () => {
-    await Promise.all([stop(preview), stop(service)]);
-    await rm(dataDir, { recursive: true, force: true });
-  };
+    await Promise.all([stop(preview), stop(service)])
+    await rm(dataDir, { recursive: true, force: true })
+  }
 }
