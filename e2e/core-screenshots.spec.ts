@@ -37,7 +37,7 @@ for (const [theme, label] of [
       fullPage: true,
     })
     await page.goto('/login')
-    await expect(page.locator('img[src^="data:image/svg+xml"]')).toBeVisible()
+    await expect(page.getByTestId('sign-in-form')).toBeVisible()
     await page.screenshot({ path: `${SHOTS}/sign-in-${label}.png` })
   })
 }

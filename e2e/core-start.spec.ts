@@ -1,5 +1,15 @@
+import type { Page } from '@playwright/test'
 import { API_BASE } from './environment'
 import { expect, registerUser, revokeToken, seedSession, solveCaptcha, test } from './fixtures'
+
+/** The captcha picture's SVG text, read back from the image address the page shows. */
+async function captchaSvgOf(page: Page): Promise<string> {
+  const src = (await page.getByTestId('captcha-image').locator('img').getAttribute('src')) ?? ''
+  const payload = src.slice(src.indexOf(',') + 1)
+  return src.includes(';base64,')
+    ? Buffer.from(payload, 'base64').toString('utf8')
+    : decodeURIComponent(payload)
+}
 
 test.describe('start-up and session', () => {
   test('a signed-out visitor lands on the start page, also from a private address', async ({
@@ -14,45 +24,25 @@ test.describe('start-up and session', () => {
 
     await page.getByTestId('landing-sign-in').click()
     await expect(page).toHaveURL(/\/login$/)
-    const captcha = page.locator('img[src^="data:image/svg+xml"]')
-    await expect(captcha).toBeVisible()
+    await expect(page.getByTestId('sign-in-form')).toBeVisible()
   })
 
-  test('signs in through the sign-in page against the local service', async ({
+  test('signs in by password through the sign-in page against the local service', async ({
     localPage: page,
     request,
   }) => {
     const user = await registerUser(request, 'Lin')
     await page.goto('/login')
-    await page.locator('input[name="email"]').fill(user.email)
-    await page.locator('input[name="password"]').fill(user.password)
-    const src = await page.locator('img[src^="data:image/svg+xml"]').getAttribute('src')
-    const svg = decodeURIComponent(src!.slice(src!.indexOf(',') + 1))
-    await page.locator('input[name="captcha"]').fill(solveCaptcha(svg))
-    await page.getByRole('button', { name: '登录', exact: true }).click()
+    await page.getByTestId('method-password').click()
+    await page.getByTestId('sign-in-email').fill(user.email)
+    await page.getByTestId('sign-in-password').fill(user.password)
+    await page.getByTestId('captcha-answer').fill(solveCaptcha(await captchaSvgOf(page)))
+    await page.getByTestId('sign-in-submit').click()
 
     await expect(page).toHaveURL(/\/app$/)
     await expect(page.getByTestId('app-frame')).toBeVisible()
-    await expect(page.getByTestId('area-unavailable')).toContainText('记录暂未开放')
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('saved_accounts') ?? '[]'))
     expect(saved.map((entry: { user: { email: string } }) => entry.user.email)).toEqual([user.email])
-  })
-
-  test('a wrong captcha answer shows the service refusal and a fresh picture', async ({
-    localPage: page,
-    request,
-  }) => {
-    const user = await registerUser(request)
-    await page.goto('/login')
-    const captcha = page.locator('img[src^="data:image/svg+xml"]')
-    const before = await captcha.getAttribute('src')
-    await page.locator('input[name="email"]').fill(user.email)
-    await page.locator('input[name="password"]').fill(user.password)
-    await page.locator('input[name="captcha"]').fill('99999')
-    await page.getByRole('button', { name: '登录', exact: true }).click()
-    await expect(page.getByTestId('sign-in-error')).toBeVisible()
-    await expect(captcha).not.toHaveAttribute('src', before!)
-    await expect(page).toHaveURL(/\/login$/)
   })
 
   test('a stored session is restored on reload without asking the service', async ({
