@@ -12,6 +12,10 @@
 namespace velmoria::testing {
 namespace {
 
+Json record(const std::string& start, const std::string& end, const std::string& content = "记录") {
+  return {{"startTime", start}, {"endTime", end}, {"content", content}, {"tags", Json::array()}};
+}
+
 class RecordsApi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { service_ = new RunningService(); }
@@ -26,10 +30,6 @@ class RecordsApi : public ::testing::Test {
     auto r = service_->put("/api/auth/profile", {{"settings", {{"timezone", timeZone}}}}, account.token);
     EXPECT_EQ(r.status, 200) << r.raw;
     return account;
-  }
-
-  static Json record(const std::string& start, const std::string& end, const std::string& content = "记录") {
-    return {{"startTime", start}, {"endTime", end}, {"content", content}, {"tags", Json::array()}};
   }
 
   static std::int64_t create(const std::string& token, const Json& body) {
@@ -56,13 +56,15 @@ class RecordsApi : public ::testing::Test {
 RunningService* RecordsApi::service_ = nullptr;
 
 // One local day and seven records around it, given as UTC instants:
-// a ends before the day, b crosses its start, c d e lie inside it, f crosses
-// its end, g starts after it. The days chosen have clock changes.
+// a ends before the day, b crosses its start, c d e lie inside it, f starts
+// inside it and crosses its end, g starts just after it. The days chosen have clock changes.
 struct DayCase {
   std::string zone;
   std::string date;
   std::vector<std::pair<std::string, std::string>> records;  // a..g
 };
+
+void PrintTo(const DayCase& c, std::ostream* out) { *out << c.zone << " " << c.date; }
 
 class DayRange : public RecordsApi, public ::testing::WithParamInterface<DayCase> {};
 
@@ -76,8 +78,9 @@ TEST_P(DayRange, PlainDateSelectsExactlyThatDayOfTheAccountZone) {
   auto starting = service_->get("/api/records?startDate=" + c.date + "&endDate=" + c.date + "&limit=500",
                                 account.token);
   ASSERT_EQ(starting.status, 200) << starting.raw;
-  EXPECT_EQ(idsOf(starting), (std::set<std::int64_t>{ids[2], ids[3], ids[4]})) << "records starting that day";
-  EXPECT_EQ(starting.body["data"]["pagination"]["total"], 3);
+  EXPECT_EQ(idsOf(starting), (std::set<std::int64_t>{ids[2], ids[3], ids[4], ids[5]}))
+      << "records starting that day";
+  EXPECT_EQ(starting.body["data"]["pagination"]["total"], 4);
 
   auto overlapping = service_->get(
       "/api/records?startDate=" + c.date + "&endDate=" + c.date + "&overlap=true&limit=500", account.token);

@@ -60,7 +60,7 @@ class TagReorganisation : public ::testing::Test {
                              other_.token)
                   .status,
               201);
-    auto todo = service_->post("/api/todos", {{"title", "t1"}, {"tags", {"工作/项目A", "学习"}}}, owner_.token);
+    auto todo = service_->post("/api/todos", {{"title", "t1"}, {"tags", Json::array({"工作/项目A", "学习"})}}, owner_.token);
     ASSERT_EQ(todo.status, 200) << todo.raw;
     todoId_ = unwrapTodo(todo.body["data"])["id"].get<std::int64_t>();
   }
@@ -96,7 +96,8 @@ class TagReorganisation : public ::testing::Test {
     w.records = recordsOf(owner_.token);
     auto todo = service_->get("/api/todos/" + std::to_string(todoId_), owner_.token);
     EXPECT_EQ(todo.status, 200) << todo.raw;
-    for (const auto& t : unwrapTodo(todo.body["data"])["tags"]) w.todoTags.push_back(t);
+    auto todoJson = unwrapTodo(todo.body["data"]);
+    for (const auto& t : todoJson["tags"]) w.todoTags.push_back(t);
     auto me = service_->get("/api/auth/me", owner_.token);
     for (const auto& t : me.body["data"]["user"]["settings"]["customTags"]) w.library.push_back(t);
     return w;
@@ -122,6 +123,8 @@ struct ChangeCase {
   std::vector<std::string> todoTagsAfter;
   std::vector<std::string> libraryAfter;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 class TagChanges : public TagReorganisation, public ::testing::WithParamInterface<ChangeCase> {};
 
