@@ -194,11 +194,6 @@ export const MEMORY_REUSE_MS = 60_000
 export const MEMORY_CACHE_LIMIT = 8
 export const MEMORY_REQUEST_TIMEOUT_MS = 8_000
 
-export interface TagMemoryIdentity {
-  userId: number
-  token: string
-}
-
 /** "userId|token", or null when either is missing. */
 export function memoryIdentityKey(
   userId: number | null | undefined,

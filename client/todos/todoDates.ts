@@ -1,10 +1,4 @@
-import {
-  TimeZoneError,
-  addDaysToDate,
-  instantToWallClock,
-  parseCalendarDate,
-  wallClockToInstant,
-} from '@/records/timeZone'
+import { TimeZoneError, instantToWallClock, parseCalendarDate, wallClockToInstant } from '@/records/timeZone'
 import { isSeriesRelated } from './series'
 import type { Todo } from './types'
 
@@ -76,5 +70,3 @@ export function scheduleInstant(date: string, time: string, zone: string): strin
   if (!parseCalendarDate(date)) throw new TimeZoneError('invalidTime')
   return wallClockToInstant(`${date}T${readTimeOfDay(time)}`, zone)
 }
-
-export { addDaysToDate }
