@@ -112,6 +112,10 @@ TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
                                                              {"2026-03-03", "completed"},
                                                              {"2026-03-04", "pending"},
                                                              {"2026-03-05", "pending"}}));
+  // A day list carries the completed days it shows and the last completed day.
+  auto later = row(day("2026-03-05"), series["id"]);
+  EXPECT_EQ(later["completedDates"], Json::array());
+  EXPECT_EQ(later["lastCompletedDate"], "2026-03-03");
   auto open = get("/todos/range?dateFrom=2026-03-02&dateTo=2026-03-05&status=pending,in-progress");
   EXPECT_EQ(open.body["data"].size(), 3u);
 

@@ -46,11 +46,24 @@ std::vector<std::int64_t> seriesIds(const std::vector<Todo>& todos) {
   return ids;
 }
 
-http::Response rowsReply(const std::vector<TodoRow>& rows, const OccurrenceMap& states) {
+http::Response rowsReply(const std::vector<TodoRow>& rows, const OccurrenceMap& states,
+                         const LastCompletedMap* lastCompleted = nullptr) {
   http::JsonWriter w;
   w.reserve(rows.size() * 900);
-  writeTodoRows(w, rows, states);
+  writeTodoRows(w, rows, states, lastCompleted);
   return http::okEnvelope(w.text());
+}
+
+// The todos placed on [from, to] and every series day in it.
+http::Response daysReply(TodoRepository& repo, DayNumber from, DayNumber to,
+                         const StatusFilter& filter) {
+  auto placed = repo.placedBetween(formatDay(from), formatDay(to));
+  auto series = repo.series();
+  // `series` also holds stopped series, whose stop day is among `placed`.
+  auto ids = seriesIds(series);
+  auto states = repo.occurrencesBetween(ids, from, to);
+  auto last = repo.lastCompletedDays(ids);
+  return rowsReply(rowsBetween(placed, series, states, from, to, filter), states, &last);
 }
 
 http::Response listTodos(const app::Context& ctx, const http::Request& req) {
@@ -61,10 +74,7 @@ http::Response listTodos(const app::Context& ctx, const http::Request& req) {
   if (day && *day != "null" && !day->empty()) {
     auto d = parseDay(*day);
     if (!d) http::refuse(400, "日期格式不正确：taskDate", "INVALID_DATE");
-    auto placed = repo.placedBetween(*day, *day);
-    auto series = repo.series();
-    auto states = repo.occurrencesOf(seriesIds(series));
-    return rowsReply(rowsBetween(placed, series, states, *d, *d, filter), states);
+    return daysReply(repo, *d, *d, filter);
   }
   auto todos = day ? repo.inbox() : repo.all();
   auto states = repo.occurrencesOf(seriesIds(todos));
@@ -79,10 +89,7 @@ http::Response listRange(const app::Context& ctx, const http::Request& req) {
   auto filter = statusFilter(req);
   auto conn = ctx.db.connection();
   TodoRepository repo(*conn, req.userId);
-  auto placed = repo.placedBetween(formatDay(from), formatDay(to));
-  auto series = repo.series();
-  auto states = repo.occurrencesOf(seriesIds(series));
-  return rowsReply(rowsBetween(placed, series, states, from, to, filter), states);
+  return daysReply(repo, from, to, filter);
 }
 
 SearchFilter searchFilter(const http::Request& req) {

@@ -77,6 +77,10 @@ CREATE TABLE todo_schedule_blocks (
 CREATE INDEX todo_schedule_blocks_user ON todo_schedule_blocks(user_id, start_ms);
 CREATE INDEX todo_schedule_blocks_todo ON todo_schedule_blocks(todo_id);
 )sql"},
+      {2, R"sql(
+CREATE INDEX todo_occurrences_completed ON todo_occurrences(todo_id, day)
+  WHERE status = 'completed';
+)sql"},
   };
 }
 

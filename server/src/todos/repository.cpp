@@ -287,6 +287,38 @@ OccurrenceMap TodoRepository::occurrencesOf(const std::vector<std::int64_t>& tod
   return map;
 }
 
+OccurrenceMap TodoRepository::occurrencesBetween(const std::vector<std::int64_t>& todoIds,
+                                                 DayNumber from, DayNumber to) {
+  OccurrenceMap map;
+  if (todoIds.empty()) return map;
+  auto s = conn_.prepare(
+      "SELECT o.todo_id, o.day, o.status, o.completed_at FROM json_each(?2) j"
+      " JOIN todo_occurrences o ON o.todo_id = j.value AND o.day BETWEEN ?3 AND ?4"
+      " WHERE o.user_id = ?1 ORDER BY o.todo_id, o.day");
+  s.bindAll(userId_, idListJson(todoIds), formatDay(from), formatDay(to));
+  while (s.step()) {
+    auto day = parseDay(s.text(1));
+    if (!day) continue;
+    map[s.int64(0)].push_back({*day, s.text(2), s.optionalInt64(3)});
+  }
+  return map;
+}
+
+LastCompletedMap TodoRepository::lastCompletedDays(const std::vector<std::int64_t>& todoIds) {
+  LastCompletedMap map;
+  if (todoIds.empty()) return map;
+  // One index probe per series (todo_occurrences_completed).
+  auto s = conn_.prepare(
+      "SELECT j.value, (SELECT MAX(o.day) FROM todo_occurrences o WHERE o.todo_id = j.value"
+      " AND o.status = 'completed' AND o.user_id = ?1) FROM json_each(?2) j");
+  s.bindAll(userId_, idListJson(todoIds));
+  while (s.step()) {
+    if (s.isNull(1)) continue;
+    if (auto day = parseDay(s.text(1))) map[s.int64(0)] = *day;
+  }
+  return map;
+}
+
 void TodoRepository::putOccurrence(std::int64_t todoId, const Occurrence& o) {
   auto s = conn_.prepare(
       "INSERT INTO todo_occurrences (todo_id, user_id, day, status, completed_at)"

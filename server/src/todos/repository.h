@@ -75,6 +75,10 @@ class TodoRepository {
   bool categoryExists(std::int64_t categoryId);
 
   OccurrenceMap occurrencesOf(const std::vector<std::int64_t>& todoIds);
+  // Only the day states inside [from, to]: what a day or week list needs.
+  OccurrenceMap occurrencesBetween(const std::vector<std::int64_t>& todoIds, DayNumber from,
+                                   DayNumber to);
+  LastCompletedMap lastCompletedDays(const std::vector<std::int64_t>& todoIds);
   void putOccurrence(std::int64_t todoId, const Occurrence& occurrence);
   void removeOccurrence(std::int64_t todoId, DayNumber day);
   void removeOccurrencesFrom(std::int64_t todoId, DayNumber day);

@@ -61,6 +61,8 @@ struct Occurrence {
 
 // Per-day states of the series, keyed by todo id, days ascending.
 using OccurrenceMap = std::map<std::int64_t, std::vector<Occurrence>>;
+// The last completed day of each series that has one.
+using LastCompletedMap = std::map<std::int64_t, DayNumber>;
 
 const std::vector<Occurrence>* statesOf(const OccurrenceMap& states, std::int64_t todoId);
 const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day);

@@ -31,7 +31,8 @@ std::optional<std::string> shiftPlannedTime(const std::optional<std::string>& te
   return formatDay(*day + days) + text->substr(10);
 }
 
-void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& states) {
+void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& states,
+                  const LastCompletedMap* lastCompleted) {
   const Todo& t = *row.todo;
   int shift = 0;
   if (row.day) {
@@ -86,6 +87,10 @@ void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& 
       }
     }
     w.endArray();
+    if (lastCompleted) {
+      auto found = lastCompleted->find(t.id);
+      last = found == lastCompleted->end() ? std::nullopt : std::optional(found->second);
+    }
     if (last) w.field("lastCompletedDate", formatDay(*last));
   }
   if (row.day) {
@@ -99,9 +104,9 @@ void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& 
 }
 
 void writeTodoRows(http::JsonWriter& w, const std::vector<TodoRow>& rows,
-                   const OccurrenceMap& states) {
+                   const OccurrenceMap& states, const LastCompletedMap* lastCompleted) {
   w.beginArray();
-  for (const auto& row : rows) writeTodoRow(w, row, states);
+  for (const auto& row : rows) writeTodoRow(w, row, states, lastCompleted);
   w.endArray();
 }
 

@@ -9,9 +9,13 @@
 
 namespace velmoria::service::todos {
 
-void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& states);
+// `states` holds the series' day states; a list of some days passes only
+// those days' states and, in `lastCompleted`, each series' last completed day,
+// so that a week does not carry a year of completed days per row.
+void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& states,
+                  const LastCompletedMap* lastCompleted = nullptr);
 void writeTodoRows(http::JsonWriter& w, const std::vector<TodoRow>& rows,
-                   const OccurrenceMap& states);
+                   const OccurrenceMap& states, const LastCompletedMap* lastCompleted = nullptr);
 void writeBlock(http::JsonWriter& w, const ScheduleBlock& block);
 void writeCategory(http::JsonWriter& w, const InboxCategory& category);
 
