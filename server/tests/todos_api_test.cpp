@@ -433,5 +433,39 @@ TEST_F(TodosApi, ActualTimeAddsUpTheLinkedRecords) {
   EXPECT_DOUBLE_EQ(row(day("2026-03-02"), id)["actualTime"].get<double>(), 2.0);
 }
 
+TEST_F(TodosApi, TagMoveMergeAndDeleteRewriteTodoTagsInTheSameChange) {
+  auto weekly = create({{"title", "周报"}, {"tags", {"工作/周报", "学习"}}});
+  auto work = create({{"title", "开会"}, {"tags", {"工作"}}});
+  auto life = create({{"title", "买菜"}, {"tags", {"生活"}}});
+  auto tagsOf = [&](const Json& todo) {
+    return get("/todos/" + std::to_string(todo["id"].get<std::int64_t>())).body["data"]["tags"];
+  };
+  struct Step {
+    std::string method;
+    Json body;
+    int updatedTodos;
+    Json weekly, work;
+  };
+  std::vector<Step> steps = {
+      {"move", {{"oldPath", "工作"}, {"newPath", "职业"}, {"dryRun", true}}, 2,
+       {"工作/周报", "学习"}, {"工作"}},
+      {"move", {{"oldPath", "工作"}, {"newPath", "职业"}}, 2, {"职业/周报", "学习"}, {"职业"}},
+      {"move", {{"oldPath", "学习"}, {"newPath", "职业"}, {"merge", true}}, 1,
+       {"职业/周报", "职业"}, {"职业"}},
+      {"delete", {{"tagName", "职业"}}, 2, Json::array(), Json::array()},
+  };
+  for (const auto& step : steps) {
+    auto r = step.method == "move"
+                 ? put("/users/tags/move", step.body)
+                 : service_->del("/api/users/tags", step.body, token_);
+    ASSERT_EQ(r.status, 200) << step.body.dump() << r.raw;
+    EXPECT_EQ(r.body["data"]["updatedTodos"], step.updatedTodos) << step.body.dump();
+    EXPECT_EQ(tagsOf(weekly), step.weekly) << step.body.dump();
+    EXPECT_EQ(tagsOf(work), step.work) << step.body.dump();
+  }
+  EXPECT_EQ(tagsOf(life), Json({"生活"}));
+  EXPECT_EQ(get("/todos/" + std::to_string(work["id"].get<std::int64_t>())).body["data"]["tag"], "");
+}
+
 }  // namespace
 }  // namespace velmoria::testing
