@@ -36,7 +36,13 @@ beforeEach(() => {
   )
 })
 
-function mountStrip(props: Record<string, unknown>) {
+function mountStrip(props: {
+  text: string
+  selectedTags?: string[]
+  disabled?: boolean
+  showSelection?: boolean
+  fallbackTags?: string[]
+}) {
   return mount(TagSuggestions, { props, global: { plugins: [pinia, i18n] } })
 }
 
