@@ -5,16 +5,19 @@
 // sqlite3 shell on the same file (wall clock around the shell, less the
 // shell's own start-up). Prints figures; never fails on time.
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accounts/repository.h"
@@ -45,15 +48,39 @@ const char* kPaths[] = {"工作/项目A/开发", "工作/项目A/评审", "工�
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time (user + system) of this process, or of its finished children.
+double cpuMs(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  auto tv = [](timeval t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return tv(u.ru_utime) + tv(u.ru_stime);
+}
+
+struct Cost {
+  double wall = 0, cpu = 0;
+};
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-double timeOnce(const std::function<void()>& work) {
+// Wall clock and CPU of the whole process (the service runs inside it, so
+// this counts the client's side of each request too).
+Cost timeOnce(const std::function<void()>& work) {
   auto t = Clock::now();
+  auto c = cpuMs(RUSAGE_SELF);
   work();
-  return ms(Clock::now() - t);
+  return {ms(Clock::now() - t), cpuMs(RUSAGE_SELF) - c};
+}
+
+Cost medianCost(const std::vector<Cost>& costs) {
+  std::vector<double> wall, cpu;
+  for (const auto& c : costs) {
+    wall.push_back(c.wall);
+    cpu.push_back(c.cpu);
+  }
+  return {median(wall), median(cpu)};
 }
 
 records::RecordFields makeRecord(std::int64_t start, int i) {
@@ -69,26 +96,30 @@ records::RecordFields makeRecord(std::int64_t start, int i) {
   return f;
 }
 
-std::string iso(std::int64_t ms);
-
 struct Shell {
   std::string file;
   fs::path dir;
-  double startup = 0;
+  Cost startup;
 
-  // Wall clock of `sqlite3 file < sql`, output discarded.
-  double run(const std::string& sql) const {
+  // Wall clock and CPU of `sqlite3 file < sql`, output discarded.
+  Cost run(const std::string& sql) const {
     auto script = dir / "bench.sql";
     std::ofstream(script) << sql;
     auto command = "sqlite3 -batch '" + file + "' < '" + script.string() + "' > /dev/null";
     auto t = Clock::now();
+    auto c = cpuMs(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed on %s\n", script.c_str());
-    return ms(Clock::now() - t);
+    return {ms(Clock::now() - t), cpuMs(RUSAGE_CHILDREN) - c};
   }
-  double net(const std::string& sql, int runs = kRuns) const {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(run(sql));
-    return std::max(0.0, median(times) - startup);
+  // Less the shell's own start-up.
+  Cost net(const std::vector<Cost>& runs) const {
+    auto m = medianCost(runs);
+    return {std::max(0.0, m.wall - startup.wall), std::max(0.0, m.cpu - startup.cpu)};
+  }
+  Cost net(const std::string& sql, int runs = kRuns) const {
+    std::vector<Cost> costs;
+    for (int i = 0; i < runs; ++i) costs.push_back(run(sql));
+    return net(costs);
   }
 };
 
@@ -110,11 +141,9 @@ std::string rangeSql(std::int64_t user, std::int64_t from, std::int64_t to, std:
   return sql;
 }
 
-}  // namespace
+std::string iso(std::int64_t t) { return records::formatLocalMinute(t, *records::ZoneClock::of("UTC")) + " UTC"; }
 
-std::string iso(std::int64_t t) {
-  return records::formatLocalMinute(t, *records::ZoneClock::of("UTC"));
-}
+}  // namespace
 
 int main(int argc, char** argv) {
   fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "velmoria-records-bench";
@@ -160,17 +189,25 @@ int main(int argc, char** argv) {
   http.set_read_timeout(120, 0);
   httplib::Headers auth = {{"Authorization", "Bearer " + token}};
 
-  Shell shell{file, dir};
+  Shell shell{file, dir, {}};
   {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(shell.run("SELECT count(*) FROM sqlite_master;\n"));
-    shell.startup = median(times);
+    std::vector<Cost> costs;
+    for (int i = 0; i < kRuns; ++i) costs.push_back(shell.run("SELECT count(*) FROM sqlite_master;\n"));
+    shell.startup = medianCost(costs);
   }
 
-  std::printf("\n%-44s %14s %14s %8s\n", "operation", "service (ms)", "sqlite3 (ms)", "ratio");
-  auto line = [](const std::string& what, double service, double direct) {
-    std::printf("%-44s %14.1f %14.1f %7.1fx\n", what.c_str(), service, direct,
-                direct > 0 ? service / direct : 0.0);
+  double load[3] = {0, 0, 0};
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = 0;
+    std::fclose(f);
+  }
+  std::printf("load average %.1f on %u cores\n", load[0], std::thread::hardware_concurrency());
+  std::printf("\n%-44s %20s %20s %16s\n", "", "service (HTTP)", "sqlite3 shell", "ratio");
+  std::printf("%-44s %9s %10s %9s %10s %7s %8s\n", "operation", "wall ms", "cpu ms", "wall ms", "cpu ms", "wall", "cpu");
+  auto line = [](const std::string& what, Cost service, Cost direct) {
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("%-44s %9.1f %10.1f %9.1f %10.1f %6.1fx %7.1fx\n", what.c_str(), service.wall, service.cpu,
+                direct.wall, direct.cpu, ratio(service.wall, direct.wall), ratio(service.cpu, direct.cpu));
   };
 
   // Every page of a range through GET /records, as the range loader asks.
@@ -184,21 +221,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "list failed: %d\n", r ? r->status : -1);
         return;
       }
-      auto body = nlohmann::json::parse(r->body);
-      pages = body["data"]["pagination"]["pages"];
-      *total = body["data"]["pagination"]["total"];
+      // Only the paging figures are read, so the client adds little to the time.
+      auto number = [&](const char* key) {
+        auto at = r->body.rfind(key);
+        return at == std::string::npos ? 0L : std::atol(r->body.c_str() + at + std::strlen(key));
+      };
+      pages = static_cast<int>(number("\"pages\":"));
+      *total = number("\"total\":");
     }
   };
   auto compareRange = [&](const char* label, const std::string& from, const std::string& to) {
     std::int64_t total = 0;
     listRange(from, to, &total);  // warm
-    std::vector<double> times;
+    std::vector<Cost> times;
     for (int i = 0; i < kRuns; ++i) times.push_back(timeOnce([&] { listRange(from, to, &total); }));
     auto a = *records::parseRangeBound(from, *zone, false), b = *records::parseRangeBound(to, *zone, true);
     auto direct = shell.net(rangeSql(user, a, b, total));
     line(std::string(label) + " (" + std::to_string(total) + " records, " +
              std::to_string((total + 499) / 500) + " pages)",
-         median(times), direct);
+         medianCost(times), direct);
   };
   compareRange("list of a month", "2026-06-01", "2026-06-30");
   compareRange("list of a year", "2026-01-01", "2026-12-31");
@@ -209,7 +250,7 @@ int main(int argc, char** argv) {
       if (!r || r->status != 200) std::fprintf(stderr, "statistics failed\n");
     };
     statistics();
-    std::vector<double> times;
+    std::vector<Cost> times;
     for (int i = 0; i < kRuns; ++i) times.push_back(timeOnce(statistics));
     auto a = *records::parseRangeBound("2026-01-01", *zone, false);
     auto b = *records::parseRangeBound("2026-12-31", *zone, true);
@@ -218,7 +259,7 @@ int main(int argc, char** argv) {
                "SELECT j.value, count(*) FROM records r, json_each(r.tags) j WHERE r.user_id = " +
                std::to_string(user) + " AND r.start_time BETWEEN " + std::to_string(a) + " AND " +
                std::to_string(b) + " GROUP BY j.value;\n";
-    line("statistics of a year", median(times), shell.net(sql));
+    line("statistics of a year", medianCost(times), shell.net(sql));
   }
 
   {
@@ -238,7 +279,7 @@ int main(int argc, char** argv) {
       }
       return list.dump();
     };
-    std::vector<double> times;
+    std::vector<Cost> times;
     std::size_t bytes = 0;
     for (int run = 0; run < 3; ++run) {
       auto body = batchBody(run);
@@ -251,7 +292,7 @@ int main(int argc, char** argv) {
     // The same statements the service runs per record: the overlap check, the
     // insert and the longest-span upkeep, in one write transaction.
     std::int64_t longest = 20 * kMinute;
-    std::vector<double> direct;
+    std::vector<Cost> direct;
     for (int run = 3; run < 6; ++run) {
       std::string sql = "BEGIN IMMEDIATE;\n";
       for (int i = 0; i < kBatch; ++i) {
@@ -274,16 +315,21 @@ int main(int argc, char** argv) {
                ") ON CONFLICT(user_id) DO UPDATE SET longest = max(longest, excluded.longest);\n";
       }
       sql += "COMMIT;\n";
-      direct.push_back(shell.run(sql) - shell.startup);
+      direct.push_back(shell.run(sql));
     }
-    line("batch insert of 10,000 (" + std::to_string(bytes / 1024) + " KiB body)", median(times), median(direct));
+    line("batch insert of 10,000 (" + std::to_string(bytes / 1024) + " KiB body)", medianCost(times),
+         shell.net(direct));
   }
 
   std::printf(
-      "\nservice: wall clock of the HTTP requests (keep-alive client, median of %d; a batch median of 3).\n"
-      "sqlite3: wall clock of `sqlite3 file < statements` less its start-up (%.1f ms), median of the same runs;\n"
-      "the statements are those the service runs (for lists: each page and its count).\n",
-      kRuns, shell.startup);
+      "\nservice: the HTTP requests through a keep-alive client (median of %d; a batch median of 3); cpu is\n"
+      "  this whole process, which runs the service, so it includes the client's share of each request.\n"
+      "sqlite3: `sqlite3 file < statements` less its start-up (%.1f ms wall, %.1f ms cpu), median of the\n"
+      "  same number of runs; the statements are those the service runs (for lists: each page and its\n"
+      "  count; for the batch: per record the overlap check, the insert and the longest-span upkeep).\n"
+      "Under a high load average the wall figures of the service include waiting for a core at every\n"
+      "request and reply; the cpu columns do not.\n",
+      kRuns, shell.startup.wall, shell.startup.cpu);
   service.stop();
   if (argc <= 1) fs::remove_all(dir);
   return 0;
