@@ -40,3 +40,27 @@ test("a todo created in one page appears in a second page of the same origin wit
   await expect(rows(first).first().getByRole("checkbox")).toBeChecked();
   expect(await stillSamePage(first)).toBe(true);
 });
+
+test("moving a todo to the top writes the new order, which a reload keeps", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/todo");
+  await expect(page.getByText("今天还没有安排")).toBeVisible();
+  for (const title of ["第一件", "第二件", "第三件"]) {
+    await page.getByTestId("today-todos-input").fill(title);
+    await page.getByTestId("today-todos-input").press("Enter");
+    await expect(rows(page).filter({ hasText: title })).toHaveCount(1);
+  }
+  const titles = () => rows(page).locator(".today-todos__text").allInnerTexts();
+  const before = await titles();
+  const last = before[before.length - 1];
+
+  const row = rows(page).filter({ hasText: last });
+  await row.hover();
+  await row.getByRole("button", { name: "移到顶部" }).click();
+  await expect(page.getByText("已移到当前分组顶部")).toBeVisible();
+  await expect.poll(titles).toEqual([last, ...before.slice(0, -1)]);
+
+  await page.reload();
+  await expect.poll(titles).toEqual([last, ...before.slice(0, -1)]);
+});

@@ -47,7 +47,23 @@ export function useTodayTodos() {
     }
   }
 
+  const pinning = ref(false)
+
+  async function pin(todo: Todo): Promise<void> {
+    if (pinning.value) return
+    pinning.value = true
+    try {
+      await store.moveTodoToTop(todo)
+      toast.success(t('todo.pinnedSuccess'))
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todo.pinFailed')))
+      await reload()
+    } finally {
+      pinning.value = false
+    }
+  }
+
   onMounted(reload)
 
-  return { store, draft, adding, visible, open, done, firstLoad, reload, add, toggle }
+  return { store, draft, adding, visible, open, done, firstLoad, pinning, reload, add, toggle, pin }
 }
