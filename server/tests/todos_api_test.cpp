@@ -117,6 +117,11 @@ TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
   EXPECT_EQ(later["completedDates"], Json::array());
   EXPECT_EQ(later["lastCompletedDate"], "2026-03-03");
   auto open = get("/todos/range?dateFrom=2026-03-02&dateTo=2026-03-05&status=pending,in-progress");
+  // The completed list holds the series once, dated by its latest completed day.
+  auto completed = get("/todos?status=completed").body["data"];
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0]["status"], "completed");
+  EXPECT_EQ(completed[0]["completedAt"], "2026-03-03T12:00:00.000Z");
   EXPECT_EQ(open.body["data"].size(), 3u);
 
   auto undo = put("/todos/" + id, {{"status", "pending"}, {"completedAt", nullptr},
@@ -124,6 +129,29 @@ TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
   ASSERT_EQ(undo.status, 200);
   EXPECT_EQ(undo.body["data"]["completedDates"], Json::array());
   EXPECT_EQ(row(day("2026-03-03"), series["id"])["status"], "pending");
+}
+
+TEST_F(TodosApi, EditingAnOccurrenceKeepsTheSeriesFirstDayAndItsTimesOnEachDay) {
+  auto series = create({{"title", "站会"}, {"taskDate", "2026-03-02"}, {"isRecurring", true},
+                        {"plannedStartTime", "2026-03-02T09:00"},
+                        {"plannedEndTime", "2026-03-02T09:15"}});
+  std::string id = std::to_string(series["id"].get<std::int64_t>());
+  // What an editor opened on Thursday's occurrence sends back.
+  auto edited = put("/todos/" + id, {{"title", "站会（线上）"}, {"taskDate", "2026-03-05"},
+                                     {"plannedStartTime", "2026-03-05T09:30"},
+                                     {"plannedEndTime", "2026-03-05T09:45"}, {"status", "pending"}});
+  ASSERT_EQ(edited.status, 200) << edited.raw;
+  EXPECT_EQ(edited.body["data"]["taskDate"], "2026-03-02");
+  for (const char* date : {"2026-03-03", "2026-03-06"}) {
+    auto occurrence = row(day(date), series["id"]);
+    ASSERT_TRUE(occurrence.is_object()) << date;
+    EXPECT_EQ(occurrence["title"], "站会（线上）");
+    EXPECT_EQ(occurrence["plannedStartTime"], std::string(date) + "T09:30") << date;
+    EXPECT_EQ(occurrence["plannedEndTime"], std::string(date) + "T09:45") << date;
+  }
+  // An earlier first day is a real change.
+  put("/todos/" + id, {{"taskDate", "2026-02-27"}});
+  EXPECT_TRUE(row(day("2026-02-28"), series["id"]).is_object());
 }
 
 TEST_F(TodosApi, StoppedSeriesKeepsPastCompletionsAsHistory) {

@@ -44,7 +44,7 @@ TodoRow occurrenceRow(const Todo& series, const std::vector<Occurrence>* states,
 
 std::vector<TodoRow> rowsBetween(const std::vector<Todo>& placed, const std::vector<Todo>& series,
                                  const OccurrenceMap& states, DayNumber from, DayNumber to,
-                                 const StatusFilter& filter) {
+                                 const StatusFilter& filter, const std::string& zone) {
   std::vector<TodoRow> rows;
   for (const auto& todo : placed) {
     auto row = plainRow(todo);
@@ -61,6 +61,7 @@ std::vector<TodoRow> rowsBetween(const std::vector<Todo>& placed, const std::vec
     const auto* own = statesOf(states, todo.id);
     for (DayNumber day : occurrencesBetween(*rule, from, to)) {
       auto row = occurrenceRow(todo, own, day, historical);
+      row.zone = &zone;
       if (passes(filter, row.status)) rows.push_back(std::move(row));
     }
   }

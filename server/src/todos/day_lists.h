@@ -21,6 +21,8 @@ struct TodoRow {
   int progress = 0;
   std::optional<std::int64_t> completedAt;
   std::optional<std::string> completionDate;
+  // Account zone for placing a series' zoned planned times on the row's day.
+  const std::string* zone = nullptr;
 };
 
 using StatusFilter = std::optional<std::set<std::string>>;
@@ -35,7 +37,7 @@ TodoRow plainRow(const Todo& todo);
 // ordered by day, then manual order, then id.
 std::vector<TodoRow> rowsBetween(const std::vector<Todo>& placed, const std::vector<Todo>& series,
                                  const OccurrenceMap& states, DayNumber from, DayNumber to,
-                                 const StatusFilter& filter);
+                                 const StatusFilter& filter, const std::string& zone);
 // One row per todo. A series asked for by "completed" comes when any of its
 // days is completed, dated by its latest completion.
 std::vector<TodoRow> rowsOfTodos(const std::vector<Todo>& todos, const OccurrenceMap& states,

@@ -55,15 +55,16 @@ http::Response rowsReply(const std::vector<TodoRow>& rows, const OccurrenceMap& 
 }
 
 // The todos placed on [from, to] and every series day in it.
-http::Response daysReply(TodoRepository& repo, DayNumber from, DayNumber to,
-                         const StatusFilter& filter) {
+http::Response daysReply(db::Connection& conn, TodoRepository& repo, std::int64_t userId,
+                         DayNumber from, DayNumber to, const StatusFilter& filter) {
+  auto zone = accounts::accountTimeZone(conn, userId);
   auto placed = repo.placedBetween(formatDay(from), formatDay(to));
   auto series = repo.series();
   // `series` also holds stopped series, whose stop day is among `placed`.
   auto ids = seriesIds(series);
   auto states = repo.occurrencesBetween(ids, from, to);
   auto last = repo.lastCompletedDays(ids);
-  return rowsReply(rowsBetween(placed, series, states, from, to, filter), states, &last);
+  return rowsReply(rowsBetween(placed, series, states, from, to, filter, zone), states, &last);
 }
 
 http::Response listTodos(const app::Context& ctx, const http::Request& req) {
@@ -74,7 +75,7 @@ http::Response listTodos(const app::Context& ctx, const http::Request& req) {
   if (day && *day != "null" && !day->empty()) {
     auto d = parseDay(*day);
     if (!d) http::refuse(400, "日期格式不正确：taskDate", "INVALID_DATE");
-    return daysReply(repo, *d, *d, filter);
+    return daysReply(*conn, repo, req.userId, *d, *d, filter);
   }
   auto todos = day ? repo.inbox() : repo.all();
   auto states = repo.occurrencesOf(seriesIds(todos));
@@ -89,7 +90,7 @@ http::Response listRange(const app::Context& ctx, const http::Request& req) {
   auto filter = statusFilter(req);
   auto conn = ctx.db.connection();
   TodoRepository repo(*conn, req.userId);
-  return daysReply(repo, from, to, filter);
+  return daysReply(*conn, repo, req.userId, from, to, filter);
 }
 
 SearchFilter searchFilter(const http::Request& req) {
@@ -177,6 +178,7 @@ http::Response searchByCompletion(db::Connection& conn, const http::Request& req
       auto day = *parseDay(*h.day);
       row = occurrenceRow(t, statesOf(states, t.id), day, !t.isRecurring);
       row.completionDate = *h.day;
+      row.zone = &zone;
     } else {
       row = plainRow(t);
       if (t.completedAt) row.completionDate = formatDay(localDayOf(zone, *t.completedAt));

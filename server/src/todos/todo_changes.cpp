@@ -298,6 +298,16 @@ void updateTodo(TodoRepository& repo, Todo& t, const TodoPatch& patch, const std
       bad("该日期没有这项重复任务");
     }
   }
+  // Editors send back the day of the occurrence they show. A later day the
+  // series already falls on is that echo, not a new first day: taking it
+  // would drop every earlier day, completed ones included, from the lists.
+  if (t.isRecurring && patch.taskDate && *patch.taskDate) {
+    auto rule = activeRule(t);
+    auto echoed = parseDay(**patch.taskDate);
+    if (rule && echoed && *echoed > rule->firstDay && occursOn(*rule, *echoed)) {
+      rest.taskDate.reset();
+    }
+  }
   if (patch.isRecurring && !*patch.isRecurring && t.isRecurring) {
     auto today = viewDay.value_or(parseDay(t.taskDate.value_or("")).value_or(localDayOf(zone, now)));
     endRecurrence(repo, t, today, now);

@@ -31,14 +31,22 @@ std::optional<std::string> shiftPlannedTime(const std::optional<std::string>& te
   return formatDay(*day + days) + text->substr(10);
 }
 
+int daysToPlannedDay(const std::optional<std::string>& plannedStart, DayNumber day,
+                     const std::string& zone) {
+  if (!plannedStart) return 0;
+  auto planned = dayOfPlannedTime(*plannedStart, zone);
+  return planned ? day - *planned : 0;
+}
+
 void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& states,
                   const LastCompletedMap* lastCompleted) {
   const Todo& t = *row.todo;
-  int shift = 0;
-  if (row.day) {
-    auto first = parseDay((row.historical ? t.seriesStart : t.taskDate).value_or(""));
-    if (first) shift = *row.day - *first;
-  }
+  // Measured from the planned time's own day: an editor may write back the
+  // times of the day it showed, and the series' days must not drift.
+  static const std::string kDefaultZone = "Asia/Shanghai";
+  int shift = row.day ? daysToPlannedDay(t.plannedStartTime, *row.day,
+                                         row.zone ? *row.zone : kDefaultZone)
+                      : 0;
   w.beginObject();
   w.field("id", t.id).field("title", t.title).field("description", t.description);
   w.field("status", row.status).field("progress", row.progress);

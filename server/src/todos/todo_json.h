@@ -21,5 +21,8 @@ void writeCategory(http::JsonWriter& w, const InboxCategory& category);
 
 // A series day carries the series' planned times moved onto that day.
 std::optional<std::string> shiftPlannedTime(const std::optional<std::string>& text, int days);
+// Days from the day of `plannedStart` (in `zone` when it carries one) to `day`.
+int daysToPlannedDay(const std::optional<std::string>& plannedStart, DayNumber day,
+                     const std::string& zone);
 
 }  // namespace velmoria::service::todos
