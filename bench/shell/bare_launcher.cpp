@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   GSList* uris = soup_server_get_uris(server);
-  std::string address = "http://127.0.0.1:" +
-                        std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) + "/";
+  std::string address =
+      "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) + "/";
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
   // Same painting mode as the application on this machine, so that only the

@@ -43,9 +43,8 @@ const AssetEntry& AssetTable::resolve(std::string_view requestPath) const {
 std::string AssetTable::read(const AssetEntry& entry) const {
   std::string out(entry.size, '\0');
   size_t decodedSize = out.size();
-  auto result = BrotliDecoderDecompress(
-      entry.compressedSize, assets_.blob.data() + entry.offset, &decodedSize,
-      reinterpret_cast<uint8_t*>(out.data()));
+  auto result = BrotliDecoderDecompress(entry.compressedSize, assets_.blob.data() + entry.offset,
+                                        &decodedSize, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != entry.size)
     throw std::runtime_error("embedded asset is corrupt: " + std::string(entry.path));
   return out;

@@ -49,7 +49,8 @@ std::string argumentError(std::string_view command, std::string_view key,
 std::vector<unsigned char> bytesArgument(const nlohmann::json& value) {
   std::vector<unsigned char> bytes;
   bytes.reserve(value.size());
-  for (const auto& item : value) bytes.push_back(static_cast<unsigned char>(item.get<uint64_t>()));
+  for (const auto& item : value)
+    bytes.push_back(static_cast<unsigned char>(item.get<uint64_t>()));
   return bytes;
 }
 

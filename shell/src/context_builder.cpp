@@ -41,7 +41,8 @@ ContextThreadOutcome runOnContextBuilderThread(const std::function<void()>& work
   int created = pthread_attr_setstacksize(&attributes, stackSize);
   if (created == 0) created = pthread_create(&thread, &attributes, runJob, &job);
   pthread_attr_destroy(&attributes);
-  if (created != 0) return {ContextThreadOutcome::Status::ThreadUnavailable, "pthread_create failed"};
+  if (created != 0)
+    return {ContextThreadOutcome::Status::ThreadUnavailable, "pthread_create failed"};
   pthread_join(thread, nullptr);
   return job.outcome;
 }

@@ -30,8 +30,8 @@ void EmbeddedService::startInBackground() {
         outcome_ = {State::SharedWithAnotherCopy, {}};
         return;
       }
-      outcome_ = {State::Failed, result.error.empty() ? "the local service did not start"
-                                                      : result.error};
+      outcome_ = {State::Failed,
+                  result.error.empty() ? "the local service did not start" : result.error};
     } catch (const std::exception& error) {
       service_.reset();
       outcome_ = {State::Failed, error.what()};

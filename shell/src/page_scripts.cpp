@@ -181,8 +181,12 @@ std::string bridgeRelayScript() {
   return replaceAll(std::string(kBridgeRelay), "@HANDLER@", kBridgeHandlerName);
 }
 
-std::string pageBridgeScript() { return std::string(kPageBridge); }
+std::string pageBridgeScript() {
+  return std::string(kPageBridge);
+}
 
-std::string localApiEnvironmentScript() { return std::string(kLocalApiEnvironment); }
+std::string localApiEnvironmentScript() {
+  return std::string(kLocalApiEnvironment);
+}
 
 }  // namespace velmoria::shell

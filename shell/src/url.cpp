@@ -92,9 +92,9 @@ std::optional<Url> parseUrl(std::string_view address) {
   }
   if (url.host.empty()) return std::nullopt;
   if (!portText.empty()) {
-    if (portText.size() > 5 ||
-        !std::all_of(portText.begin(), portText.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c));
+        }))
       return std::nullopt;
     int port = std::stoi(std::string(portText));
     if (port > 65535) return std::nullopt;

@@ -16,8 +16,7 @@ class AssetFixture {
   void add(std::string_view path, const std::string& content) {
     size_t size = BrotliEncoderMaxCompressedSize(content.size()) + 16;
     std::string packed(size, '\0');
-    EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                      content.size(),
+    EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, content.size(),
                                       reinterpret_cast<const uint8_t*>(content.data()), &size,
                                       reinterpret_cast<uint8_t*>(packed.data())));
     packed.resize(size);
@@ -54,8 +53,8 @@ TEST_F(AssetTableTest, ServesANamedAssetDecompressed) {
 
 TEST_F(AssetTableTest, AnswersEveryOtherPathWithTheEntryPage) {
   AssetTable table(fixture_.assets());
-  for (const char* path : {"/", "/settings", "/wechat-bind", "/assets/missing.js",
-                           "/index.htm", "/desktop-widget.html/", ""}) {
+  for (const char* path : {"/", "/settings", "/wechat-bind", "/assets/missing.js", "/index.htm",
+                           "/desktop-widget.html/", ""}) {
     EXPECT_EQ(table.resolve(path).path, "/index.html") << path;
   }
   EXPECT_EQ(table.read(table.resolve("/todo")), "<!doctype html><p>entry</p>");
@@ -103,7 +102,8 @@ TEST(MediaType, FollowsTheFileKind) {
       {"/noextension", "application/octet-stream"},
       {"/dir.js/file", "application/octet-stream"},
   };
-  for (const auto& [path, type] : cases) EXPECT_EQ(mediaTypeFor(path), type) << path;
+  for (const auto& [path, type] : cases)
+    EXPECT_EQ(mediaTypeFor(path), type) << path;
 }
 
 }  // namespace

@@ -63,25 +63,35 @@ TEST_F(CommandRegistryTest, ArgumentErrorsNameCommandAndKeyAndStopBeforeTheHandl
   };
   const std::vector<Case> cases = {
       {"echo", {{"flag", true}}, "invalid args `text` for command `echo`: missing required key"},
-      {"echo", {{"text", 5}, {"flag", true}},
+      {"echo",
+       {{"text", 5}, {"flag", true}},
        "invalid args `text` for command `echo`: expected a string"},
-      {"echo", {{"text", "x"}, {"flag", "true"}},
+      {"echo",
+       {{"text", "x"}, {"flag", "true"}},
        "invalid args `flag` for command `echo`: expected a boolean"},
-      {"echo", {{"text", "x"}, {"flag", nullptr}},
+      {"echo",
+       {{"text", "x"}, {"flag", nullptr}},
        "invalid args `flag` for command `echo`: expected a boolean"},
-      {"take", {{"requestId", -1}, {"bytes", json::array()}},
+      {"take",
+       {{"requestId", -1}, {"bytes", json::array()}},
        "invalid args `requestId` for command `take`: expected an unsigned integer"},
-      {"take", {{"requestId", 1.5}, {"bytes", json::array()}},
+      {"take",
+       {{"requestId", 1.5}, {"bytes", json::array()}},
        "invalid args `requestId` for command `take`: expected an unsigned integer"},
-      {"take", {{"requestId", "5"}, {"bytes", json::array()}},
+      {"take",
+       {{"requestId", "5"}, {"bytes", json::array()}},
        "invalid args `requestId` for command `take`: expected an unsigned integer"},
-      {"take", {{"requestId", 1}, {"bytes", {1, 256}}},
+      {"take",
+       {{"requestId", 1}, {"bytes", {1, 256}}},
        "invalid args `bytes` for command `take`: expected an array of integers from 0 to 255"},
-      {"take", {{"requestId", 1}, {"bytes", {-1}}},
+      {"take",
+       {{"requestId", 1}, {"bytes", {-1}}},
        "invalid args `bytes` for command `take`: expected an array of integers from 0 to 255"},
-      {"take", {{"requestId", 1}, {"bytes", {1, "2"}}},
+      {"take",
+       {{"requestId", 1}, {"bytes", {1, "2"}}},
        "invalid args `bytes` for command `take`: expected an array of integers from 0 to 255"},
-      {"take", {{"requestId", 1}, {"bytes", "AAEC"}},
+      {"take",
+       {{"requestId", 1}, {"bytes", "AAEC"}},
        "invalid args `bytes` for command `take`: expected an array of integers from 0 to 255"},
       {"take", json::array({1, 2}),
        "invalid args for command `take`: expected an object of named arguments"},
@@ -156,10 +166,9 @@ TEST(AccessTable, GrantsOnlyListedOperationsToListedWindowsOfTheAssetOrigin) {
   EXPECT_TRUE(table.allows(main, "http", "fetch", "https://velmoria.example/download/r.json"));
   EXPECT_FALSE(table.allows(main, "http", "fetch", "http://velmoria.example/download/r.json"));
   EXPECT_FALSE(table.allows(main, "http", "fetch", "https://evil.test/"));
-  EXPECT_FALSE(
-      table.allows({"main", "https://velmoria.example", true}, "dialog", "save"));
-  EXPECT_TRUE(table.allows({"desktop-document-", "http://velmoria.localhost", true}, "dialog",
-                           "message"));
+  EXPECT_FALSE(table.allows({"main", "https://velmoria.example", true}, "dialog", "save"));
+  EXPECT_TRUE(
+      table.allows({"desktop-document-", "http://velmoria.localhost", true}, "dialog", "message"));
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "commands/shell_commands.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <iterator>
 
 #include "app_identity.h"
+#include "commands/shell_commands.h"
 
 namespace velmoria::shell {
 namespace {
@@ -33,9 +32,9 @@ class ShellCommandsTest : public testing::Test {
   ShellCommandsTest()
       : registry_(std::string(kAssetOrigin), AccessTable::standard(kAssetOrigin, kServiceHost)) {
     registerShellCommands(registry_, links_, desktop_);
-    folder_ = fs::temp_directory_path() /
-              ("velmoria-commands-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() / ("velmoria-commands-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -100,8 +99,7 @@ TEST_F(ShellCommandsTest, AcknowledgingWithAnEmptySlotAnswersNullAndWritesNothin
 TEST_F(ShellCommandsTest, UnusableSlotIsReportedAsRouteUnavailable) {
   EXPECT_ANY_THROW(links_.update([](auto&) { throw std::runtime_error("x"); }));
   EXPECT_EQ(call("main", "pending_todo_route").error, "route unavailable");
-  EXPECT_EQ(call("main", "acknowledge_todo_route", {{"requestId", 1}}).error,
-            "route unavailable");
+  EXPECT_EQ(call("main", "acknowledge_todo_route", {{"requestId", 1}}).error, "route unavailable");
 }
 
 TEST_F(ShellCommandsTest, SaveFileWritesExactlyTheGivenBytes) {
@@ -116,7 +114,8 @@ TEST_F(ShellCommandsTest, SaveFileWritesExactlyTheGivenBytes) {
   };
   for (const Case& c : cases) {
     fs::path target = folder_ / c.name;
-    CommandResult result = call("main", "save_file", {{"path", target.string()}, {"bytes", c.bytes}});
+    CommandResult result =
+        call("main", "save_file", {{"path", target.string()}, {"bytes", c.bytes}});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.value.is_null());
     std::string expected(c.bytes.begin(), c.bytes.end());

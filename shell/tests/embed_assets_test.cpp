@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 class EmbedAssetsTool : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("velmoria-embed-" + std::to_string(::getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() / ("velmoria-embed-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     fs::copy(VELMORIA_FIXTURES_DIR "/client-src", root_ / "client", fs::copy_options::recursive);
@@ -29,8 +29,7 @@ class EmbedAssetsTool : public testing::Test {
   int pack(const fs::path& out, const fs::path& adapter = {}) {
     std::string command = std::string(VELMORIA_EMBED_TOOL) + " --dist " +
                           (root_ / "client/dist").string() + " --out " + out.string() +
-                          " --web-sources " + (root_ / "client").string() +
-                          " --adapter-sources " +
+                          " --web-sources " + (root_ / "client").string() + " --adapter-sources " +
                           (adapter.empty() ? root_ / "client/desktop" : adapter).string() +
                           " --service-host svc.test >" + (root_ / "log.txt").string() + " 2>&1";
     int status = std::system(command.c_str());
@@ -78,14 +77,16 @@ TEST_F(EmbedAssetsTool, SourceHashFollowsSourcesButNotPackagesOrBuildOutput) {
 
   write(root_ / "client/core/main.ts", "export const a = 2;\n");
   ASSERT_EQ(pack(root_ / "c"), 0);
-  EXPECT_NE(buildRecord(root_ / "c")["webSourceSha256"], buildRecord(root_ / "a")["webSourceSha256"]);
+  EXPECT_NE(buildRecord(root_ / "c")["webSourceSha256"],
+            buildRecord(root_ / "a")["webSourceSha256"]);
   EXPECT_EQ(buildRecord(root_ / "c")["adapterSha256"], buildRecord(root_ / "a")["adapterSha256"]);
 
   // Moving content between files changes the hash even when the bytes concatenate alike.
   write(root_ / "client/core/main.ts", "export const a");
   write(root_ / "client/core/more.ts", " = 2;\n");
   ASSERT_EQ(pack(root_ / "d"), 0);
-  EXPECT_NE(buildRecord(root_ / "d")["webSourceSha256"], buildRecord(root_ / "c")["webSourceSha256"]);
+  EXPECT_NE(buildRecord(root_ / "d")["webSourceSha256"],
+            buildRecord(root_ / "c")["webSourceSha256"]);
 }
 
 TEST_F(EmbedAssetsTool, AnAbsentAdapterHashesAsNothing) {

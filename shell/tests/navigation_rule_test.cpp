@@ -10,7 +10,9 @@ struct NavigationCase {
   const char* redirectTo;  // nullptr: the navigation proceeds unchanged
 };
 
-void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.address; }
+void PrintTo(const NavigationCase& c, std::ostream* os) {
+  *os << c.address;
+}
 
 class MainWindowNavigation : public testing::TestWithParam<NavigationCase> {};
 

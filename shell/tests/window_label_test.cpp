@@ -11,11 +11,16 @@ namespace {
 
 TEST(DocumentWindowLabel, QualifiesOnlyLabelsLongerThanSixteenWithThePrefix) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"desktop-document-1", true},   {"desktop-document-42", true},
-      {"desktop-document-", true},    {"desktop-document", false},
-      {"desktop-documents", false},   {"main", false},
-      {"widget", false},              {"", false},
-      {"xdesktop-document-1", false}, {"Desktop-document-1", false},
+      {"desktop-document-1", true},
+      {"desktop-document-42", true},
+      {"desktop-document-", true},
+      {"desktop-document", false},
+      {"desktop-documents", false},
+      {"main", false},
+      {"widget", false},
+      {"", false},
+      {"xdesktop-document-1", false},
+      {"Desktop-document-1", false},
   };
   for (const auto& [label, expected] : cases)
     EXPECT_EQ(isDocumentWindowLabel(label), expected) << label;

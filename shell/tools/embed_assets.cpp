@@ -90,7 +90,8 @@ std::string hashTree(const fs::path& root) {
                       relative.size() + 1);
     uint64_t length = content.size();
     guchar lengthBytes[8];
-    for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<guchar>(length >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      lengthBytes[i] = static_cast<guchar>(length >> (8 * i));
     g_checksum_update(checksum, lengthBytes, sizeof lengthBytes);
     g_checksum_update(checksum, reinterpret_cast<const guchar*>(content.data()), content.size());
   }
@@ -100,7 +101,7 @@ std::string hashTree(const fs::path& root) {
 }
 
 bool isText(const std::string& path) {
-  static const char* kTextKinds[] = {".html", ".js",  ".mjs", ".css",  ".json",
+  static const char* kTextKinds[] = {".html", ".js",  ".mjs", ".css", ".json",
                                      ".map",  ".svg", ".txt", ".xml", ".webmanifest"};
   return std::any_of(std::begin(kTextKinds), std::end(kTextKinds),
                      [&](const char* kind) { return path.ends_with(kind); });
@@ -111,9 +112,9 @@ std::string compress(const std::string& path, const std::string& content) {
   if (size == 0) size = content.size() + 1024;
   std::string out(size, '\0');
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
-                             isText(path) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
-                             content.size(), reinterpret_cast<const uint8_t*>(content.data()),
-                             &size, reinterpret_cast<uint8_t*>(out.data())))
+                             isText(path) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, content.size(),
+                             reinterpret_cast<const uint8_t*>(content.data()), &size,
+                             reinterpret_cast<uint8_t*>(out.data())))
     fail("Brotli compression failed for " + path);
   out.resize(size);
   return out;
@@ -142,12 +143,18 @@ Options parseOptions(int argc, char** argv) {
     std::string flag = argv[i];
     if (i + 1 >= argc) fail("missing value for " + flag);
     std::string value = argv[++i];
-    if (flag == "--dist") options.dist = value;
-    else if (flag == "--out") options.out = value;
-    else if (flag == "--web-sources") options.webSources = value;
-    else if (flag == "--adapter-sources") options.adapterSources = value;
-    else if (flag == "--service-host") options.serviceHost = value;
-    else fail("unknown option " + flag);
+    if (flag == "--dist")
+      options.dist = value;
+    else if (flag == "--out")
+      options.out = value;
+    else if (flag == "--web-sources")
+      options.webSources = value;
+    else if (flag == "--adapter-sources")
+      options.adapterSources = value;
+    else if (flag == "--service-host")
+      options.serviceHost = value;
+    else
+      fail("unknown option " + flag);
   }
   if (options.dist.empty() || options.out.empty()) fail("--dist and --out are required");
   return options;

@@ -10,7 +10,9 @@
 namespace velmoria::shell {
 namespace {
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error) {
+  return std::strerror(error);
+}
 
 mode_t modeForNewFile(const std::filesystem::path& target) {
   struct stat existing {};

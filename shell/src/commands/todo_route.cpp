@@ -11,8 +11,7 @@ void registerTodoRouteCommands(CommandRegistry& registry, TodoLinks& links) {
     auto pending = links.pending();
     if (std::holds_alternative<TodoLinks::Unavailable>(pending))
       return CommandResult::failure(std::string(kRouteUnavailable));
-    return CommandResult::success(
-        nlohmann::json::parse(todoLinkJson(std::get<0>(pending)).dump()));
+    return CommandResult::success(nlohmann::json::parse(todoLinkJson(std::get<0>(pending)).dump()));
   });
 
   registry.add("acknowledge_todo_route", {{"requestId", ArgKind::UnsignedInteger}},

@@ -27,8 +27,10 @@ constexpr auto kStepDeadline = std::chrono::seconds(15);
 // Turns the main loop until `done` holds or the deadline passes.
 bool spinUntil(const std::function<bool()>& done, Clock::duration limit = kStepDeadline) {
   auto deadline = Clock::now() + limit;
-  guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  guint tick = g_timeout_add(
+      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && Clock::now() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
 }
@@ -100,9 +102,10 @@ class ShellWindows : public testing::Test {
             out->text = text.get();
             g_object_unref(value);
           } else {
-            out->text = json({{"ok", false}, {"error", std::string("script failed: ") +
-                                                           (error ? error->message : "")}})
-                            .dump();
+            out->text =
+                json({{"ok", false},
+                      {"error", std::string("script failed: ") + (error ? error->message : "")}})
+                    .dump();
             g_clear_error(&error);
           }
           out->done = true;
@@ -113,8 +116,8 @@ class ShellWindows : public testing::Test {
   }
 
   static json invoke(WebKitWebView* view, const std::string& command, const json& args) {
-    return evaluate(view, "window.__velmoriaDesktop.invoke(" + json(command).dump() + ", " +
-                              args.dump() + ")");
+    return evaluate(
+        view, "window.__velmoriaDesktop.invoke(" + json(command).dump() + ", " + args.dump() + ")");
   }
 
   static json failure(const std::string& text) { return {{"ok", false}, {"error", text}}; }
@@ -145,9 +148,8 @@ TEST_F(ShellWindows, CtrlShiftWReachesTheMenuEventHandler) {
   openMain();
   GtkWindow* main = shell_->window("main");
   ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
-  EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(main), GDK_KEY_w,
-                                        static_cast<GdkModifierType>(GDK_CONTROL_MASK |
-                                                                     GDK_SHIFT_MASK)));
+  EXPECT_TRUE(gtk_accel_groups_activate(
+      G_OBJECT(main), GDK_KEY_w, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   EXPECT_EQ(menuEvents_, std::vector<std::string>{"desktop-widget"});
 }
 
@@ -202,13 +204,13 @@ TEST_F(ShellWindows, IsolatedPreviewBlocksTheServiceButNotEmbeddedAssets) {
             failure("Isolated preview: network disabled"));
   EXPECT_EQ(evaluate(view, "fetch(new Request('https://velmoria.example/x'))"),
             failure("Isolated preview: network disabled"));
-  EXPECT_EQ(evaluate(view, "(() => { const x = new XMLHttpRequest(); "
-                           "x.open('GET', 'https://velmoria.example/api'); return 'opened'; })()"),
+  EXPECT_EQ(evaluate(view,
+                     "(() => { const x = new XMLHttpRequest(); "
+                     "x.open('GET', 'https://velmoria.example/api'); return 'opened'; })()"),
             failure("Isolated preview: network disabled"));
   EXPECT_EQ(evaluate(view, "navigator.sendBeacon('https://velmoria.example/e', 'x')"),
             success(false));
-  EXPECT_EQ(evaluate(view, "fetch('probe.txt').then((r) => r.text())"),
-            success("probe content\n"));
+  EXPECT_EQ(evaluate(view, "fetch('probe.txt').then((r) => r.text())"), success("probe content\n"));
   EXPECT_EQ(evaluate(view, "fetch('/assets/page.js').then((r) => r.headers.get('content-type'))"),
             success("text/javascript; charset=utf-8"));
 }
@@ -268,15 +270,16 @@ TEST_F(ShellWindows, LinksForANewWindowOpenWithTheSystemHandler) {
   EXPECT_EQ(evaluate(view, script), success("http://velmoria.localhost/"));
   EXPECT_TRUE(spinUntil([&] { return opened_.size() >= 3; }));
   spinUntil([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/blank",
-                                               "https://example.com/ctrl",
-                                               "mailto:someone@example.com"}));
+  EXPECT_EQ(opened_,
+            (std::vector<std::string>{"https://example.com/blank", "https://example.com/ctrl",
+                                      "mailto:someone@example.com"}));
 }
 
 TEST_F(ShellWindows, MessageDialogAnswersOnceTheUserClosesIt) {
   WebKitWebView* view = openMain();
-  evaluate(view, "(window.__velmoriaDesktop.invoke('dialog:message', { message: '操作未完成：x', "
-                 "title: '栗舟', kind: 'error' }).then((v) => { window.closedWith = v; }), 1)");
+  evaluate(view,
+           "(window.__velmoriaDesktop.invoke('dialog:message', { message: '操作未完成：x', "
+           "title: '栗舟', kind: 'error' }).then((v) => { window.closedWith = v; }), 1)");
   GtkWidget* dialog = nullptr;
   ASSERT_TRUE(spinUntil([&] {
     GList* toplevels = gtk_window_list_toplevels();
@@ -289,9 +292,8 @@ TEST_F(ShellWindows, MessageDialogAnswersOnceTheUserClosesIt) {
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), shell_->window("main"));
   EXPECT_EQ(evaluate(view, "window.closedWith === undefined"), success(true));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  EXPECT_TRUE(spinUntil([&] {
-    return evaluate(view, "window.closedWith === null") == success(true);
-  }));
+  EXPECT_TRUE(
+      spinUntil([&] { return evaluate(view, "window.closedWith === null") == success(true); }));
 }
 
 class ShellWindowsWithLocalService : public ShellWindows {

@@ -31,38 +31,35 @@ void addFilters(GtkFileChooser* chooser, const nlohmann::json& args) {
 
 void registerDialogFacility(CommandRegistry& registry,
                             std::function<GtkWindow*(std::string_view)> parentOf) {
-  registry.addFacility(
-      "dialog", "save", {}, [parentOf](const CommandCall& call, Completion done) {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            nullptr, parentOf(call.caller.windowLabel), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr,
-            nullptr);
-        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-        std::filesystem::path suggested = optionalText(call.args, "defaultPath");
-        if (suggested.has_parent_path())
-          gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
-                                              suggested.parent_path().c_str());
-        if (suggested.has_filename())
-          gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
-                                            suggested.filename().c_str());
-        addFilters(GTK_FILE_CHOOSER(chooser), call.args);
-        auto* pending = new Completion(std::move(done));
-        g_signal_connect(chooser, "response",
-                         G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                           auto* finish = static_cast<Completion*>(data);
-                           nlohmann::json chosen = nullptr;
-                           if (response == GTK_RESPONSE_ACCEPT) {
-                             char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-                             if (path) chosen = path;
-                             g_free(path);
-                           }
-                           (*finish)(CommandResult::success(chosen));
-                           delete finish;
-                           g_object_unref(dialog);
-                         }),
-                         pending);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-      });
+  registry.addFacility("dialog", "save", {}, [parentOf](const CommandCall& call, Completion done) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        nullptr, parentOf(call.caller.windowLabel), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    std::filesystem::path suggested = optionalText(call.args, "defaultPath");
+    if (suggested.has_parent_path())
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                          suggested.parent_path().c_str());
+    if (suggested.has_filename())
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested.filename().c_str());
+    addFilters(GTK_FILE_CHOOSER(chooser), call.args);
+    auto* pending = new Completion(std::move(done));
+    g_signal_connect(chooser, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                       auto* finish = static_cast<Completion*>(data);
+                       nlohmann::json chosen = nullptr;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+                         if (path) chosen = path;
+                         g_free(path);
+                       }
+                       (*finish)(CommandResult::success(chosen));
+                       delete finish;
+                       g_object_unref(dialog);
+                     }),
+                     pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  });
 
   registry.addFacility(
       "dialog", "message", {{"message", ArgKind::Text}},
@@ -77,8 +74,7 @@ void registerDialogFacility(CommandRegistry& registry,
         std::string title = optionalText(call.args, "title");
         if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
         auto* pending = new Completion(std::move(done));
-        g_signal_connect(dialog, "response",
-                         G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
                            auto* finish = static_cast<Completion*>(data);
                            (*finish)(CommandResult::success());
                            delete finish;

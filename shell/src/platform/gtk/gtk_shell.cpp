@@ -28,12 +28,12 @@ namespace {
 void addScript(WebKitUserContentManager* manager, const std::string& source, const char* world,
                const char* const* allowList = nullptr) {
   WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               allowList, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList,
-                                     nullptr);
+      world
+          ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                             allowList, nullptr)
+          : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -110,7 +110,8 @@ bool GtkShell::start(std::string& error) {
   // Loopback addresses by IP only: "localhost" would also match the asset host.
   const char* const ignoreHosts[] = {"127.0.0.1", "::1", nullptr};
   WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, ignoreHosts);
-  webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http", assetServer_.proxyUri().c_str());
+  webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http",
+                                                     assetServer_.proxyUri().c_str());
   // Custom mode replaces the system's settings, so a system proxy for the
   // service is passed on by hand.
   std::string serviceAddress = "https://" + std::string(kServiceHost) + "/";
@@ -242,18 +243,17 @@ GtkWindow* GtkShell::createMainWindow() {
                    win);
   if (std::getenv("VELMORIA_BENCH_FIRST_LOAD")) {
     // Start-up measurement: one line once the entry page has finished loading.
-    g_signal_connect(win->view, "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                       static bool reported = false;
-                       if (event != WEBKIT_LOAD_FINISHED || reported) return;
-                       reported = true;
-                       timespec now{};
-                       clock_gettime(CLOCK_REALTIME, &now);
-                       std::printf("first-load-finished %lld\n",
-                                   now.tv_sec * 1000000000LL + now.tv_nsec);
-                       std::fflush(stdout);
-                     }),
-                     nullptr);
+    g_signal_connect(
+        win->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+          static bool reported = false;
+          if (event != WEBKIT_LOAD_FINISHED || reported) return;
+          reported = true;
+          timespec now{};
+          clock_gettime(CLOCK_REALTIME, &now);
+          std::printf("first-load-finished %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
+          std::fflush(stdout);
+        }),
+        nullptr);
   }
 
   gtk_widget_show_all(win->window);
@@ -263,14 +263,12 @@ GtkWindow* GtkShell::createMainWindow() {
   return GTK_WINDOW(win->window);
 }
 
-bool GtkShell::decideMainNavigation(WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type) {
+bool GtkShell::decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return false;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!address) return false;
   NavigationDecision verdict = decideMainWindowNavigation(address, kServiceHost, kAssetOrigin);
@@ -307,9 +305,9 @@ void GtkShell::navigateMainWindowLater(std::string address) {
 
 void GtkShell::handleBridgeMessage(WebWindow& window, JSCValue* message,
                                    WebKitScriptMessageReply* reply) {
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   GObjectPtr<JSCContext>(JSC_CONTEXT(
-                                       g_object_ref(jsc_value_get_context(message))))};
+  auto* pending = new PendingReply{
+      webkit_script_message_reply_ref(reply),
+      GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))};
   auto complete = [pending](CommandResult result) {
     pending->complete(result);
     delete pending;

@@ -56,8 +56,10 @@ void placeMainWindow(GtkWindow* window) {
   hints.min_height = std::min(kMainWindowMinHeight, height);
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_default_size(window, width, height);
-  if (x >= 0) gtk_window_move(window, x, y);
-  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (x >= 0)
+    gtk_window_move(window, x, y);
+  else
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
 }
 
 }  // namespace velmoria::shell::gtk

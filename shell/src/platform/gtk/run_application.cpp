@@ -16,17 +16,17 @@ int runApplication(int& argc, char**& argv, AppContext& context, EmbeddedService
                    const std::filesystem::path& dataDir) {
   g_set_prgname("velmoria");
   if (!gtk_init_check(&argc, &argv)) {
-    std::fputs("velmoria: cannot open a display; run it in a graphical session or under "
-               "xvfb-run\n",
-               stderr);
+    std::fputs(
+        "velmoria: cannot open a display; run it in a graphical session or under "
+        "xvfb-run\n",
+        stderr);
     return 1;
   }
 
   EmbeddedService::Outcome outcome = service.waitForStart();
   if (outcome.state == EmbeddedService::State::Failed) {
     // Not swallowed: without it the pages cannot reach any local data.
-    std::fprintf(stderr, "velmoria: the local service did not start: %s\n",
-                 outcome.error.c_str());
+    std::fprintf(stderr, "velmoria: the local service did not start: %s\n", outcome.error.c_str());
     showErrorDialog(nullptr, kMainWindowTitle,
                     "本地服务无法启动（127.0.0.1:3000）：\n" + outcome.error +
                         "\n\nThe local service could not start; the app continues without it.");
