@@ -55,7 +55,9 @@ TEST_F(HttpTest, MalformedOrMistypedBodiesAre400EnvelopesNamingTheField) {
     ASSERT_TRUE(r.body.is_object());
     EXPECT_EQ(r.body["success"], false);
     EXPECT_EQ(r.body["message"], r.body["error"]);
-    if (!c.namedField.empty()) EXPECT_NE(r.message().find(c.namedField), std::string::npos) << r.message();
+    if (!c.namedField.empty()) {
+      EXPECT_NE(r.message().find(c.namedField), std::string::npos) << r.message();
+    }
   }
 }
 

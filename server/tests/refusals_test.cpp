@@ -50,7 +50,9 @@ TEST_P(RefusalsTest, AnswersWithItsStatusAndAnEnvelope) {
   EXPECT_EQ(reply.body["success"], false);
   EXPECT_FALSE(reply.message().empty());
   EXPECT_EQ(reply.body["error"], reply.body["message"]) << "both fields carry the same text";
-  if (!c.fragment.empty()) EXPECT_NE(reply.message().find(c.fragment), std::string::npos) << reply.message();
+  if (!c.fragment.empty()) {
+    EXPECT_NE(reply.message().find(c.fragment), std::string::npos) << reply.message();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

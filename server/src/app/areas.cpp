@@ -5,14 +5,24 @@
 //        namespace velmoria::service::todos { void registerArea(app::Area& area); }
 //      which calls area.addMigrations("todos", {...}) (see db/migrations.h) and
 //      adds routes with area.routes.get/post/put/patch/del (see http/router.h).
-//      Handlers parse with http/json.h, answer with http::ok(...) or throw
-//      http::refuse(status, message, code), and reach storage only through
-//      server/src/todos/repository.{h,cpp}, always filtered by req.userId.
-//   2. The area is listed below. The build defines VELMORIA_AREA_<NAME> for
+//      Routes need a session unless declared {.signedIn = false}; the caller is
+//      req.userId. Bodies over 64 KiB are refused unless {.maxBody = ...}.
+//   2. Handlers parse with http/json.h (parseObject, requireString, ...: a
+//      wrong type is a 400 naming the field), stop with
+//      http::refuse(status, message, code), and answer with http::ok(json) or,
+//      for long lists, http::okEnvelope(text) written with http/json_writer.h.
+//      Storage only through server/src/todos/repository.{h,cpp} (db/database.h:
+//      bound parameters, db::Transaction for writes touching several rows),
+//      every query filtered by the user id. Tables keep a
+//      `user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE`, so
+//      deleting an account removes its rows. The account time zone:
+//      accounts/time_zone.h.
+//   3. The area is listed below. The build defines VELMORIA_AREA_<NAME> for
 //      every folder of src/ that has a routes.cpp, so a listed area takes part
 //      as soon as its routes.cpp exists; an unlisted one needs one line here.
-//   3. Tests: server/tests/<area>_test.cpp (one program each), usually with
-//      tests/service_fixture.h, which starts a real service on a free port.
+//   4. Tests: server/tests/<area>_test.cpp (one program each), usually with
+//      support/service_fixture.h, which starts a real service on a free port
+//      over a fresh data folder and signs users up.
 #include "app/area.h"
 
 namespace velmoria::service {

@@ -114,6 +114,13 @@ StartResult Service::start() {
   while (!s.listener->running() && !s.serveEnded && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  if (!s.listener->running()) {
+    s.listener->stop();
+    if (s.thread.joinable()) s.thread.join();
+    result.error = "服务未能开始接受请求";
+    s.release();
+    return result;
+  }
   s.config.port = bound.port;
   s.log->line("listening on " + cfg.bindAddress + ":" + std::to_string(bound.port));
   result.ok = true;

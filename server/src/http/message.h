@@ -26,6 +26,7 @@ struct Request {
   std::multimap<std::string, std::string> query;
   std::vector<std::pair<std::string, std::string>> headers;  // names lower case
   std::string body;
+  std::size_t bodySize = 0;  // bytes received, multipart included
   std::vector<UploadedFile> files;                // multipart parts with a file name
   std::multimap<std::string, std::string> fields;  // multipart plain fields
   std::string remoteAddress;

@@ -150,7 +150,7 @@ Response Router::dispatch(Request& req) const {
     return pathKnown ? refusalEnvelope(405, "不支持该请求方法")
                      : refusalEnvelope(404, "接口不存在");
   }
-  if (req.body.size() > route->options.maxBody) {
+  if (std::max(req.body.size(), req.bodySize) > route->options.maxBody) {
     return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
   }
   try {

@@ -27,6 +27,13 @@ std::string statusText(int status) {
   }
 }
 
+// The path still percent-encoded: the router decodes each segment itself, so
+// an encoded "/" inside a tag name stays inside its segment.
+std::string routingPath(const httplib::Request& req) {
+  const std::string& target = req.target.empty() ? req.path : req.target;
+  return target.substr(0, target.find('?'));
+}
+
 }  // namespace
 
 struct Listener::Impl {
@@ -72,25 +79,28 @@ struct Listener::Impl {
       res.status = 204;
       return httplib::Server::HandlerResponse::Handled;
     }
-    // Refuse an oversized body from its declared length, before reading it.
-    if (req.has_header("Content-Length")) {
-      auto declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-      auto limit = router.bodyLimit(req.method, req.path);
-      if (limit && declared > *limit) {
-        addCors(req, res);
-        writeEnvelope(res, refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE"));
-        // The unread body would otherwise be taken for the next request.
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-    }
     return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  // A client that asks first (Expect: 100-continue) learns of an oversized
+  // body before sending it. Others send it; the library reads it (up to the
+  // largest limit of any route) and the router answers 413, because a reply
+  // sent while the client still writes would reach it as a reset connection.
+  int expectContinue(const httplib::Request& req, httplib::Response& res) {
+    auto declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+    auto limit = router.bodyLimit(req.method, routingPath(req));
+    if (limit && declared > *limit) {
+      writeEnvelope(res, refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE"));
+      addCors(req, res);
+      return 413;
+    }
+    return 100;
   }
 
   void handle(const httplib::Request& in, httplib::Response& res) {
     Request req;
     req.method = in.method;
-    req.path = in.path;
+    req.path = routingPath(in);
     req.remoteAddress = in.remote_addr;
     for (const auto& [name, value] : in.headers) {
       std::string lower = name;
@@ -98,8 +108,10 @@ struct Listener::Impl {
       req.headers.emplace_back(std::move(lower), value);
     }
     for (const auto& [name, value] : in.params) req.query.emplace(name, value);
+    req.bodySize = in.body.size();
     if (in.is_multipart_form_data()) {
       for (const auto& [name, part] : in.files) {
+        req.bodySize += name.size() + part.filename.size() + part.content.size();
         if (part.filename.empty()) {
           req.fields.emplace(name, part.content);
         } else {
@@ -144,6 +156,8 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
   s.Put(".*", handler);
   s.Patch(".*", handler);
   s.Delete(".*", handler);
+  s.set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return impl_->expectContinue(req, res); });
   s.set_error_handler(httplib::Server::HandlerWithResponse(
       [this](const httplib::Request& req, httplib::Response& res) { return impl_->onError(req, res); }));
   s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
