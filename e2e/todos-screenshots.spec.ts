@@ -1,97 +1,81 @@
-import type { APIRequestContext } from "@playwright/test";
-import { API_BASE } from "./environment";
-import {
-  expect,
-  registerUser,
-  seedSession,
-  test,
-  type TestUser,
-} from "./fixtures";
+import type { APIRequestContext } from '@playwright/test'
+import { API_BASE } from './environment'
+import { expect, registerUser, seedSession, test, type TestUser } from './fixtures'
 
 // Pictures of today's list for a person to look at; they assert only what they show.
-const SHOTS = "../test-results/screenshots";
+const SHOTS = '../test-results/screenshots'
 
-async function post(
-  api: APIRequestContext,
-  user: TestUser,
-  path: string,
-  data: unknown,
-) {
+async function post(api: APIRequestContext, user: TestUser, path: string, data: unknown) {
   const response = await api.post(`${API_BASE}${path}`, {
     data,
     headers: { Authorization: `Bearer ${user.token}` },
-  });
-  expect(response.ok(), `${path} answered ${response.status()}`).toBe(true);
+  })
+  expect(response.ok(), `${path} answered ${response.status()}`).toBe(true)
 }
 
 function todayInShanghai(): string {
-  return new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Shanghai" }).format(
-    new Date(),
-  );
+  return new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai' }).format(new Date())
 }
 
 for (const [theme, label] of [
-  ["liquid", "light"],
-  ["night", "dark"],
+  ['liquid', 'light'],
+  ['night', 'dark'],
 ] as const) {
   test(`today's todo list in the ${label} theme`, async ({ page, request }) => {
-    const user = await registerUser(request, "林小舟");
-    const today = todayInShanghai();
-    for (const tagName of ["工作", "工作/周报", "健康/跑步", "学习"])
-      await post(request, user, "/users/tags", { tagName });
-    await post(request, user, "/todos", {
-      title: "写周报",
+    const user = await registerUser(request, '林小舟')
+    const today = todayInShanghai()
+    for (const tagName of ['工作', '工作/周报', '健康/跑步', '学习'])
+      await post(request, user, '/users/tags', { tagName })
+    await post(request, user, '/todos', {
+      title: '写周报',
       taskDate: today,
-      tags: ["工作/周报"],
-      tag: "工作/周报",
+      tags: ['工作/周报'],
+      tag: '工作/周报',
       isImportant: true,
       priority: 1,
-    });
-    await post(request, user, "/todos", {
-      title: "晨跑五公里",
+    })
+    await post(request, user, '/todos', {
+      title: '晨跑五公里',
       taskDate: today,
-      tags: ["健康/跑步"],
-      tag: "健康/跑步",
+      tags: ['健康/跑步'],
+      tag: '健康/跑步',
       isRecurring: true,
       repeatDays: [1, 2, 3, 4, 5],
-    });
-    await post(request, user, "/todos", {
-      title: "整理桌面",
+    })
+    await post(request, user, '/todos', {
+      title: '整理桌面',
       taskDate: today,
-      status: "completed",
+      status: 'completed',
       progress: 100,
-    });
+    })
 
     // The page restores the stored session without asking, so store the user with its tags.
     const me = await request.get(`${API_BASE}/auth/me`, {
       headers: { Authorization: `Bearer ${user.token}` },
-    });
-    const profile = (await me.json()) as { data: { user: TestUser["user"] } };
-    await seedSession(page, { ...user, user: profile.data.user });
+    })
+    const profile = (await me.json()) as { data: { user: TestUser['user'] } }
+    await seedSession(page, { ...user, user: profile.data.user })
     await page.addInitScript(
       ([key]) => {
-        localStorage.setItem("corvalesse-theme-intro-20261015", "done");
-        localStorage.setItem("corvalesse-theme", key);
+        localStorage.setItem('corvalesse-theme-intro-20261015', 'done')
+        localStorage.setItem('corvalesse-theme', key)
       },
       [theme] as const,
-    );
-    await page.goto("/todo");
-    await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
-    await expect(page.getByTestId("today-todos-row")).toHaveCount(3);
-    await expect(page.getByText("已完成 1 / 3 项")).toBeVisible();
-    await page.screenshot({ path: `${SHOTS}/todos-today-${label}.png` });
+    )
+    await page.goto('/todo')
+    await expect(page.locator('html')).toHaveAttribute('data-theme', theme)
+    await expect(page.getByTestId('today-todos-row')).toHaveCount(3)
+    await expect(page.getByText('已完成 1 / 3 项')).toBeVisible()
+    await page.screenshot({ path: `${SHOTS}/todos-today-${label}.png` })
 
-    const input = page.getByTestId("today-todos-input");
-    await input.click();
-    await input.pressSequentially("复盘 #工");
-    const list = page.getByRole("listbox", { name: "选择标签" });
-    await expect(list.getByRole("option")).toHaveText([
-      "# 工作",
-      "# 工作/周报",
-    ]);
-    await page.screenshot({ path: `${SHOTS}/todos-completion-${label}.png` });
-    await input.press("ArrowDown");
-    await input.press("Enter");
-    await expect(input).toHaveValue("复盘 #工作/周报 ");
-  });
+    const input = page.getByTestId('today-todos-input')
+    await input.click()
+    await input.pressSequentially('复盘 #工')
+    const list = page.getByRole('listbox', { name: '选择标签' })
+    await expect(list.getByRole('option')).toHaveText(['# 工作', '# 工作/周报'])
+    await page.screenshot({ path: `${SHOTS}/todos-completion-${label}.png` })
+    await input.press('ArrowDown')
+    await input.press('Enter')
+    await expect(input).toHaveValue('复盘 #工作/周报 ')
+  })
 }
