@@ -23,7 +23,7 @@
 #include "accounts/repository.h"
 #include "accounts/sessions.h"
 #include "db/database.h"
-#include "records/record_json.h"
+#include "records/record_codec.h"
 #include "records/repository.h"
 #include "records/time_text.h"
 #include "records/zone_clock.h"

@@ -10,7 +10,7 @@
 #include "http/envelope.h"
 #include "http/json_writer.h"
 #include "records/query_params.h"
-#include "records/record_json.h"
+#include "records/record_codec.h"
 #include "records/repository.h"
 #include "records/routes_internal.h"
 #include "records/zone_clock.h"

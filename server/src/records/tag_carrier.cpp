@@ -2,7 +2,7 @@
 // rewrites `tags`, `hierarchicalTags` and the derived tag list of each record.
 #include <algorithm>
 
-#include "records/record_json.h"
+#include "records/record_codec.h"
 #include "records/repository.h"
 #include "records/routes_internal.h"
 #include "tags/carriers.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "http/message.h"
-#include "records/record_json.h"
+#include "records/record_codec.h"
 #include "records/repository.h"
 #include "records/time_text.h"
 #include "records/zone_clock.h"
