@@ -134,5 +134,17 @@ for (const [theme, label] of [
     await shot("wechat-bind");
     await page.getByTestId("wechat-existing").click();
     await shot("wechat-bind-existing");
+
+    // Longer texts of another language must still fit the forms.
+    await page.goto("/login?mode=register");
+    await page.getByTestId("sign-in-language").selectOption("en");
+    await expect(page.getByTestId("send-verification")).toHaveText(
+      "Send verification email",
+    );
+    await shot("register-email-en");
+    await page.getByTestId("to-sign-in").click();
+    await page.getByTestId("method-password").click();
+    await expect(page.getByTestId("captcha-image")).toBeVisible();
+    await shot("login-password-en");
   });
 }
