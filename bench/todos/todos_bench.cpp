@@ -36,7 +36,9 @@ constexpr int kRounds = 60;
 constexpr const char* kWeekFrom = "2026-03-09";
 constexpr const char* kWeekTo = "2026-03-15";
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Figures {
   double median = 0;
@@ -45,7 +47,8 @@ struct Figures {
 
 template <class Run>
 Figures measure(Run run) {
-  for (int i = 0; i < 5; ++i) run();  // warm caches and statement caches
+  for (int i = 0; i < 5; ++i)
+    run();  // warm caches and statement caches
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
     auto start = Clock::now();
@@ -66,7 +69,8 @@ Seeded seed(const std::filesystem::path& dbFile) {
   db::Database db(dbFile);
   auto conn = db.connection();
   db::Transaction tx(*conn);
-  auto userId = accounts::UserRepository(*conn).create({"bench@example.com", "Bench", std::nullopt});
+  auto userId =
+      accounts::UserRepository(*conn).create({"bench@example.com", "Bench", std::nullopt});
   auto token = accounts::issueSession(*conn, userId);
   todos::TodoRepository repo(*conn, userId);
   std::mt19937 random(42);
@@ -103,8 +107,8 @@ Seeded seed(const std::filesystem::path& dbFile) {
       int kind = i % 5;
       if (kind == 3) t.repeatType = "monthly";
       if (kind == 4) t.repeatType = "quarterly";
-      if (kind == 1) t.repeatMask = 0x1f;           // workdays
-      if (kind == 2) t.repeatMask = 0x01 | 0x10;    // Monday and Friday
+      if (kind == 1) t.repeatMask = 0x1f;              // workdays
+      if (kind == 2) t.repeatMask = 0x01 | 0x10;       // Monday and Friday
       if (i % 7 == 0) t.repeatEndDate = "2026-03-11";  // some ended mid-week
     } else {
       t.status = statuses[pick(5)];
@@ -128,8 +132,8 @@ Seeded seed(const std::filesystem::path& dbFile) {
       auto insert = conn->prepare(
           "INSERT INTO records (user_id, start_time, end_time, content, todo_id, created_at,"
           " updated_at) VALUES (?1, ?2, ?3, '记录', ?4, ?5, ?5)");
-      std::int64_t start = (static_cast<std::int64_t>(yearStart) + pick(365)) * 86'400'000LL +
-                           pick(86'000) * 1000LL;
+      std::int64_t start =
+          (static_cast<std::int64_t>(yearStart) + pick(365)) * 86'400'000LL + pick(86'000) * 1000LL;
       std::optional<std::int64_t> todo;
       if (i % 2 == 0) todo = ids[static_cast<std::size_t>(pick(kTodos))];
       insert.bindAll(userId, start, start + 1'800'000, todo, now).run();
@@ -144,7 +148,8 @@ Seeded seed(const std::filesystem::path& dbFile) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("velmoria-todos-bench-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("velmoria-todos-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   ServiceConfig config;
   config.port = 0;
@@ -163,7 +168,8 @@ int main() {
   httplib::Headers auth{{"Authorization", "Bearer " + seeded.token}};
   std::size_t weekRows = 0, replyBytes = 0;
   auto range = measure([&] {
-    auto r = client.Get(std::string("/api/todos/range?dateFrom=") + kWeekFrom + "&dateTo=" + kWeekTo, auth);
+    auto r = client.Get(
+        std::string("/api/todos/range?dateFrom=") + kWeekFrom + "&dateTo=" + kWeekTo, auth);
     if (!r || r->status != 200) std::abort();
     replyBytes = r->body.size();
   });
@@ -186,14 +192,16 @@ int main() {
     auto placed = repo.placedBetween(from, to);
     auto series = repo.series();
     std::vector<std::int64_t> ids;
-    for (const auto& s : series) ids.push_back(s.id);
+    for (const auto& s : series)
+      ids.push_back(s.id);
     auto states = repo.occurrencesBetween(ids, *todos::parseDay(from), *todos::parseDay(to));
     auto last = repo.lastCompletedDays(ids);
     return placed.size();
   };
   auto sqlRange = measure([&] { weekRows = storageReads(kWeekFrom, kWeekTo); });
   auto sqlDays = measure([&] {
-    for (const auto& d : days) storageReads(d, d);
+    for (const auto& d : days)
+      storageReads(d, d);
   });
 
   std::printf("todos: %d (%d series, %zu completed series days), %d time records\n", kTodos,
@@ -204,7 +212,8 @@ int main() {
   std::printf("%-34s %10.2f %10.2f\n", "GET /todos/range (one week)", range.median, range.p90);
   std::printf("%-34s %10.2f %10.2f\n", "  storage reads alone", sqlRange.median, sqlRange.p90);
   std::printf("%-34s %10.2f\n", "  ratio (target <= 3x)", range.median / sqlRange.median);
-  std::printf("%-34s %10.2f %10.2f\n", "GET /todos?taskDate x 7 days", dayLists.median, dayLists.p90);
+  std::printf("%-34s %10.2f %10.2f\n", "GET /todos?taskDate x 7 days", dayLists.median,
+              dayLists.p90);
   std::printf("%-34s %10.2f %10.2f\n", "  storage reads alone", sqlDays.median, sqlDays.p90);
   std::printf("%-34s %10.2f\n", "  ratio (target <= 3x)", dayLists.median / sqlDays.median);
   service.stop();

@@ -74,8 +74,11 @@ class TodosApi : public ::testing::Test {
 RunningService* TodosApi::service_ = nullptr;
 
 TEST_F(TodosApi, DayListShowsTheSeriesOnItsDaysWithThatDaysDate) {
-  auto series = create({{"title", "晨跑"}, {"taskDate", "2026-03-02"}, {"isRecurring", true},
-                        {"repeatType", "weekly"}, {"repeatDays", {1, 3, 5}}});
+  auto series = create({{"title", "晨跑"},
+                        {"taskDate", "2026-03-02"},
+                        {"isRecurring", true},
+                        {"repeatType", "weekly"},
+                        {"repeatDays", {1, 3, 5}}});
   auto plain = create({{"title", "写周报"}, {"taskDate", "2026-03-04"}});
   auto wednesday = day("2026-03-04");
   ASSERT_EQ(wednesday.size(), 2u);
@@ -93,10 +96,13 @@ TEST_F(TodosApi, DayListShowsTheSeriesOnItsDaysWithThatDaysDate) {
 }
 
 TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
-  auto series = create({{"title", "背单词"}, {"taskDate", "2026-03-02"}, {"isRecurring", true},
+  auto series = create({{"title", "背单词"},
+                        {"taskDate", "2026-03-02"},
+                        {"isRecurring", true},
                         {"repeatDays", Json::array()}});
   std::string id = std::to_string(series["id"].get<std::int64_t>());
-  auto done = put("/todos/" + id, {{"status", "completed"}, {"progress", 100},
+  auto done = put("/todos/" + id, {{"status", "completed"},
+                                   {"progress", 100},
                                    {"completedAt", "2026-03-03T12:00:00.000Z"},
                                    {"viewDate", "2026-03-03"}});
   ASSERT_EQ(done.status, 200) << done.raw;
@@ -107,7 +113,8 @@ TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
   auto range = get("/todos/range?dateFrom=2026-03-02&dateTo=2026-03-05");
   ASSERT_EQ(range.status, 200);
   std::map<std::string, std::string> statusByDay;
-  for (const auto& row : range.body["data"]) statusByDay[row["taskDate"]] = row["status"];
+  for (const auto& row : range.body["data"])
+    statusByDay[row["taskDate"]] = row["status"];
   EXPECT_EQ(statusByDay, (std::map<std::string, std::string>{{"2026-03-02", "pending"},
                                                              {"2026-03-03", "completed"},
                                                              {"2026-03-04", "pending"},
@@ -124,22 +131,26 @@ TEST_F(TodosApi, CompletingOneOccurrenceLeavesTheOtherDaysOpen) {
   EXPECT_EQ(completed[0]["completedAt"], "2026-03-03T12:00:00.000Z");
   EXPECT_EQ(open.body["data"].size(), 3u);
 
-  auto undo = put("/todos/" + id, {{"status", "pending"}, {"completedAt", nullptr},
-                                   {"viewDate", "2026-03-03"}});
+  auto undo = put("/todos/" + id,
+                  {{"status", "pending"}, {"completedAt", nullptr}, {"viewDate", "2026-03-03"}});
   ASSERT_EQ(undo.status, 200);
   EXPECT_EQ(undo.body["data"]["completedDates"], Json::array());
   EXPECT_EQ(row(day("2026-03-03"), series["id"])["status"], "pending");
 }
 
 TEST_F(TodosApi, EditingAnOccurrenceKeepsTheSeriesFirstDayAndItsTimesOnEachDay) {
-  auto series = create({{"title", "站会"}, {"taskDate", "2026-03-02"}, {"isRecurring", true},
+  auto series = create({{"title", "站会"},
+                        {"taskDate", "2026-03-02"},
+                        {"isRecurring", true},
                         {"plannedStartTime", "2026-03-02T09:00"},
                         {"plannedEndTime", "2026-03-02T09:15"}});
   std::string id = std::to_string(series["id"].get<std::int64_t>());
   // What an editor opened on Thursday's occurrence sends back.
-  auto edited = put("/todos/" + id, {{"title", "站会（线上）"}, {"taskDate", "2026-03-05"},
+  auto edited = put("/todos/" + id, {{"title", "站会（线上）"},
+                                     {"taskDate", "2026-03-05"},
                                      {"plannedStartTime", "2026-03-05T09:30"},
-                                     {"plannedEndTime", "2026-03-05T09:45"}, {"status", "pending"}});
+                                     {"plannedEndTime", "2026-03-05T09:45"},
+                                     {"status", "pending"}});
   ASSERT_EQ(edited.status, 200) << edited.raw;
   EXPECT_EQ(edited.body["data"]["taskDate"], "2026-03-02");
   for (const char* date : {"2026-03-03", "2026-03-06"}) {
@@ -202,9 +213,16 @@ TEST_F(TodosApi, StatusChangesSetTheirCompanionsAndEditingACompletedTodoKeepsIts
   };
   std::vector<Step> steps = {
       {{{"status", "in-progress"}}, "in-progress", 5, false},
-      {{{"status", "completed"}, {"completedAt", "2026-03-02T09:30:00.000Z"}}, "completed", 100, true},
-      {{{"title", "交报告（终稿）"}, {"status", "completed"}, {"completedAt", "2026-03-05T10:00:00.000Z"}},
-       "completed", 100, true},
+      {{{"status", "completed"}, {"completedAt", "2026-03-02T09:30:00.000Z"}},
+       "completed",
+       100,
+       true},
+      {{{"title", "交报告（终稿）"},
+        {"status", "completed"},
+        {"completedAt", "2026-03-05T10:00:00.000Z"}},
+       "completed",
+       100,
+       true},
       {{{"status", "in-progress"}}, "in-progress", 50, false},
       {{{"status", "pending"}}, "pending", 0, false},
   };
@@ -235,7 +253,8 @@ TEST_F(TodosApi, CompletionDateSearchPagesReturnEveryMatchExactlyOnce) {
   for (int d = 1; d <= 12; ++d) {
     char day[16];
     std::snprintf(day, sizeof day, "2026-03-%02d", d);
-    put(seriesPath, {{"status", "completed"}, {"completedAt", std::string(day) + "T00:00:00.000Z"},
+    put(seriesPath, {{"status", "completed"},
+                     {"completedAt", std::string(day) + "T00:00:00.000Z"},
                      {"viewDate", day}});
   }
   create({{"title", "未完成"}, {"taskDate", "2026-03-03"}});
@@ -262,11 +281,13 @@ TEST_F(TodosApi, CompletionDateSearchPagesReturnEveryMatchExactlyOnce) {
 
 TEST_F(TodosApi, CompletionDateSearchTakesDaysInTheAskedTimeZone) {
   // 17:00 UTC on the 9th is already the 10th in Shanghai.
-  auto todo = create({{"title", "晚上完成"}, {"status", "completed"},
+  auto todo = create({{"title", "晚上完成"},
+                      {"status", "completed"},
                       {"completedAt", "2026-03-09T17:00:00.000Z"}});
   auto search = [&](const std::string& zone) {
     return get("/todos/search?status=completed&dateField=completedAt&page=1&pageSize=30"
-               "&dateFrom=2026-03-10&dateTo=2026-03-10&timeZone=" + zone)
+               "&dateFrom=2026-03-10&dateTo=2026-03-10&timeZone=" +
+               zone)
         .body["data"];
   };
   auto shanghai = search("Asia/Shanghai");
@@ -299,7 +320,8 @@ TEST_F(TodosApi, SearchMatchesTextStatusAndTheClientsQuadrantPairs) {
     auto r = get("/todos/search?" + c.query);
     ASSERT_EQ(r.status, 200) << c.query << r.raw;
     std::set<std::string> titles;
-    for (const auto& row : r.body["data"]["todos"]) titles.insert(row["title"]);
+    for (const auto& row : r.body["data"]["todos"])
+      titles.insert(row["title"]);
     EXPECT_EQ(titles, c.titles) << c.query;
     EXPECT_EQ(r.body["data"]["total"], c.titles.size()) << c.query;
   }
@@ -314,14 +336,17 @@ TEST_F(TodosApi, RescheduleOverdueMovesOpenOverdueTodosAndCountsGroups) {
     create({{"title", "子"}, {"taskDate", "2026-03-01"}, {"parentId", parent["id"]}});
   }
   auto waiting = create({{"title", "未过期父"}, {"taskDate", "2026-03-10"}});
-  auto lone = create({{"title", "过期子"}, {"taskDate", "2026-03-02"}, {"parentId", waiting["id"]}});
-  auto spanning = create({{"title", "跨天"}, {"taskDate", "2026-03-09"},
+  auto lone =
+      create({{"title", "过期子"}, {"taskDate", "2026-03-02"}, {"parentId", waiting["id"]}});
+  auto spanning = create({{"title", "跨天"},
+                          {"taskDate", "2026-03-09"},
                           {"plannedStartTime", "2026-03-09T20:00"},
                           {"plannedEndTime", "2026-03-10T08:00"}});
   create({{"title", "已完成"}, {"taskDate", "2026-03-01"}, {"status", "completed"}});
   create({{"title", "重复"}, {"taskDate", "2026-03-01"}, {"isRecurring", true}});
 
-  auto r = put("/todos/reschedule-overdue", {{"beforeDate", "2026-03-10"}, {"taskDate", "2026-03-10"}});
+  auto r =
+      put("/todos/reschedule-overdue", {{"beforeDate", "2026-03-10"}, {"taskDate", "2026-03-10"}});
   ASSERT_EQ(r.status, 200) << r.raw;
   EXPECT_EQ(r.body["data"]["count"], 4);
   EXPECT_EQ(r.body["data"]["groupCount"], 2);
@@ -347,7 +372,8 @@ TEST_F(TodosApi, RescheduleMovesSubtasksAlongAndRefusesAnActiveSeries) {
 }
 
 TEST_F(TodosApi, ScheduleBlocksPlaceAnInboxTodoAndPrimaryRemovalKeepsOtherBlocks) {
-  auto todo = create({{"title", "读论文"}, {"plannedStartTime", "2026-03-02T09:00"},
+  auto todo = create({{"title", "读论文"},
+                      {"plannedStartTime", "2026-03-02T09:00"},
                       {"plannedEndTime", "2026-03-02T10:00"}});
   std::string path = "/todos/" + std::to_string(todo["id"].get<std::int64_t>());
   auto added = post(path + "/schedule-blocks", {{"taskDate", "2026-03-03"},
@@ -384,42 +410,51 @@ TEST_F(TodosApi, BadFieldsAreRefusedWithFourHundred) {
       {{"title", "x"}, {"plannedStartTime", "tomorrow"}},
       {{"title", 5}},
   };
-  for (const auto& body : bodies) EXPECT_EQ(post("/todos", body).status, 400) << body.dump();
+  for (const auto& body : bodies)
+    EXPECT_EQ(post("/todos", body).status, 400) << body.dump();
   EXPECT_EQ(service_->postRaw("/api/todos", "{not json", token_).status, 400);
 }
 
 TEST_F(TodosApi, AnotherUsersTodoIdsAreRefusedEverywhere) {
   auto owner = newAccount();
-  auto theirs = create({{"title", "别人的"}, {"taskDate", "2026-03-02"}, {"isRecurring", true}},
-                       owner.token);
+  auto theirs =
+      create({{"title", "别人的"}, {"taskDate", "2026-03-02"}, {"isRecurring", true}}, owner.token);
   auto category = post("/inbox-categories", {{"name", "工作"}}, owner.token).body["data"];
   std::string id = std::to_string(theirs["id"].get<std::int64_t>());
-  auto block = post("/todos/" + id + "/schedule-blocks",
-                    {{"startTime", "2026-03-02T01:00:00.000Z"}, {"endTime", "2026-03-02T02:00:00.000Z"}},
-                    owner.token)
-                   .body["data"];
-  std::string blockPath = "/todos/" + id + "/schedule-blocks/" +
-                          std::to_string(block["id"].get<std::int64_t>());
-  std::string categoryPath = "/inbox-categories/" + std::to_string(category["id"].get<std::int64_t>());
+  auto block =
+      post("/todos/" + id + "/schedule-blocks",
+           {{"startTime", "2026-03-02T01:00:00.000Z"}, {"endTime", "2026-03-02T02:00:00.000Z"}},
+           owner.token)
+          .body["data"];
+  std::string blockPath =
+      "/todos/" + id + "/schedule-blocks/" + std::to_string(block["id"].get<std::int64_t>());
+  std::string categoryPath =
+      "/inbox-categories/" + std::to_string(category["id"].get<std::int64_t>());
   Json slot = {{"startTime", "2026-03-02T03:00:00.000Z"}, {"endTime", "2026-03-02T04:00:00.000Z"}};
 
   std::vector<std::pair<std::string, Reply>> attempts;
   attempts.push_back({"read", get("/todos/" + id)});
-  attempts.push_back({"update", put("/todos/" + id, {{"title", "改掉"}, {"status", "completed"},
-                                                     {"viewDate", "2026-03-02"}})});
-  attempts.push_back({"stop series", put("/todos/" + id + "/end-recurrence", {{"endDate", "2026-03-03"}})});
-  attempts.push_back({"reschedule", put("/todos/" + id + "/reschedule", {{"taskDate", "2026-03-09"}})});
+  attempts.push_back(
+      {"update", put("/todos/" + id,
+                     {{"title", "改掉"}, {"status", "completed"}, {"viewDate", "2026-03-02"}})});
+  attempts.push_back(
+      {"stop series", put("/todos/" + id + "/end-recurrence", {{"endDate", "2026-03-03"}})});
+  attempts.push_back(
+      {"reschedule", put("/todos/" + id + "/reschedule", {{"taskDate", "2026-03-09"}})});
   attempts.push_back({"add block", post("/todos/" + id + "/schedule-blocks", slot)});
   attempts.push_back({"change block", put(blockPath, slot)});
   attempts.push_back({"change primary", put("/todos/" + id + "/schedule-blocks/primary", slot)});
   attempts.push_back({"remove block", del(blockPath)});
   attempts.push_back({"remove primary", del("/todos/" + id + "/schedule-blocks/primary")});
-  attempts.push_back({"subtask of it", post("/todos", {{"title", "子"}, {"parentId", theirs["id"]}})});
-  attempts.push_back({"their category", post("/todos", {{"title", "分"}, {"categoryId", category["id"]}})});
+  attempts.push_back(
+      {"subtask of it", post("/todos", {{"title", "子"}, {"parentId", theirs["id"]}})});
+  attempts.push_back(
+      {"their category", post("/todos", {{"title", "分"}, {"categoryId", category["id"]}})});
   attempts.push_back({"rename category", put(categoryPath, {{"name", "偷改"}})});
   attempts.push_back({"remove category", del(categoryPath)});
   attempts.push_back({"delete", del("/todos/" + id)});
-  for (const auto& [what, reply] : attempts) EXPECT_EQ(reply.status, 404) << what << ": " << reply.raw;
+  for (const auto& [what, reply] : attempts)
+    EXPECT_EQ(reply.status, 404) << what << ": " << reply.raw;
 
   // Nothing of theirs shows in the caller's lists, and their data is untouched.
   EXPECT_TRUE(day("2026-03-02").empty());
@@ -453,11 +488,12 @@ TEST_F(TodosApi, ActualTimeAddsUpTheLinkedRecords) {
   auto id = todo["id"].get<std::int64_t>();
   for (auto [start, end] : {std::pair{"2026-03-02T01:00:00.000Z", "2026-03-02T02:30:00.000Z"},
                             std::pair{"2026-03-02T03:00:00.000Z", "2026-03-02T03:30:00.000Z"}}) {
-    auto r = post("/records", {{"startTime", start}, {"endTime", end}, {"content", "读书"},
-                               {"todoId", id}});
+    auto r = post("/records",
+                  {{"startTime", start}, {"endTime", end}, {"content", "读书"}, {"todoId", id}});
     ASSERT_TRUE(r.body.value("success", false)) << r.raw;
   }
-  EXPECT_DOUBLE_EQ(get("/todos/" + std::to_string(id)).body["data"]["actualTime"].get<double>(), 2.0);
+  EXPECT_DOUBLE_EQ(get("/todos/" + std::to_string(id)).body["data"]["actualTime"].get<double>(),
+                   2.0);
   EXPECT_DOUBLE_EQ(row(day("2026-03-02"), id)["actualTime"].get<double>(), 2.0);
 }
 
@@ -475,24 +511,30 @@ TEST_F(TodosApi, TagMoveMergeAndDeleteRewriteTodoTagsInTheSameChange) {
     Json weekly, work;
   };
   std::vector<Step> steps = {
-      {"move", {{"oldPath", "工作"}, {"newPath", "职业"}, {"dryRun", true}}, 2,
-       {"工作/周报", "学习"}, {"工作"}},
+      {"move",
+       {{"oldPath", "工作"}, {"newPath", "职业"}, {"dryRun", true}},
+       2,
+       {"工作/周报", "学习"},
+       {"工作"}},
       {"move", {{"oldPath", "工作"}, {"newPath", "职业"}}, 2, {"职业/周报", "学习"}, {"职业"}},
-      {"move", {{"oldPath", "学习"}, {"newPath", "职业"}, {"merge", true}}, 1,
-       {"职业/周报", "职业"}, {"职业"}},
+      {"move",
+       {{"oldPath", "学习"}, {"newPath", "职业"}, {"merge", true}},
+       1,
+       {"职业/周报", "职业"},
+       {"职业"}},
       {"delete", {{"tagName", "职业"}}, 2, Json::array(), Json::array()},
   };
   for (const auto& step : steps) {
-    auto r = step.method == "move"
-                 ? put("/users/tags/move", step.body)
-                 : service_->del("/api/users/tags", step.body, token_);
+    auto r = step.method == "move" ? put("/users/tags/move", step.body)
+                                   : service_->del("/api/users/tags", step.body, token_);
     ASSERT_EQ(r.status, 200) << step.body.dump() << r.raw;
     EXPECT_EQ(r.body["data"]["updatedTodos"], step.updatedTodos) << step.body.dump();
     EXPECT_EQ(tagsOf(weekly), step.weekly) << step.body.dump();
     EXPECT_EQ(tagsOf(work), step.work) << step.body.dump();
   }
   EXPECT_EQ(tagsOf(life), Json({"生活"}));
-  EXPECT_EQ(get("/todos/" + std::to_string(work["id"].get<std::int64_t>())).body["data"]["tag"], "");
+  EXPECT_EQ(get("/todos/" + std::to_string(work["id"].get<std::int64_t>())).body["data"]["tag"],
+            "");
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ http::Response listBlocks(const app::Context& ctx, const http::Request& req) {
   auto blocks = TodoRepository(*conn, req.userId).blocks();
   http::JsonWriter w;
   w.beginArray();
-  for (const auto& b : blocks) writeBlock(w, b);
+  for (const auto& b : blocks)
+    writeBlock(w, b);
   w.endArray();
   return http::okEnvelope(w.text());
 }

@@ -17,7 +17,8 @@ constexpr std::size_t kNameMax = 30;
 std::string checkedName(const http::Request& req) {
   std::string name(util::trim(readCategoryName(req)));
   if (name.empty()) http::refuse(400, "请输入分类名称", "NAME_REQUIRED");
-  if (util::utf8Length(name) > kNameMax) http::refuse(400, "分类名称不能超过30个字符", "NAME_TOO_LONG");
+  if (util::utf8Length(name) > kNameMax)
+    http::refuse(400, "分类名称不能超过30个字符", "NAME_TOO_LONG");
   return name;
 }
 
@@ -47,7 +48,8 @@ void registerCategoryRoutes(app::Area& area) {
     auto conn = ctx.db.connection();
     http::JsonWriter w;
     w.beginArray();
-    for (const auto& c : TodoRepository(*conn, req.userId).categories()) writeCategory(w, c);
+    for (const auto& c : TodoRepository(*conn, req.userId).categories())
+      writeCategory(w, c);
     w.endArray();
     return http::okEnvelope(w.text());
   });

@@ -102,7 +102,8 @@ SearchFilter searchFilter(const http::Request& req) {
   }
   if (auto list = parseStatusList(req.queryValue("status").value_or(""))) {
     std::string joined = ",";
-    for (const auto& s : *list) joined += s + ",";
+    for (const auto& s : *list)
+      joined += s + ",";
     f.statuses = joined;
   }
   if (auto important = req.queryValue("isImportant")) {
@@ -115,7 +116,8 @@ SearchFilter searchFilter(const http::Request& req) {
   // "not urgent" quadrants: urgency is priority 1 against every other value.
   if (auto priority = req.queryValue("priority")) {
     if (priority->empty() || priority->size() > 2 ||
-        !std::all_of(priority->begin(), priority->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        !std::all_of(priority->begin(), priority->end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
       http::refuse(400, "priority 应为整数", "INVALID_FIELD");
     }
     f.urgent = *priority == "1";
@@ -134,7 +136,8 @@ int positiveQuery(const http::Request& req, const std::string& name, int fallbac
   if (!text || text->empty()) return fallback;
   int value = 0;
   for (char c : *text) {
-    if (c < '0' || c > '9' || value > 1'000'000) http::refuse(400, name + " 应为正整数", "INVALID_FIELD");
+    if (c < '0' || c > '9' || value > 1'000'000)
+      http::refuse(400, name + " 应为正整数", "INVALID_FIELD");
     value = value * 10 + (c - '0');
   }
   if (value < 1) http::refuse(400, name + " 应为正整数", "INVALID_FIELD");
@@ -147,8 +150,8 @@ http::Response searchByCompletion(db::Connection& conn, const http::Request& req
                                   const SearchFilter& filter) {
   TodoRepository repo(conn, req.userId);
   auto asked = req.queryValue("timeZone").value_or("");
-  std::string zone = accounts::isKnownTimeZone(asked) ? asked
-                                                     : accounts::accountTimeZone(conn, req.userId);
+  std::string zone =
+      accounts::isKnownTimeZone(asked) ? asked : accounts::accountTimeZone(conn, req.userId);
   std::optional<std::int64_t> fromMs, toMs;
   if (filter.dateFrom) fromMs = startOfLocalDay(zone, *parseDay(*filter.dateFrom));
   if (filter.dateTo) toMs = startOfLocalDay(zone, *parseDay(*filter.dateTo) + 1);
@@ -163,10 +166,12 @@ http::Response searchByCompletion(db::Connection& conn, const http::Request& req
                                                    static_cast<int>(offset), pageSize)
                              : std::vector<CompletionHit>{};
   std::vector<std::int64_t> ids;
-  for (const auto& h : hits) ids.push_back(h.todoId);
+  for (const auto& h : hits)
+    ids.push_back(h.todoId);
   auto todos = repo.byIds(ids);
   std::map<std::int64_t, const Todo*> byId;
-  for (const auto& t : todos) byId[t.id] = &t;
+  for (const auto& t : todos)
+    byId[t.id] = &t;
   auto states = repo.occurrencesOf(seriesIds(todos));
   std::vector<TodoRow> rows;
   for (const auto& h : hits) {

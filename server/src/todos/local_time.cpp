@@ -77,8 +77,8 @@ std::optional<std::int64_t> parseInstant(std::string_view text) {
     if (oh < 0 || om < 0 || oh > 23 || om > 59) return std::nullopt;
     offsetSeconds = (oh * 3600 + om * 60) * (rest[0] == '-' ? -1 : 1);
   }
-  std::int64_t seconds = static_cast<std::int64_t>(*day) * 86400 + hour * 3600 + minute * 60 +
-                         second - offsetSeconds;
+  std::int64_t seconds =
+      static_cast<std::int64_t>(*day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
   return seconds * 1000 + millis;
 }
 

@@ -61,7 +61,8 @@ Todo readTodo(const db::Statement& s) {
 std::string idListJson(const std::vector<std::int64_t>& ids) {
   http::JsonWriter w;
   w.beginArray();
-  for (auto id : ids) w.value(id);
+  for (auto id : ids)
+    w.value(id);
   w.endArray();
   return w.take();
 }
@@ -103,13 +104,15 @@ void bindSearch(db::Statement& s, std::int64_t userId, const SearchFilter& f) {
 constexpr std::string_view kCompletionUnion =
     " FROM ("
     "  SELECT t.id AS todo_id, NULL AS day, t.completed_at AS done_at FROM todos t"
-    "  WHERE" /* search conditions */ "%W"
+    "  WHERE" /* search conditions */
+    "%W"
     "    AND t.is_recurring = 0 AND t.status = 'completed'"
     "    AND (?8 IS NULL OR t.completed_at >= ?8) AND (?9 IS NULL OR t.completed_at < ?9)"
     "  UNION ALL"
     "  SELECT o.todo_id, o.day, o.completed_at FROM todo_occurrences o"
     "  JOIN todos t ON t.id = o.todo_id"
-    "  WHERE" "%W"
+    "  WHERE"
+    "%W"
     "    AND o.user_id = ?1 AND o.status = 'completed'"
     "    AND (?8 IS NULL OR o.completed_at >= ?8) AND (?9 IS NULL OR o.completed_at < ?9)"
     " )";
@@ -118,7 +121,8 @@ std::string completionSql(std::string_view head, std::string_view tail) {
   std::string body(kCompletionUnion);
   std::string where(kSearchWhere);
   // The status filter does not apply: both halves are completed by definition.
-  for (std::size_t at; (at = body.find("%W")) != std::string::npos;) body.replace(at, 2, where);
+  for (std::size_t at; (at = body.find("%W")) != std::string::npos;)
+    body.replace(at, 2, where);
   return std::string(head) + body + std::string(tail);
 }
 
@@ -138,9 +142,11 @@ std::vector<Todo> TodoRepository::select(std::string_view where,
   auto s = conn_.prepare(sql);
   s.bind(1, userId_);
   int index = 1;
-  for (const auto& text : texts) s.bind(++index, text);
+  for (const auto& text : texts)
+    s.bind(++index, text);
   std::vector<Todo> todos;
-  while (s.step()) todos.push_back(readTodo(s));
+  while (s.step())
+    todos.push_back(readTodo(s));
   return todos;
 }
 
@@ -150,9 +156,13 @@ std::optional<Todo> TodoRepository::find(std::int64_t id) {
   return std::move(found.front());
 }
 
-std::vector<Todo> TodoRepository::all() { return select("", {}); }
+std::vector<Todo> TodoRepository::all() {
+  return select("", {});
+}
 
-std::vector<Todo> TodoRepository::inbox() { return select(" AND t.task_date IS NULL", {}); }
+std::vector<Todo> TodoRepository::inbox() {
+  return select(" AND t.task_date IS NULL", {});
+}
 
 std::vector<Todo> TodoRepository::placedBetween(std::string_view from, std::string_view to) {
   return select(" AND t.task_date BETWEEN ?2 AND ?3 AND t.is_recurring = 0",
@@ -178,7 +188,8 @@ std::vector<Todo> TodoRepository::search(const SearchFilter& filter, std::option
   bindSearch(s, userId_, filter);
   s.bind(8, static_cast<std::int64_t>(limit.value_or(-1)));
   std::vector<Todo> todos;
-  while (s.step()) todos.push_back(readTodo(s));
+  while (s.step())
+    todos.push_back(readTodo(s));
   return todos;
 }
 
@@ -261,7 +272,8 @@ std::vector<std::int64_t> TodoRepository::childIds(std::int64_t id) {
   auto s = conn_.prepare("SELECT id FROM todos WHERE parent_id = ?1 AND user_id = ?2 ORDER BY id");
   s.bindAll(id, userId_);
   std::vector<std::int64_t> ids;
-  while (s.step()) ids.push_back(s.int64(0));
+  while (s.step())
+    ids.push_back(s.int64(0));
   return ids;
 }
 
@@ -329,7 +341,8 @@ void TodoRepository::putOccurrence(std::int64_t todoId, const Occurrence& o) {
 }
 
 void TodoRepository::removeOccurrence(std::int64_t todoId, DayNumber day) {
-  auto s = conn_.prepare("DELETE FROM todo_occurrences WHERE todo_id = ?1 AND user_id = ?2 AND day = ?3");
+  auto s = conn_.prepare(
+      "DELETE FROM todo_occurrences WHERE todo_id = ?1 AND user_id = ?2 AND day = ?3");
   s.bindAll(todoId, userId_, formatDay(day)).run();
 }
 
@@ -384,7 +397,8 @@ std::vector<CompletionHit> TodoRepository::completionPage(const SearchFilter& fi
   s.bind(10, count);
   s.bind(11, offset);
   std::vector<CompletionHit> hits;
-  while (s.step()) hits.push_back({s.int64(0), s.optionalText(1), s.optionalInt64(2)});
+  while (s.step())
+    hits.push_back({s.int64(0), s.optionalText(1), s.optionalInt64(2)});
   return hits;
 }
 
@@ -394,7 +408,8 @@ std::vector<ScheduleBlock> TodoRepository::blocks() {
       " WHERE user_id = ?1 ORDER BY start_ms, id");
   s.bindAll(userId_);
   std::vector<ScheduleBlock> list;
-  while (s.step()) list.push_back({s.int64(0), s.int64(1), s.text(2), s.int64(3), s.int64(4)});
+  while (s.step())
+    list.push_back({s.int64(0), s.int64(1), s.text(2), s.int64(3), s.int64(4)});
   return list;
 }
 
@@ -434,7 +449,8 @@ std::vector<InboxCategory> TodoRepository::categories() {
       "SELECT id, name FROM todo_inbox_categories WHERE user_id = ?1 ORDER BY sort_order, id");
   s.bindAll(userId_);
   std::vector<InboxCategory> list;
-  while (s.step()) list.push_back({s.int64(0), s.text(1)});
+  while (s.step())
+    list.push_back({s.int64(0), s.text(1)});
   return list;
 }
 
@@ -448,7 +464,8 @@ std::int64_t TodoRepository::insertCategory(std::string_view name) {
 }
 
 bool TodoRepository::renameCategory(std::int64_t id, std::string_view name) {
-  auto s = conn_.prepare("UPDATE todo_inbox_categories SET name = ?1 WHERE id = ?2 AND user_id = ?3");
+  auto s =
+      conn_.prepare("UPDATE todo_inbox_categories SET name = ?1 WHERE id = ?2 AND user_id = ?3");
   s.bindAll(name, id, userId_).run();
   return conn_.changes() > 0;
 }
@@ -465,7 +482,8 @@ std::vector<TagSample> TodoRepository::tagSamples(int limit) {
       " ORDER BY updated_at DESC, id DESC LIMIT ?2");
   s.bindAll(userId_, limit);
   std::vector<TagSample> samples;
-  while (s.step()) samples.push_back({s.text(0), s.text(1), s.int64(2)});
+  while (s.step())
+    samples.push_back({s.text(0), s.text(1), s.int64(2)});
   return samples;
 }
 

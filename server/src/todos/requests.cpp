@@ -47,14 +47,16 @@ double asNumber(const Json& v, std::string_view field) {
 std::vector<int> asIntList(const Json& v, std::string_view field) {
   if (!v.is_array() || v.size() > 64) wrong(field);
   std::vector<int> list;
-  for (const auto& item : v) list.push_back(static_cast<int>(asInt(item, field)));
+  for (const auto& item : v)
+    list.push_back(static_cast<int>(asInt(item, field)));
   return list;
 }
 
 std::vector<std::string> asStringList(const Json& v, std::string_view field) {
   if (!v.is_array() || v.size() > 64) wrong(field);
   std::vector<std::string> list;
-  for (const auto& item : v) list.push_back(asString(item, field));
+  for (const auto& item : v)
+    list.push_back(asString(item, field));
   return list;
 }
 

@@ -37,10 +37,11 @@ std::int64_t rewriteTodoTags(db::Connection& conn, std::int64_t userId,
     if (dryRun) continue;
     http::JsonWriter w;
     w.beginArray();
-    for (const auto& path : rewritten) w.value(path);
+    for (const auto& path : rewritten)
+      w.value(path);
     w.endArray();
-    auto write = conn.prepare(
-        "UPDATE todos SET tags = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
+    auto write =
+        conn.prepare("UPDATE todos SET tags = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
     write.bindAll(w.text(), now, id, userId).run();
   }
   return count;

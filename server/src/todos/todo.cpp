@@ -45,6 +45,8 @@ const Occurrence* stateOn(const std::vector<Occurrence>* states, DayNumber day) 
   return it != states->end() && it->day == day ? &*it : nullptr;
 }
 
-bool isSeriesRelated(const Todo& todo) { return todo.isRecurring || todo.wasRecurring; }
+bool isSeriesRelated(const Todo& todo) {
+  return todo.isRecurring || todo.wasRecurring;
+}
 
 }  // namespace velmoria::service::todos

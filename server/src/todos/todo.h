@@ -30,7 +30,7 @@ struct Todo {
   std::optional<std::int64_t> completedAt;
   std::int64_t createdAt = 0;
   std::int64_t updatedAt = 0;
-  std::string tagsJson = "[]";        // JSON list of tag paths, written by the service
+  std::string tagsJson = "[]";          // JSON list of tag paths, written by the service
   std::optional<std::string> firstTag;  // the older single `tag`
   std::optional<std::int64_t> parentId;
   std::optional<std::string> parentTitle;

@@ -17,10 +17,12 @@ constexpr std::size_t kDescriptionMax = 5000;
 constexpr std::size_t kTagsMax = 10;
 constexpr std::size_t kTagMax = 50;
 constexpr std::size_t kTimeTextMax = 64;
-constexpr std::string_view kNoteColors[] = {"yellow", "white", "green",  "purple",
-                                            "red",    "orange", "blue", "pink"};
+constexpr std::string_view kNoteColors[] = {"yellow", "white",  "green", "purple",
+                                            "red",    "orange", "blue",  "pink"};
 
-[[noreturn]] void bad(std::string message) { http::refuse(400, std::move(message), "INVALID_FIELD"); }
+[[noreturn]] void bad(std::string message) {
+  http::refuse(400, std::move(message), "INVALID_FIELD");
+}
 
 std::string checkedTitle(const std::string& title) {
   if (util::trim(title).empty()) bad("请输入任务标题");
@@ -56,7 +58,8 @@ std::string tagsJsonOf(const std::vector<std::string>& tags, std::optional<std::
   if (kept.size() > kTagsMax) bad("标签最多10个");
   http::JsonWriter w;
   w.beginArray();
-  for (const auto& tag : kept) w.value(tag);
+  for (const auto& tag : kept)
+    w.value(tag);
   w.endArray();
   *first = kept.empty() ? std::nullopt : std::optional<std::string>(kept.front());
   return w.take();
@@ -70,7 +73,8 @@ std::string weekDaysJsonOf(std::vector<int> days) {
   days.erase(std::unique(days.begin(), days.end()), days.end());
   http::JsonWriter w;
   w.beginArray();
-  for (int d : days) w.value(d);
+  for (int d : days)
+    w.value(d);
   w.endArray();
   return w.take();
 }
@@ -94,7 +98,8 @@ void applyFields(TodoRepository& repo, Todo& t, const TodoPatch& p) {
   }
   if (p.isImportant) t.isImportant = *p.isImportant;
   if (p.taskDate) t.taskDate = checkedDay(*p.taskDate, "taskDate");
-  if (p.plannedStartTime) t.plannedStartTime = checkedTime(*p.plannedStartTime, "plannedStartTime", false);
+  if (p.plannedStartTime)
+    t.plannedStartTime = checkedTime(*p.plannedStartTime, "plannedStartTime", false);
   if (p.plannedEndTime) t.plannedEndTime = checkedTime(*p.plannedEndTime, "plannedEndTime", false);
   if (p.scheduledTime) t.scheduledTime = checkedTime(*p.scheduledTime, "scheduledTime", true);
   if (p.estimatedTime) {
@@ -106,7 +111,8 @@ void applyFields(TodoRepository& repo, Todo& t, const TodoPatch& p) {
     t.tagsJson = tagsJsonOf(*p.tags, &t.firstTag);
   } else if (p.tag) {
     auto one = p.tag->value_or("");
-    t.tagsJson = tagsJsonOf(one.empty() ? std::vector<std::string>{} : std::vector{one}, &t.firstTag);
+    t.tagsJson =
+        tagsJsonOf(one.empty() ? std::vector<std::string>{} : std::vector{one}, &t.firstTag);
   }
   if (p.level) {
     if (*p.level < 0 || *p.level > 16) bad("level 超出范围");
@@ -309,7 +315,8 @@ void updateTodo(TodoRepository& repo, Todo& t, const TodoPatch& patch, const std
     }
   }
   if (patch.isRecurring && !*patch.isRecurring && t.isRecurring) {
-    auto today = viewDay.value_or(parseDay(t.taskDate.value_or("")).value_or(localDayOf(zone, now)));
+    auto today =
+        viewDay.value_or(parseDay(t.taskDate.value_or("")).value_or(localDayOf(zone, now)));
     endRecurrence(repo, t, today, now);
   }
   applyFields(repo, t, rest);

@@ -51,8 +51,8 @@ Todo createTodo(TodoRepository& repo, const TodoPatch& patch, const std::string&
                 std::int64_t now);
 // Applies the patch to the stored todo and stores it. A status change with
 // `viewDate` on a series changes that day only.
-void updateTodo(TodoRepository& repo, Todo& todo, const TodoPatch& patch,
-                const std::string& zone, std::int64_t now);
+void updateTodo(TodoRepository& repo, Todo& todo, const TodoPatch& patch, const std::string& zone,
+                std::int64_t now);
 // Stops an active series on `endDay`: the todo stays on that day as a plain
 // todo with that day's state; earlier days remain as its history.
 void endRecurrence(TodoRepository& repo, Todo& todo, DayNumber endDay, std::int64_t now);

@@ -44,9 +44,9 @@ void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& 
   // Measured from the planned time's own day: an editor may write back the
   // times of the day it showed, and the series' days must not drift.
   static const std::string kDefaultZone = "Asia/Shanghai";
-  int shift = row.day ? daysToPlannedDay(t.plannedStartTime, *row.day,
-                                         row.zone ? *row.zone : kDefaultZone)
-                      : 0;
+  int shift =
+      row.day ? daysToPlannedDay(t.plannedStartTime, *row.day, row.zone ? *row.zone : kDefaultZone)
+              : 0;
   w.beginObject();
   w.field("id", t.id).field("title", t.title).field("description", t.description);
   w.field("status", row.status).field("progress", row.progress);
@@ -72,7 +72,8 @@ void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& 
   w.field("isRecurring", t.isRecurring && !row.historical);
   w.field("repeatType", t.repeatType);
   w.key("repeatDays").beginArray();
-  for (int d : weekdaysOf(t.repeatMask)) w.value(d);
+  for (int d : weekdaysOf(t.repeatMask))
+    w.value(d);
   w.endArray();
   w.field("repeatEndDate", t.repeatEndDate);
   w.field("noteColor", t.noteColor).field("categoryId", t.categoryId);
@@ -114,7 +115,8 @@ void writeTodoRow(http::JsonWriter& w, const TodoRow& row, const OccurrenceMap& 
 void writeTodoRows(http::JsonWriter& w, const std::vector<TodoRow>& rows,
                    const OccurrenceMap& states, const LastCompletedMap* lastCompleted) {
   w.beginArray();
-  for (const auto& row : rows) writeTodoRow(w, row, states, lastCompleted);
+  for (const auto& row : rows)
+    writeTodoRow(w, row, states, lastCompleted);
   w.endArray();
 }
 

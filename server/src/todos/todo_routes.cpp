@@ -102,7 +102,8 @@ http::Response reschedule(const app::Context& ctx, const http::Request& req) {
   if (todo.isRecurring) http::refuse(400, "重复任务不能改期，请先停止重复", "RECURRING_TODO");
   std::vector<std::int64_t> ids{id};
   if (input.includeChildren) {
-    for (auto child : repo.childIds(id)) ids.push_back(child);
+    for (auto child : repo.childIds(id))
+      ids.push_back(child);
   }
   int count = repo.moveToDay(ids, input.taskDate);
   tx.commit();
