@@ -1,0 +1,41 @@
+// What a failed save means for the draft: a refusal proves nothing was stored (safe to retry), any
+// other failure after the request left leaves the outcome unknown.
+
+import { RECORD_SESSION_CHANGED } from '../store'
+
+export type SaveFailureKind = 'refused' | 'unknown' | 'notSent'
+
+interface FailureLike {
+  code?: unknown
+  response?: { status?: unknown; data?: { message?: unknown; error?: unknown } }
+  message?: unknown
+}
+
+export function failureStatus(error: unknown): number | null {
+  const status = (error as FailureLike | null)?.response?.status
+  return typeof status === 'number' ? status : null
+}
+
+export function classifyFailure(error: unknown, sent: boolean): SaveFailureKind {
+  if (!sent) return 'notSent'
+  const failure = error as FailureLike | null
+  if (failure?.code === RECORD_SESSION_CHANGED) return 'refused'
+  const status = failureStatus(error)
+  if (status !== null && status >= 400 && status <= 499 && status !== 408) return 'refused'
+  // A reply saying "not saved" without an HTTP error is also a refusal.
+  if (
+    failure &&
+    (failure as { name?: unknown }).name === 'RecordStoreError' &&
+    status === null &&
+    failure.code === undefined
+  ) {
+    return 'refused'
+  }
+  return 'unknown'
+}
+
+export function serviceMessage(error: unknown): string | null {
+  const data = (error as FailureLike | null)?.response?.data
+  const text = data?.message ?? data?.error
+  return typeof text === 'string' && text ? text : null
+}

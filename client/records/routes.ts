@@ -1,0 +1,5 @@
+import type { AreaViews } from '@/core/router/areaViews'
+
+export default {
+  'time-record': () => import('./views/RecordPage.vue'),
+} satisfies AreaViews
