@@ -230,19 +230,31 @@ int main(int argc, char** argv) {
       *total = number("\"total\":");
     }
   };
-  auto compareRange = [&](const char* label, const std::string& from, const std::string& to) {
+  // Short operations are repeated `repeat` times per sample so that the
+  // shell's start-up does not swamp them; figures are per operation.
+  auto per = [](Cost c, int repeat) { return Cost{c.wall / repeat, c.cpu / repeat}; };
+  auto repeated = [](const std::string& sql, int repeat) {
+    std::string all;
+    for (int i = 0; i < repeat; ++i) all += sql;
+    return all;
+  };
+  auto compareRange = [&](const char* label, const std::string& from, const std::string& to, int repeat) {
     std::int64_t total = 0;
     listRange(from, to, &total);  // warm
     std::vector<Cost> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(timeOnce([&] { listRange(from, to, &total); }));
+    for (int i = 0; i < kRuns; ++i) {
+      times.push_back(timeOnce([&] {
+        for (int k = 0; k < repeat; ++k) listRange(from, to, &total);
+      }));
+    }
     auto a = *records::parseRangeBound(from, *zone, false), b = *records::parseRangeBound(to, *zone, true);
-    auto direct = shell.net(rangeSql(user, a, b, total));
+    auto direct = per(shell.net(repeated(rangeSql(user, a, b, total), repeat)), repeat);
     line(std::string(label) + " (" + std::to_string(total) + " records, " +
              std::to_string((total + 499) / 500) + " pages)",
-         medianCost(times), direct);
+         per(medianCost(times), repeat), direct);
   };
-  compareRange("list of a month", "2026-06-01", "2026-06-30");
-  compareRange("list of a year", "2026-01-01", "2026-12-31");
+  compareRange("list of a month", "2026-06-01", "2026-06-30", 10);
+  compareRange("list of a year", "2026-01-01", "2026-12-31", 1);
 
   {
     auto statistics = [&] {
@@ -250,8 +262,13 @@ int main(int argc, char** argv) {
       if (!r || r->status != 200) std::fprintf(stderr, "statistics failed\n");
     };
     statistics();
+    constexpr int repeat = 10;
     std::vector<Cost> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(timeOnce(statistics));
+    for (int i = 0; i < kRuns; ++i) {
+      times.push_back(timeOnce([&] {
+        for (int k = 0; k < repeat; ++k) statistics();
+      }));
+    }
     auto a = *records::parseRangeBound("2026-01-01", *zone, false);
     auto b = *records::parseRangeBound("2026-12-31", *zone, true);
     auto range = std::to_string(user) + " AND start_time BETWEEN " + std::to_string(a) + " AND " + std::to_string(b);
@@ -259,7 +276,7 @@ int main(int argc, char** argv) {
                "SELECT j.value, count(*) FROM records r, json_each(r.tags) j WHERE r.user_id = " +
                std::to_string(user) + " AND r.start_time BETWEEN " + std::to_string(a) + " AND " +
                std::to_string(b) + " GROUP BY j.value;\n";
-    line("statistics of a year", medianCost(times), shell.net(sql));
+    line("statistics of a year", per(medianCost(times), repeat), per(shell.net(repeated(sql, repeat)), repeat));
   }
 
   {

@@ -85,7 +85,7 @@ http::Response listRecords(const app::Context& ctx, const http::Request& req) {
   auto records = repo.list(req.userId, query);
   auto total = repo.count(req.userId, query);
   http::JsonWriter w;
-  w.reserve(records.size() * 420 + 128);
+  w.reserve(records.size() * 640 + 128);  // a record with Chinese text takes ~500 bytes
   w.beginObject();
   writeRecordList(w, records);
   w.key("pagination")
@@ -146,7 +146,7 @@ http::Response saveBatch(const app::Context& ctx, const http::Request& req, bool
   auto result = createRecords(*conn, req.userId, batch, *zone, isImport);
   tx.commit();
   http::JsonWriter w;
-  w.reserve(result.saved.size() * 420 + 64);
+  w.reserve(result.saved.size() * 640 + 64);
   w.beginObject();
   writeRecordList(w, result.saved);
   w.field("count", static_cast<std::int64_t>(result.saved.size()));
