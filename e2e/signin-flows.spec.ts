@@ -66,9 +66,13 @@ test.describe
     await page.getByTestId("to-register").click();
     await page.getByTestId("register-email").fill(email);
     await page.getByTestId("register-email").press("Enter");
-    await expect(page.getByTestId("toast-success")).toContainText(
-      "验证邮件已发送到您的邮箱，请查收邮件并点击验证链接",
-    );
+    await expect(
+      page
+        .getByTestId("toast-success")
+        .filter({
+          hasText: "验证邮件已发送到您的邮箱，请查收邮件并点击验证链接",
+        }),
+    ).toBeVisible();
     await expect(page.getByTestId("polling-note")).toContainText(
       "正在自动检测验证状态",
     );
@@ -107,7 +111,9 @@ test.describe
 
   test("signs in by password and signs out", async ({ localPage: page }) => {
     await signInByPassword(page, email, password);
-    await expect(page.getByTestId("toast-success")).toContainText("登录成功！");
+    await expect(
+      page.getByTestId("toast-success").filter({ hasText: "登录成功！" }),
+    ).toBeVisible();
     await expect(page).toHaveURL(/\/app$/);
     await signOut(page);
   });
@@ -118,9 +124,11 @@ test.describe
     await page.goto("/login");
     await page.getByTestId("sign-in-email").fill(email);
     await page.getByTestId("get-code").click();
-    await expect(page.getByTestId("toast-success")).toContainText(
-      "验证码已发送到您的邮箱",
-    );
+    await expect(
+      page
+        .getByTestId("toast-success")
+        .filter({ hasText: "验证码已发送到您的邮箱" }),
+    ).toBeVisible();
     await expect(page.getByTestId("get-code")).toBeDisabled();
     await expect(page.getByTestId("get-code")).toHaveText(/^\s*\d{1,2}s\s*$/);
     const code = /验证码是：(\d{6})/.exec(await readOutbox(email))?.[1];
@@ -134,7 +142,9 @@ test.describe
 
     await page.getByTestId("sign-in-code").fill(code!);
     await page.getByTestId("sign-in-code").press("Enter");
-    await expect(page.getByTestId("toast-success")).toContainText("登录成功！");
+    await expect(
+      page.getByTestId("toast-success").filter({ hasText: "登录成功！" }),
+    ).toBeVisible();
     await expect(page).toHaveURL(/\/app$/);
     await signOut(page);
   });
@@ -152,9 +162,9 @@ test.describe
     await expect(dialog.getByTestId("forgot-result")).toHaveText(
       "重置邮件已发送，请检查您的邮箱",
     );
-    await expect(page.getByTestId("toast-success")).toContainText(
-      "重置邮件发送成功",
-    );
+    await expect(
+      page.getByTestId("toast-success").filter({ hasText: "重置邮件发送成功" }),
+    ).toBeVisible();
     await expect(dialog).toBeHidden({ timeout: 6_000 });
 
     const token = linkToken(await readOutbox(email), "reset-password");
@@ -229,7 +239,7 @@ test.describe("sign-in refusals show their texts", () => {
     );
     await expect(page.getByTestId("resend-verification")).toBeVisible();
     await page.getByTestId("resend-verification").click();
-    await expect(page.getByTestId("toast-error")).toBeVisible();
+    await expect(page.getByTestId("toast-error").first()).toBeVisible();
   });
 
   test("a wrong captcha answer shows the service's text and a fresh captcha", async ({
@@ -266,7 +276,9 @@ test.describe("sign-in refusals show their texts", () => {
     await expect(page.getByTestId("sign-in-error")).toHaveText(
       /^请求过于频繁，请\d+秒后再试$/,
     );
-    await expect(page.getByTestId("toast-error")).toContainText("请求过于频繁");
+    await expect(
+      page.getByTestId("toast-error").filter({ hasText: "请求过于频繁" }),
+    ).toBeVisible();
     await expect(page.getByTestId("get-code")).toBeEnabled();
   });
 
@@ -324,9 +336,11 @@ test.describe("sign-in refusals show their texts", () => {
   }) => {
     await page.goto("/login");
     await page.getByTestId("wechat-login").click();
-    await expect(page.getByTestId("toast-error")).toContainText(
-      "本地服务不支持微信登录",
-    );
+    await expect(
+      page
+        .getByTestId("toast-error")
+        .filter({ hasText: "本地服务不支持微信登录" }),
+    ).toBeVisible();
     await expect(page).toHaveURL(/\/login$/);
   });
 
