@@ -43,7 +43,8 @@ test('the tag page creates, renames, moves, merges, colours, archives and delete
   // One long flow against the real service: seven changes, each with its own round trips.
   test.setTimeout(120_000)
   await page.goto('/tags')
-  await expect(page.getByTestId('tag-summary')).toContainText('共 0 个标签')
+  // The page's chunk and first replies can take a while on a loaded machine.
+  await expect(page.getByTestId('tag-summary')).toContainText('共 0 个标签', { timeout: 20_000 })
 
   // Create: a nested path from the header (missing parents are added), a root from its column.
   await createFromHeader(page, '工作 / 项目A')
@@ -121,7 +122,7 @@ test('the tag page creates, renames, moves, merges, colours, archives and delete
 
   // Everything holds after a reload, read back from the service.
   await page.reload()
-  await expect(page.getByTestId('tag-summary')).toContainText('共 4 个标签')
+  await expect(page.getByTestId('tag-summary')).toContainText('共 4 个标签', { timeout: 20_000 })
   await expect(page.locator('[data-col="1"] .tg-row')).toHaveCount(3)
   await expect(row(page, 1, '阅读')).toHaveCount(0)
   await row(page, 1, '工作').click()
