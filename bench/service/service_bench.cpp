@@ -4,10 +4,11 @@
 //   constant   a bare handler of the HTTP library returning a fixed body
 //              (the /auth/me reply, so bodies are the same size)
 //   auth/me    the service: bearer lookup in SQLite, user read, envelope
+//   const-list the bare handler returning a fixed 200-record body
 //   records    the service: bearer lookup, then 200 records written as the
-//              record list is (JsonWriter), about 90 KB
+//              record list is (JsonWriter), about 110 KB
 // Prints requests per second and p50/p99 latency; the service's p50 is
-// expected within 1.5x of the constant handler's.
+// expected within 1.5x of the bare handler's with a body of the same size.
 #include <httplib.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ Figures measure(int port, const std::string& path, const std::string& token, int
 // 200 records in the shape the record list uses.
 std::string recordsReply() {
   svc::http::JsonWriter w;
-  w.reserve(100 * 1024);
+  w.reserve(128 * 1024);
   w.beginObject().key("records").beginArray();
   for (int i = 0; i < 200; ++i) {
     w.beginObject()
@@ -171,11 +172,19 @@ int main(int argc, char** argv) {
   httplib::Client probe("127.0.0.1", started.port);
   auto meBody = probe.Get("/api/auth/me", {{"Authorization", "Bearer " + token}})->body;
 
+  const std::string listBody = "{\"success\":true,\"data\":" + recordsReply() + "}";
   httplib::Server bare;
   bare.Get("/const", [&meBody](const httplib::Request&, httplib::Response& res) {
     res.set_content(meBody, "application/json; charset=utf-8");
   });
-  bare.set_keep_alive_max_count(100000);
+  bare.Get("/const-list", [&listBody](const httplib::Request&, httplib::Response& res) {
+    res.set_content(listBody, "application/json; charset=utf-8");
+  });
+  // Same socket and keep-alive settings as the service: without TCP_NODELAY a
+  // small reply waits on delayed acknowledgements (~40 ms) and the comparison
+  // would measure that instead of the handlers.
+  bare.set_tcp_nodelay(true);
+  bare.set_keep_alive_max_count(1000);
   int barePort = bare.bind_to_any_port("127.0.0.1");
   std::thread bareThread([&] { bare.listen_after_bind(); });
   while (!bare.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -188,11 +197,13 @@ int main(int argc, char** argv) {
   print("constant", constant, constant.p50us);
   auto me = measure(started.port, "/api/auth/me", token, perClient, clients);
   print("auth/me", me, constant.p50us);
+  auto constantList = measure(barePort, "/const-list", "", perClient / 3 + 1, clients);
+  print("const-list", constantList, constantList.p50us);
   auto list = measure(started.port, "/api/bench/records", token, perClient / 3 + 1, clients);
-  print("records", list, constant.p50us);
-  std::printf("target: service p50 <= 1.5x constant; auth/me %s, records %s\n",
+  print("records", list, constantList.p50us);
+  std::printf("target: service p50 <= 1.5x the constant body of the same size; auth/me %s, records %s\n",
               me.p50us <= 1.5 * constant.p50us ? "met" : "missed",
-              list.p50us <= 1.5 * constant.p50us ? "met" : "missed");
+              list.p50us <= 1.5 * constantList.p50us ? "met" : "missed");
 
   bare.stop();
   bareThread.join();

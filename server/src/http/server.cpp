@@ -59,10 +59,12 @@ struct Listener::Impl {
     }
   }
 
-  void writeEnvelope(httplib::Response& res, const Response& reply) const {
+  void writeEnvelope(httplib::Response& res, Response reply) const {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    res.set_content(reply.body, reply.contentType.c_str());
+    // Moved, not copied: list replies run to a hundred kilobytes.
+    res.body = std::move(reply.body);
+    res.set_header("Content-Type", reply.contentType);
   }
 
   httplib::Server::HandlerResponse preRouting(const httplib::Request& req, httplib::Response& res) {
@@ -121,8 +123,7 @@ struct Listener::Impl {
     } else {
       req.body = in.body;
     }
-    Response reply = router.dispatch(req);
-    writeEnvelope(res, reply);
+    writeEnvelope(res, router.dispatch(req));
     addCors(in, res);
   }
 
