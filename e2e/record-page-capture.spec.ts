@@ -44,13 +44,15 @@ test('dragging across a gap hands the snapped range to the capture box and recor
   await page.getByTestId('record-date').fill('2026-03-10')
   await expect(page.getByTestId('canvas-status')).toContainText('单击留白补整段')
 
-  // Empty day: the axis is 52 px per hour, so 14:05 → 16:10 snaps to 14:00–16:15.
+  // Unfolded empty day: the axis is 52 px per hour, so 14:05 → 16:10 snaps to 14:00–16:15.
+  await page.getByLabel('收起长段').uncheck()
   const lane = page.getByTestId('canvas-lane')
   const gap = page.getByTestId('canvas-gap').first()
   const box = (await gap.boundingBox())!
   const laneBox = (await lane.boundingBox())!
   const yOf = (minute: number) => laneBox.y + (minute * 52) / 60
-  await lane.evaluate((el, top) => (el.parentElement!.parentElement!.scrollTop = top), yOf(600) - laneBox.y)
+  // Keep the whole drag clear of the 64 px edge zones, where the canvas scrolls under the pointer.
+  await lane.evaluate((el, top) => (el.parentElement!.parentElement!.scrollTop = top), yOf(12 * 60 + 44) - laneBox.y)
   const after = (await lane.boundingBox())!
   const y = (minute: number) => after.y + (minute * 52) / 60
   await page.mouse.move(box.x + box.width / 2, y(14 * 60 + 5))
