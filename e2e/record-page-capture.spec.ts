@@ -1,71 +1,125 @@
-import type { Page } from '@playwright/test'
-import { expect, test } from './fixtures'
+import type { Page } from "@playwright/test";
+import { expect, test } from "./fixtures";
 
-const input = (page: Page) => page.getByTestId('capture-input')
+const input = (page: Page) => page.getByTestId("capture-input");
 
-test('a line typed for today is previewed, saved, drawn on the canvas and counted in the day summary', async ({
+test("a line typed for today is previewed, saved, drawn on the canvas and counted in the day summary", async ({
   signedInPage: page,
 }) => {
-  await page.goto('/app')
-  await expect(page.getByTestId('canvas-status')).not.toHaveText('正在读取当天记录…')
+  await page.goto("/app");
+  await expect(page.getByTestId("canvas-status")).not.toHaveText(
+    "正在读取当天记录…",
+  );
 
-  await input(page).fill('09:00-10:30 读书 #学习')
-  const preview = page.getByTestId('capture-preview')
-  await expect(preview).toContainText('09:00-10:30')
-  await expect(preview).toContainText('读书')
-  await expect(preview).toContainText('#学习')
-  await expect(page.getByTestId('capture-summary')).toHaveText('1 段待保存 · 确认后点「保存」')
+  await input(page).fill("09:00-10:30 读书 #学习");
+  const preview = page.getByTestId("capture-preview");
+  await expect(preview).toContainText("09:00-10:30");
+  await expect(preview).toContainText("读书");
+  await expect(preview).toContainText("#学习");
+  await expect(page.getByTestId("capture-summary")).toHaveText(
+    "1 段待保存 · 确认后点「保存」",
+  );
 
-  await page.getByTestId('capture-save').click()
-  await expect(page.getByTestId('toast-success')).toContainText('成功保存 1 条记录！')
-  await expect(input(page)).toHaveValue('')
+  await page.getByTestId("capture-save").click();
+  await expect(page.getByTestId("toast-success")).toContainText(
+    "成功保存 1 条记录！",
+  );
+  await expect(input(page)).toHaveValue("");
 
-  const block = page.getByTestId('canvas-block')
-  await expect(block).toHaveCount(1)
-  await expect(block).toContainText('读书')
-  await expect(block).toContainText('09:00 – 10:30')
-  await expect(page.getByTestId('summary-total')).toHaveText('1h 30m')
-  await expect(page.getByTestId('summary-shares')).toContainText('学习')
+  const block = page.getByTestId("canvas-block");
+  await expect(block).toHaveCount(1);
+  await expect(block).toContainText("读书");
+  await expect(block).toContainText("09:00 – 10:30");
+  await expect(page.getByTestId("summary-total")).toHaveText("1h 30m");
+  await expect(page.getByTestId("summary-shares")).toContainText("学习");
 
   // An overlapping line is refused before any request and the text stays, also after a reload.
-  await input(page).fill('10:00-11:00 开会')
-  await page.getByTestId('capture-save').click()
-  await expect(page.getByTestId('toast-error')).toContainText('该时间段已经录入，请不要重复录入')
-  await expect(input(page)).toHaveValue('10:00-11:00 开会')
-  await expect(block).toHaveCount(1)
-  await page.reload()
-  await expect(input(page)).toHaveValue('10:00-11:00 开会')
-})
+  await input(page).fill("10:00-11:00 开会");
+  await page.getByTestId("capture-save").click();
+  await expect(page.getByTestId("toast-error")).toContainText(
+    "该时间段已经录入，请不要重复录入",
+  );
+  await expect(input(page)).toHaveValue("10:00-11:00 开会");
+  await expect(block).toHaveCount(1);
+  await page.reload();
+  await expect(input(page)).toHaveValue("10:00-11:00 开会");
+});
 
-test('dragging across a gap hands the snapped range to the capture box and records into it', async ({
+test("dragging across a gap hands the snapped range to the capture box and records into it", async ({
   signedInPage: page,
 }) => {
-  await page.goto('/app')
-  await page.getByTestId('record-date').fill('2026-03-10')
-  await expect(page.getByTestId('canvas-status')).toContainText('单击留白补整段')
+  await page.goto("/app");
+  await page.getByTestId("record-date").fill("2026-03-10");
+  await expect(page.getByTestId("canvas-status")).toContainText(
+    "单击留白补整段",
+  );
 
   // Unfolded empty day: the axis is 52 px per hour, so 14:05 → 16:10 snaps to 14:00–16:15.
-  await page.getByLabel('收起长段').uncheck()
-  const lane = page.getByTestId('canvas-lane')
-  const gap = page.getByTestId('canvas-gap').first()
-  const box = (await gap.boundingBox())!
-  const laneBox = (await lane.boundingBox())!
-  const yOf = (minute: number) => laneBox.y + (minute * 52) / 60
+  await page.getByLabel("收起长段").uncheck();
+  const lane = page.getByTestId("canvas-lane");
+  const gap = page.getByTestId("canvas-gap").first();
+  const box = (await gap.boundingBox())!;
+  const laneBox = (await lane.boundingBox())!;
+  const yOf = (minute: number) => laneBox.y + (minute * 52) / 60;
   // Keep the whole drag clear of the 64 px edge zones, where the canvas scrolls under the pointer.
-  await lane.evaluate((el, top) => (el.parentElement!.parentElement!.scrollTop = top), yOf(12 * 60 + 44) - laneBox.y)
-  const after = (await lane.boundingBox())!
-  const y = (minute: number) => after.y + (minute * 52) / 60
-  await page.mouse.move(box.x + box.width / 2, y(14 * 60 + 5))
-  await page.mouse.down()
-  await page.mouse.move(box.x + box.width / 2, y(15 * 60), { steps: 4 })
-  await page.mouse.move(box.x + box.width / 2, y(16 * 60 + 10), { steps: 4 })
-  await page.mouse.up()
+  await lane.evaluate(
+    (el, top) => (el.parentElement!.parentElement!.scrollTop = top),
+    yOf(12 * 60 + 44) - laneBox.y,
+  );
+  const after = (await lane.boundingBox())!;
+  const y = (minute: number) => after.y + (minute * 52) / 60;
+  await page.mouse.move(box.x + box.width / 2, y(14 * 60 + 5));
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, y(15 * 60), { steps: 4 });
+  await page.mouse.move(box.x + box.width / 2, y(16 * 60 + 10), { steps: 4 });
+  await page.mouse.up();
 
-  await expect(input(page)).toHaveValue('14:00-16:15 ')
-  await expect(page.getByTestId('canvas-status')).toHaveText('已选 14:00 – 16:15，在旁边补充内容后保存。')
-  await input(page).press('End')
-  await input(page).pressSequentially('写报告 #工作')
-  await input(page).press('Enter')
-  await expect(page.getByTestId('toast-success')).toContainText('成功保存 1 条记录！')
-  await expect(page.getByTestId('canvas-block')).toContainText('14:00 – 16:15')
-})
+  await expect(input(page)).toHaveValue("14:00-16:15 ");
+  await expect(page.getByTestId("canvas-status")).toHaveText(
+    "已选 14:00 – 16:15，在旁边补充内容后保存。",
+  );
+  await input(page).press("End");
+  await input(page).pressSequentially("写报告 #工作");
+  await input(page).press("Enter");
+  await expect(page.getByTestId("toast-success")).toContainText(
+    "成功保存 1 条记录！",
+  );
+  await expect(page.getByTestId("canvas-block")).toContainText("14:00 – 16:15");
+});
+
+test("a save whose reply is lost keeps the draft and asks before sending it again", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/app");
+  await page.getByTestId("record-date").fill("2026-03-11");
+  await expect(page.getByTestId("canvas-status")).toContainText(
+    "单击留白补整段",
+  );
+
+  // The request is cut off on its way out, so the page cannot know whether it was stored.
+  await page.route(
+    "**/api/records/batch",
+    (route) => route.abort("connectionreset"),
+    { times: 1 },
+  );
+  await input(page).fill("08:00-09:00 早会 #工作");
+  await page.getByTestId("capture-save").click();
+  await expect(page.getByTestId("toast-error")).toContainText("保存结果待确认");
+  await expect(input(page)).toHaveValue("08:00-09:00 早会 #工作");
+
+  // After a reload the mark is still there: the next save needs the user's word.
+  await page.reload();
+  await page.getByTestId("record-date").fill("2026-03-11");
+  await expect(input(page)).toHaveValue("08:00-09:00 早会 #工作");
+  let asked = "";
+  page.once("dialog", (dialog) => {
+    asked = dialog.message();
+    void dialog.accept();
+  });
+  await page.getByTestId("capture-save").click();
+  await expect(page.getByTestId("toast-success")).toContainText(
+    "成功保存 1 条记录！",
+  );
+  expect(asked).toContain("上次保存结果待确认");
+  await expect(page.getByTestId("canvas-block")).toHaveCount(1);
+});
