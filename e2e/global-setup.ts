@@ -14,7 +14,8 @@ function waitForLine(child: ChildProcess, pattern: RegExp, timeoutMs: number, wh
       timeoutMs,
     )
     const onData = (chunk: Buffer) => {
-      seen += chunk.toString()
+      // Tools colour their output under CI too; colour codes would split the address.
+      seen += chunk.toString().replace(/\u001b\[[0-9;]*m/g, '')
       if (pattern.test(seen)) {
         clearTimeout(timer)
         resolve()
@@ -85,7 +86,12 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
         // Another developer's preview of the same project must not stop this one.
         '--bypass-lock',
       ],
-      { cwd: CLIENT_DIR, stdio: ['ignore', 'pipe', 'pipe'], detached: true },
+      {
+        cwd: CLIENT_DIR,
+        env: { ...process.env, NO_COLOR: '1' },
+        stdio: ['ignore', 'pipe', 'pipe'],
+        detached: true,
+      },
     )
     await waitForLine(preview, new RegExp(CLIENT_ORIGIN.replace(/[.:/]/g, '\\$&')), 30_000, 'vite preview')
   } catch (error) {
