@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_identity.h"
+#include "page_driver.h"
 #include "page_scripts.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/main_window_layout.h"
@@ -20,19 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using testing_support::Clock;
 
 constexpr auto kStepDeadline = std::chrono::seconds(15);
 
-// Turns the main loop until `done` holds or the deadline passes.
 bool spinUntil(const std::function<bool()>& done, Clock::duration limit = kStepDeadline) {
-  auto deadline = Clock::now() + limit;
-  guint tick = g_timeout_add(
-      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && Clock::now() < deadline)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-  return done();
+  return testing_support::spinUntil(done, limit);
 }
 
 class ShellWindows : public testing::Test {
@@ -82,37 +76,10 @@ class ShellWindows : public testing::Test {
 
   // Runs `expression` in the page and answers {ok, value} or {ok:false, error}.
   static json evaluate(WebKitWebView* view, const std::string& expression) {
-    std::string body =
-        "try { return JSON.stringify({ ok: true, value: await (" + expression +
-        ") ?? null }); } catch (e) { return JSON.stringify({ ok: false, error: typeof e === "
-        "'string' ? e : String(e && e.message) }); }";
-    struct Outcome {
-      bool done = false;
-      std::string text;
-    } outcome;
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-              WEBKIT_WEB_VIEW(source), result, &error);
-          if (value) {
-            GCharPtr text(jsc_value_to_string(value));
-            out->text = text.get();
-            g_object_unref(value);
-          } else {
-            out->text =
-                json({{"ok", false},
-                      {"error", std::string("script failed: ") + (error ? error->message : "")}})
-                    .dump();
-            g_clear_error(&error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    EXPECT_TRUE(spinUntil([&] { return outcome.done; })) << expression;
-    return outcome.done ? json::parse(outcome.text) : json{{"ok", false}, {"error", "timed out"}};
+    json outcome =
+        testing_support::evaluateInPage(view, "return await (" + expression + ");", kStepDeadline);
+    EXPECT_NE(outcome, json({{"ok", false}, {"error", "timed out"}})) << expression;
+    return outcome;
   }
 
   static json invoke(WebKitWebView* view, const std::string& command, const json& args) {

@@ -18,6 +18,7 @@
 #include "context_builder.h"
 #include "embedded_service.h"
 #include "platform/gtk/glib_ptr.h"
+#include "page_driver.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace velmoria::shell::gtk {
@@ -25,51 +26,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using testing_support::Clock;
 
 constexpr auto kStepDeadline = std::chrono::seconds(30);
 
 bool spinUntil(const std::function<bool()>& done, Clock::duration limit = kStepDeadline) {
-  auto deadline = Clock::now() + limit;
-  guint tick = g_timeout_add(
-      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-  return done();
+  return testing_support::spinUntil(done, limit);
 }
 
 // Runs `body` (an async function body) in the page; answers {ok, value} or {ok:false, error}.
 json evaluate(WebKitWebView* view, const std::string& body) {
-  std::string wrapped = "try { return JSON.stringify({ ok: true, value: (await (async () => {" +
-                        body +
-                        "})()) ?? null }); } catch (e) { return JSON.stringify({ ok: false, "
-                        "error: String(e && e.message || e) }); }";
-  struct Outcome {
-    bool done = false;
-    std::string text;
-  } outcome;
-  webkit_web_view_call_async_javascript_function(
-      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* out = static_cast<Outcome*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          GCharPtr text(jsc_value_to_string(value));
-          out->text = text.get();
-          g_object_unref(value);
-        } else {
-          out->text = json({{"ok", false},
-                            {"error", std::string("script failed: ") + (error ? error->message : "")}})
-                          .dump();
-          g_clear_error(&error);
-        }
-        out->done = true;
-      },
-      &outcome);
-  if (!spinUntil([&] { return outcome.done; })) return {{"ok", false}, {"error", "timed out"}};
-  return json::parse(outcome.text);
+  return testing_support::evaluateInPage(view, body, kStepDeadline);
 }
 
 // Polls `body` in the page until it answers true.
