@@ -23,6 +23,8 @@ export interface RecordBlock extends Segment {
   key: string
   record: TimeRecord
   mainTag: string | null
+  /** The main tag when the content does not already show it as "#tag". */
+  metaTag: string | null
 }
 
 export interface Fold extends Segment {
@@ -54,16 +56,33 @@ export function daySegment(
   return { start, end }
 }
 
+// A tag written in content runs until a blank or the next "#": anything else would continue it.
+function endsTagName(next: string | undefined): boolean {
+  return next === undefined || next === '#' || /\s/.test(next)
+}
+
+/** The tag to name beside a block's content, or null when the content already reads "#tag". */
+export function metadataTag(content: string, tag: string | null): string | null {
+  if (!tag) return null
+  const written = `#${tag}`
+  for (let at = content.indexOf(written); at !== -1; at = content.indexOf(written, at + 1)) {
+    if (endsTagName(content[at + written.length])) return null
+  }
+  return tag
+}
+
 export function recordBlocks(records: readonly TimeRecord[], date: string, zone: string): RecordBlock[] {
   const blocks: RecordBlock[] = []
   for (const record of records) {
     const segment = daySegment(record, date, zone)
     if (!segment) continue
+    const mainTag = recordMainTag(record)
     blocks.push({
       ...segment,
       record,
       key: `record-${record.id}-${segment.start}-${segment.end}`,
-      mainTag: recordMainTag(record),
+      mainTag,
+      metaTag: metadataTag(record.content, mainTag),
     })
   }
   return blocks.sort((a, b) => a.start - b.start || a.end - b.end)
