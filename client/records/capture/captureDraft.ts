@@ -129,10 +129,13 @@ export function markPending(storage: Storage, key: string, draft: CaptureDraft):
   return marked
 }
 
-/** Undoes the pending mark after a refusal: nothing was stored, so a retry is safe. */
+/**
+ * Undoes the pending mark after a refusal: nothing was stored, so a retry is safe. `revision` is
+ * the sent draft's; an edit made while the request ran carries the same pending mark and loses it too.
+ */
 export function clearPending(storage: Storage, key: string, revision: string): void {
   const current = readDraft(storage, key)
-  if (!current || current.revision !== revision) return
+  if (!current || (current.revision !== revision && current.pendingRevision !== revision)) return
   const { pendingRevision: _dropped, ...rest } = current
   write(storage, key, rest)
 }
@@ -146,5 +149,80 @@ export function removeIfRevision(storage: Storage, key: string, revision: string
     } catch {
       /* storage unavailable */
     }
+  }
+}
+
+/** Local storage that keeps working in memory when the browser refuses to store. */
+export interface DraftStorage extends Storage {
+  /** Whether the value under `key` survives a reload (false while it lives only in memory). */
+  isPersisted(key: string): boolean
+}
+
+/**
+ * Wraps the browser's storage so that a full or disabled storage never blocks saving: the draft
+ * (and its pending mark) then lives in memory for the life of the page.
+ */
+export function draftStorage(resolve: () => Storage | null): DraftStorage {
+  const memory = new Map<string, string>()
+  const backing = (): Storage | null => {
+    try {
+      return resolve()
+    } catch {
+      return null
+    }
+  }
+  return {
+    get length() {
+      return memory.size + (backing()?.length ?? 0)
+    },
+    clear() {
+      memory.clear()
+      try {
+        backing()?.clear()
+      } catch {
+        /* nothing stored there */
+      }
+    },
+    key(index: number) {
+      try {
+        return backing()?.key(index) ?? null
+      } catch {
+        return null
+      }
+    },
+    getItem(key: string) {
+      if (memory.has(key)) return memory.get(key) ?? null
+      try {
+        return backing()?.getItem(key) ?? null
+      } catch {
+        return null
+      }
+    },
+    setItem(key: string, value: string) {
+      try {
+        const store = backing()
+        if (!store) throw new Error('no storage')
+        store.setItem(key, value)
+        memory.delete(key)
+      } catch {
+        memory.set(key, value)
+      }
+    },
+    removeItem(key: string) {
+      memory.delete(key)
+      try {
+        backing()?.removeItem(key)
+      } catch {
+        /* storage unavailable */
+      }
+    },
+    isPersisted(key: string) {
+      if (memory.has(key)) return false
+      try {
+        return backing()?.getItem(key) != null
+      } catch {
+        return false
+      }
+    },
   }
 }

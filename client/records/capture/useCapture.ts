@@ -1,48 +1,68 @@
 // The capture box's state and its save transaction. The text is mirrored into a per-scope draft on
 // every change; a save marks the draft as sent first, so a crash or a lost reply is remembered and
-// the next save asks before sending the same records again.
+// the next save asks before sending the same records again. Every step after an await checks that
+// the account, its token and the service address are still those the save started with.
 
 import { computed, ref, watch, type Ref } from 'vue'
+import { apiEnvironment } from '@/core/api/apiEnvironment'
+import { useAuthStore } from '@/core/auth/store'
+import { askConfirm } from '@/core/choice'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
-import { useAuthStore } from '@/core/auth/store'
-import { apiEnvironment } from '@/core/api/apiEnvironment'
+import { generateTags, type HierarchicalTag } from '@/tags/tagRules'
+import { todoEndpoints } from '@/todos/api'
+import { useTodoStore } from '@/todos/store'
+import type { Todo } from '@/todos/types'
 import { useTimeRecordStore } from '../store'
 import type { TimeRecord, TimeRecordDraft } from '../types'
-import { toHierarchicalTag } from '@/tags/tagRules'
-import { generateTags } from '@/tags/tagRules'
-import { buildPreview, saveButtonKey, summaryOf } from './capturePreview'
+import { useOpenRecord, useSessionIdentity, type OpenRecordController } from '../openRecord/useOpenRecord'
+import { buildPreview, saveButtonKey, summaryOf, type PreviewRow } from './capturePreview'
 import {
   clearPending,
   draftKey,
+  draftStorage,
   markPending,
   readDraft,
   removeIfRevision,
   storeText,
   type CaptureDraft,
 } from './captureDraft'
-import { classifyFailure, failureStatus, serviceMessage } from './saveOutcome'
+import { classifyFailure, saveFailureText } from './saveOutcome'
+import type { CaptureSaveRequest } from './saveRequest'
+
+export { saveFailureText }
 
 export interface LinkedTodo {
   id: number
   title: string
   tags?: string[]
   tag?: string
+  status?: Todo['status']
+  progress?: number
 }
 
 export interface CaptureOptions {
   date: Ref<string>
   zone: Ref<string>
+  /** The page's records of the selected day. */
   dayRecords: Ref<readonly TimeRecord[]>
+  /** What the day canvas shows, when it holds records the page list does not (yet). */
+  canvasRecords?: Ref<readonly TimeRecord[]>
   writable: Ref<boolean>
   entryOpen: Ref<boolean>
-  confirm: (message: string) => Promise<boolean>
+  /** Shared with the page's open-record card; one is made when not given. */
+  openRecord?: OpenRecordController
+  /** The question before resending a save whose outcome is unknown; the in-app dialog by default. */
+  confirm?: (message: string) => Promise<boolean>
   storage?: Storage
   online?: () => boolean
+  /** Closes the canvas entry before the box is emptied after a save. */
+  clearCanvasSelection?: () => void
+  /** After a successful save: merge the records into the month lists and reload the day. */
   onSaved?: (saved: TimeRecord[]) => void
 }
 
-/** Records of a batch that overlap an existing record; both given as instant ranges. */
+/** Whether any record of a batch overlaps an existing record; both given as instant ranges. */
 export function overlapping(
   drafts: readonly { start_time: string; end_time: string }[],
   existing: readonly { start_time: string; end_time: string }[],
@@ -54,36 +74,86 @@ export function overlapping(
   })
 }
 
-export function saveFailureText(error: unknown): string {
-  const status = failureStatus(error)
-  const message = serviceMessage(error)
-  if (status === 408) return t('recordPage.capture.timeout408')
-  if (status === 413) return t('recordPage.capture.tooLarge413')
-  if (status === 400) return message ?? t('recordPage.capture.invalid400')
-  if (status === 409) return message ?? t('recordPage.capture.overlap')
-  if (status !== null) return message ?? t('recordPage.capture.failedCode', { code: status, msg: '' })
-  const code = (error as { code?: unknown } | null)?.code
-  if (code === 'ECONNABORTED' || code === 'TIMEOUT') return t('recordPage.capture.clientTimeout')
-  const text = (error as { message?: unknown } | null)?.message
-  return typeof text === 'string' && text
-    ? t('recordPage.capture.failedMsg', { msg: text })
-    : t('recordPage.capture.failed')
+/** Tag paths the entries use that the library does not hold yet. */
+export function newTagPaths(rows: readonly PreviewRow[], library: readonly string[]): string[] {
+  const known = new Set(library)
+  const paths: string[] = []
+  for (const row of rows) {
+    const tags = generateTags(row.result.content, library)
+    for (const path of [...tags.newTags, ...tags.hierarchicalTags.map((h) => h.full)]) {
+      if (!known.has(path) && !paths.includes(path)) paths.push(path)
+    }
+  }
+  return paths
+}
+
+/**
+ * What joins the library: each new path, and for a nested path also its first level, unless the
+ * library already has that level or something under it.
+ */
+export function learnedTags(paths: readonly string[], library: readonly string[]): string[] {
+  const known = new Set(library)
+  const learned: string[] = []
+  const add = (path: string) => {
+    if (path !== '' && !known.has(path) && !learned.includes(path)) learned.push(path)
+  }
+  for (const path of paths) {
+    add(path)
+    if (!path.includes('/')) continue
+    const first = path.split('/')[0]
+    if (!library.some((entry) => entry === first || entry.startsWith(`${first}/`))) add(first)
+  }
+  return learned
+}
+
+/** A linked todo's tags as record tags, or null when it has none. */
+export function todoRecordTags(
+  todo: Pick<LinkedTodo, 'tags' | 'tag'> | null,
+): { tags: string[]; hierarchicalTags: HierarchicalTag[] } | null {
+  if (!todo) return null
+  const list = todo.tags?.length ? todo.tags : todo.tag ? [todo.tag] : []
+  const tags = list.filter((tag) => typeof tag === 'string' && tag !== '')
+  if (tags.length === 0) return null
+  return { tags, hierarchicalTags: tags.map((full) => ({ primary: full.split('/')[0], full })) }
+}
+
+function settingsOf(user: { settings?: Record<string, unknown> } | null): Record<string, unknown> {
+  return user?.settings ?? {}
+}
+
+function flag(value: unknown, fallback: boolean): boolean {
+  return typeof value === 'boolean' ? value : fallback
+}
+
+function browserStorage(): Storage | null {
+  return typeof window === 'undefined' ? null : window.localStorage
 }
 
 export function useCapture(options: CaptureOptions) {
   const auth = useAuthStore()
   const store = useTimeRecordStore()
-  const storage = options.storage ?? window.localStorage
+  const todoStore = useTodoStore()
+  const session = useSessionIdentity()
+  const given = options.storage
+  const storage = draftStorage(() => given ?? browserStorage())
   const online = options.online ?? (() => navigator.onLine !== false)
+  const openRecord = options.openRecord ?? useOpenRecord({ zone: options.zone, onSaved: options.onSaved })
+  const confirmPending =
+    options.confirm ??
+    ((message: string) =>
+      askConfirm({
+        message,
+        confirm: t('recordPage.capture.pendingContinue'),
+        cancel: t('recordPage.capture.pendingCancel'),
+      }))
 
   const text = ref('')
   const saving = ref(false)
   const linkedTodo = ref<LinkedTodo | null>(null)
   let lastWritten: string | null = null
-  let draft: CaptureDraft | null = null
 
   const library = computed<string[]>(() => {
-    const tags = (auth.user?.settings as { customTags?: unknown } | undefined)?.customTags
+    const tags = settingsOf(auth.user).customTags
     return Array.isArray(tags) ? tags.filter((x): x is string => typeof x === 'string') : []
   })
   const key = computed(() =>
@@ -104,7 +174,7 @@ export function useCapture(options: CaptureOptions) {
   watch(
     key,
     (k) => {
-      draft = readDraft(storage, k)
+      const draft = readDraft(storage, k)
       lastWritten = draft?.revision ?? null
       text.value = draft?.text ?? ''
     },
@@ -113,7 +183,7 @@ export function useCapture(options: CaptureOptions) {
 
   function setText(value: string): void {
     text.value = value
-    draft = storeText(storage, key.value, value, lastWritten)
+    const draft = storeText(storage, key.value, value, lastWritten)
     if (draft) lastWritten = draft.revision
   }
 
@@ -122,80 +192,231 @@ export function useCapture(options: CaptureOptions) {
     linkedTodo.value = null
   }
 
-  function draftsToSave(): TimeRecordDraft[] {
-    const todoTags = linkedTodo.value
-      ? linkedTodo.value.tags?.length
-        ? linkedTodo.value.tags
-        : linkedTodo.value.tag
-          ? [linkedTodo.value.tag]
-          : []
-      : null
-    return preview.value.ready.map((row) => {
+  /** Empties the box after its text was saved, unless it shows something else by now. */
+  function emptyAfterSave(k: string, sent: CaptureDraft): void {
+    removeIfRevision(storage, k, sent.revision)
+    if (key.value !== k || text.value !== sent.text) return
+    options.clearCanvasSelection?.()
+    text.value = ''
+    lastWritten = null
+    linkedTodo.value = null
+  }
+
+  /** Adds the entries' new tags to the library in the background; a failure only skips the notice. */
+  function learnNewTags(rows: readonly PreviewRow[], started: ReturnType<typeof session.capture>): void {
+    const current = library.value
+    const learned = learnedTags(newTagPaths(rows, current), current)
+    if (learned.length === 0) return
+    const settings = settingsOf(auth.user)
+    const interval = settings.reminderInterval
+    void auth
+      .updateProfile({
+        settings: {
+          darkMode: flag(settings.darkMode, false),
+          autoSave: flag(settings.autoSave, true),
+          reminder: flag(settings.reminder, false),
+          reminderInterval: typeof interval === 'number' && Number.isFinite(interval) ? interval : 60,
+          customTags: [...current, ...learned],
+        },
+      })
+      .then(async (user) => {
+        if (!user || !session.isCurrent(started)) return
+        await auth.fetchProfile()
+        if (session.isCurrent(started)) {
+          toast.success(t('recordPage.capture.learnedTags', { tags: learned.join(', ') }))
+        }
+      })
+      .catch(() => {
+        /* the records do not depend on it; the tags are offered again next time */
+      })
+  }
+
+  /** The linked todo as the service has it now, for its tags and status. */
+  async function readLinkedTodo(
+    id: number,
+    title: string | null,
+    started: ReturnType<typeof session.capture>,
+  ): Promise<LinkedTodo> {
+    try {
+      const body = await todoEndpoints.get(id, { token: started.token ?? undefined, baseURL: started.apiUrl })
+      if (body?.success === true && body.data && body.data.id === id) return body.data
+    } catch {
+      /* fall back to what the page knows */
+    }
+    if (linkedTodo.value?.id === id) return linkedTodo.value
+    return { id, title: title ?? '' }
+  }
+
+  function buildRecords(
+    rows: readonly PreviewRow[],
+    request: CaptureSaveRequest,
+    todo: LinkedTodo | null,
+  ): TimeRecordDraft[] {
+    const fromTodo = todoRecordTags(todo)
+    const createdAt = new Date().toISOString()
+    const rating = Number.isInteger(request.rating) ? Math.min(5, Math.max(0, request.rating)) : 0
+    return rows.map((row) => {
       const own = generateTags(row.result.content, library.value)
-      const hierarchicalTags = todoTags ? todoTags.map(toHierarchicalTag) : own.hierarchicalTags
-      return {
+      const tags = fromTodo ?? { tags: own.tags, hierarchicalTags: own.hierarchicalTags }
+      const record: TimeRecordDraft = {
         start_time: (row.result.startTime as Date).toISOString(),
         end_time: (row.result.endTime as Date).toISOString(),
         content: row.activity,
-        tags: todoTags ? [...new Set(hierarchicalTags.map((h) => h.primary))] : own.tags,
-        hierarchicalTags,
+        tags: [...tags.tags],
+        hierarchicalTags: [...tags.hierarchicalTags],
         original_text: row.result.original,
-        images: [],
-        rating: 0,
-        todo_id: linkedTodo.value?.id,
-        created_at: new Date().toISOString(),
+        images: [...request.images],
+        rating,
+        created_at: createdAt,
       }
+      if (request.linkedTodoId !== null) record.todo_id = request.linkedTodoId
+      return record
     })
   }
 
-  async function save(): Promise<boolean> {
+  /** Records the save would add must not overlap what the day already shows. */
+  function existingRecords(): readonly TimeRecord[] {
+    const day = options.dayRecords.value
+    return [...(options.canvasRecords?.value ?? []), ...(day.length > 0 ? day : store.records)]
+  }
+
+  async function startTodo(todo: LinkedTodo, started: ReturnType<typeof session.capture>): Promise<void> {
+    if (todo.status !== 'pending' || !session.isCurrent(started)) return
+    try {
+      await todoStore.setStatus(todo as Todo, 'in-progress', options.date.value)
+    } catch {
+      /* the records are saved; the todo keeps its status and can be started by hand */
+    }
+  }
+
+  function requestFromBox(): CaptureSaveRequest {
+    return {
+      text: text.value,
+      images: [],
+      rating: 0,
+      linkedTodoId: linkedTodo.value?.id ?? null,
+      linkedTodoTitle: linkedTodo.value?.title ?? null,
+    }
+  }
+
+  /**
+   * The page's save action for the editor's `save`. Resolves true when records were saved or an
+   * open record was started; false when the save was refused, stopped or ignored.
+   */
+  async function save(request: CaptureSaveRequest = requestFromBox()): Promise<boolean> {
     if (saving.value) return false
     if (options.entryOpen.value && !options.writable.value) {
       toast.warning(t('recordPage.capture.canvasSyncing'))
       return false
     }
     const k = key.value
-    const current = readDraft(storage, k)
-    if (!k || !auth.token || !current || current.text !== text.value) return false
+    const draft = readDraft(storage, k)
+    if (!k || !auth.user || !auth.token || !draft || draft.text !== request.text) return false
     if (!online()) {
-      toast.warning(t('recordPage.capture.offlineKept'))
+      toast.warning(
+        t(storage.isPersisted(k) ? 'recordPage.capture.offlineKept' : 'recordPage.capture.offlineNoStorage'),
+      )
       return false
     }
-    if (current.pendingRevision && !(await options.confirm(t('recordPage.capture.confirmPending'))))
-      return false
-    const drafts = draftsToSave()
-    if (drafts.length === 0) return false
-    if (overlapping(drafts, options.dayRecords.value)) {
-      toast.error(t('recordPage.capture.overlap'), { title: t('recordPage.capture.overlapTitle') })
-      return false
-    }
+    const started = session.capture()
     saving.value = true
-    const sent = markPending(storage, k, current)
     try {
-      const saved = await store.saveRecords(drafts)
-      if (saved.length === 0) throw new Error(t('recordPage.capture.notConfirmed'))
-      removeIfRevision(storage, k, sent.revision)
-      if (text.value === sent.text) {
-        text.value = ''
-        lastWritten = null
-      }
-      linkedTodo.value = null
-      toast.success(t('recordPage.capture.saved', { count: saved.length }))
-      options.onSaved?.(saved)
-      return true
-    } catch (error) {
-      const kind = classifyFailure(error, true)
-      if (kind === 'refused') {
-        clearPending(storage, k, sent.revision)
-        toast.error(saveFailureText(error))
-      } else {
-        toast.error(t('recordPage.capture.outcomeUnknown'), { persistent: true })
-      }
-      return false
+      return await runSave(k, draft, request, started)
     } finally {
       saving.value = false
     }
   }
 
-  return { text, setText, clear, save, saving, preview, summary, buttonKey, linkedTodo, library }
+  async function runSave(
+    k: string,
+    draft: CaptureDraft,
+    request: CaptureSaveRequest,
+    started: ReturnType<typeof session.capture>,
+  ): Promise<boolean> {
+    if (draft.pendingRevision) {
+      const go = await confirmPending(t('recordPage.capture.confirmPending'))
+      if (!go || !session.isCurrent(started)) return false
+    }
+
+    const date = options.date.value
+    const zone = options.zone.value
+    const parsed = buildPreview(request.text, date, zone, library.value)
+    const rows = parsed.ready
+
+    if (rows.length === 0) {
+      if (!parsed.openStart) return false
+      const entry = parsed.rows[0].result
+      const begun = await openRecord.start(entry.content, entry.startTime as Date)
+      if (!begun || !session.isCurrent(started)) return false
+      emptyAfterSave(k, draft)
+      return true
+    }
+
+    const running = openRecord.current.value
+    if (running) {
+      const earliest = Math.min(...rows.map((row) => (row.result.startTime as Date).getTime()))
+      if (earliest > Date.parse(running.startTime)) {
+        const outcome = await openRecord.askToEnd(earliest, true)
+        if (!session.isCurrent(started)) return false
+        if (outcome !== 'ended' && outcome !== 'continued') return false
+      }
+    }
+
+    learnNewTags(rows, started)
+
+    const todo =
+      request.linkedTodoId !== null
+        ? await readLinkedTodo(request.linkedTodoId, request.linkedTodoTitle, started)
+        : null
+    if (!session.isCurrent(started)) return false
+    const records = buildRecords(rows, request, todo)
+
+    if (overlapping(records, existingRecords())) {
+      toast.error(t('recordPage.capture.overlap'), { title: t('recordPage.capture.overlapTitle') })
+      return false
+    }
+
+    // The box may have changed while a question was open; what is sent must be what is marked.
+    const current = readDraft(storage, k)
+    if (!current || current.text !== request.text) return false
+    const sent = markPending(storage, k, current)
+    try {
+      const saved = await store.saveRecords(records)
+      if (!session.isCurrent(started)) return false
+      if (saved.length === 0) throw new Error(t('recordPage.capture.notConfirmed'))
+      emptyAfterSave(k, sent)
+      if (todo) await startTodo(todo, started)
+      if (!session.isCurrent(started)) return false
+      const images = request.images.length
+      toast.success(
+        images > 0
+          ? t('recordPage.capture.savedImages', { count: saved.length, images })
+          : t('recordPage.capture.saved', { count: saved.length }),
+      )
+      options.onSaved?.(saved)
+      return true
+    } catch (error) {
+      const kind = classifyFailure(error, true)
+      // A refusal proves nothing was stored, also when it arrives after a switch.
+      if (kind === 'refused') clearPending(storage, k, sent.revision)
+      if (!session.isCurrent(started)) return false
+      if (kind === 'refused') toast.error(saveFailureText(error))
+      else toast.error(t('recordPage.capture.outcomeUnknown'), { persistent: true })
+      return false
+    }
+  }
+
+  return {
+    text,
+    setText,
+    clear,
+    save,
+    saving,
+    preview,
+    summary,
+    buttonKey,
+    linkedTodo,
+    library,
+    openRecord,
+  }
 }
