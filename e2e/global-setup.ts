@@ -4,7 +4,8 @@ import { existsSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { CLIENT_DIR, CLIENT_ORIGIN, DATA_DIR_VARIABLE, SERVICE_BIN, SERVICE_PORT } from './environment'
+import { CLIENT_DIR, CLIENT_ORIGIN, DATA_DIR_VARIABLE, SERVICE_BIN } from './environment'
+import { SERVICE_STATE_VARIABLE, launchService, serviceLaunch, stopService } from './serviceControl'
 
 function waitForLine(child: ChildProcess, pattern: RegExp, timeoutMs: number, what: string): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -65,14 +66,17 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
 
   const dataDir = await mkdtemp(join(tmpdir(), 'velmoria-e2e-'))
   process.env[DATA_DIR_VARIABLE] = dataDir
+  // Workers inherit this: a test may stop and restart the service, and the teardown must stop
+  // whichever process is serving by then.
+  const statePath = join(dataDir, 'e2e-service.json')
+  process.env[SERVICE_STATE_VARIABLE] = statePath
 
-  const service = spawn(SERVICE_BIN, ['--port', String(SERVICE_PORT), '--data-dir', dataDir], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    detached: true,
-  })
   let preview: ChildProcess | undefined
+  const stopAll = async () => {
+    await Promise.all([stop(preview), stopService(statePath).catch(() => undefined)])
+  }
   try {
-    await waitForLine(service, /listening on/, 20_000, 'velmoria-service')
+    await launchService(serviceLaunch(dataDir), statePath)
     preview = spawn(
       process.execPath,
       [
@@ -95,12 +99,12 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
     )
     await waitForLine(preview, new RegExp(CLIENT_ORIGIN.replace(/[.:/]/g, '\\$&')), 30_000, 'vite preview')
   } catch (error) {
-    await Promise.all([stop(preview), stop(service)])
+    await stopAll()
     throw error
   }
 
   return async () => {
-    await Promise.all([stop(preview), stop(service)])
+    await Promise.all([stop(preview), stopService(statePath)])
     await rm(dataDir, { recursive: true, force: true })
   }
 }

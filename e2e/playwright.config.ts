@@ -1,6 +1,8 @@
 import { defineConfig, devices } from '@playwright/test'
 import { CLIENT_ORIGIN } from './environment'
 
+const RESTART_SPEC = '**/record-page-restart.spec.ts'
+
 export default defineConfig({
   testDir: '.',
   testMatch: '**/*.spec.ts',
@@ -13,6 +15,13 @@ export default defineConfig({
   reporter: [['list']],
   outputDir: '../test-results/e2e',
   globalSetup: './global-setup.ts',
+  projects: [
+    { name: 'main', testIgnore: RESTART_SPEC, teardown: 'service-restart' },
+    // Stops and restarts the shared service, so it runs once every other test is done. Bound as
+    // the main project's teardown rather than a dependent: a dependent is skipped whenever any
+    // main test fails, and these cases must still run.
+    { name: 'service-restart', testMatch: RESTART_SPEC },
+  ],
   use: {
     ...devices['Desktop Chrome'],
     baseURL: CLIENT_ORIGIN,
