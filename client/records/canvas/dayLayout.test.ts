@@ -7,6 +7,7 @@ import {
   dayGaps,
   daySegment,
   dragRange,
+  metadataTag,
   rangeText,
   recordBlocks,
   shortGaps,
@@ -115,5 +116,21 @@ describe('choosing a range', () => {
 
   it('writes midnight at the end as 00:00', () => {
     expect(rangeText(seg(1410, 1440))).toBe('23:30-00:00 ')
+  })
+})
+
+describe('the tag named beside a block', () => {
+  it.each([
+    ['no tag in the content', '读书', '学习', '学习'],
+    ['the tag at the end of the content', '读书 #学习', '学习', null],
+    ['the tag followed by a blank', '#学习 读书', '学习', null],
+    ['the tag followed by the next tag', '读书 #学习#晚上', '学习', null],
+    ['a longer tag that starts with it', '读书 #学习笔记', '学习', '学习'],
+    ['a deeper path of it', '读书 #学习/数学', '学习', '学习'],
+    ['the longer tag first and the tag itself later', '#学习笔记 #学习', '学习', null],
+    ['the word without "#"', '学习了一天', '学习', '学习'],
+    ['no main tag', '读书 #学习', null, null],
+  ])('%s', (_name, content, tag, expected) => {
+    expect(metadataTag(content, tag)).toBe(expected)
   })
 })
