@@ -13,7 +13,8 @@ export default {
       startOnDay: '{month}/{day} {time}',
       elapsedHours: '{hours} h {minutes} min',
       elapsedMinutes: '{minutes} min',
-      overdue: 'More than 24 hours have passed. Discard it and enter the full start and end times in the box instead.',
+      overdue:
+        'More than 24 hours have passed. Discard it and enter the full start and end times in the box instead.',
       end: 'End',
       discard: 'Discard',
       keep: 'Keep',
@@ -23,7 +24,8 @@ export default {
       continue: 'Keep going',
       endAt: 'End at {time}',
       tooShort: 'The end must be at least 1 minute after the start',
-      tooLong: 'This has been in progress for over 24 hours. Discard it and enter the full times in the box instead',
+      tooLong:
+        'This has been in progress for over 24 hours. Discard it and enter the full times in the box instead',
       started: 'Started: {content} (from {time}, in progress)',
       ended: 'Recorded: {content} ({start}-{end})',
       endFailed: 'Could not end it, please try again',

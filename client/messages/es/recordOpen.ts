@@ -13,7 +13,8 @@ export default {
       startOnDay: '{day}/{month} {time}',
       elapsedHours: '{hours} h {minutes} min',
       elapsedMinutes: '{minutes} min',
-      overdue: 'Han pasado más de 24 horas. Descártalo y escribe en el cuadro las horas completas de inicio y fin.',
+      overdue:
+        'Han pasado más de 24 horas. Descártalo y escribe en el cuadro las horas completas de inicio y fin.',
       end: 'Terminar',
       discard: 'Descartar',
       keep: 'Conservar',

@@ -51,7 +51,8 @@ export function saveFailureText(error: unknown): string {
   if (status === 413) return t('recordPage.capture.tooLarge413')
   if (status === 400) return message ?? t('recordPage.capture.invalid400')
   if (status === 409) return message ?? t('recordPage.capture.overlap')
-  if (status !== null) return message ?? t('recordPage.capture.failedCode', { code: status, msg: ownText ?? '' })
+  if (status !== null)
+    return message ?? t('recordPage.capture.failedCode', { code: status, msg: ownText ?? '' })
   const code = (error as FailureLike | null)?.code
   if (code === 'ECONNABORTED' || code === 'ETIMEDOUT') return t('recordPage.capture.clientTimeout')
   return ownText ? t('recordPage.capture.failedMsg', { msg: ownText }) : t('recordPage.capture.failed')

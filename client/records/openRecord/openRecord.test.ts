@@ -11,7 +11,11 @@ import {
 import { at, DAY, ZONE } from './testService'
 
 const MIN = 60_000
-const writing: OpenRecord = { content: '写作 #创作/小说', startTime: at(DAY, '23:00'), createdAt: at(DAY, '23:00') }
+const writing: OpenRecord = {
+  content: '写作 #创作/小说',
+  startTime: at(DAY, '23:00'),
+  createdAt: at(DAY, '23:00'),
+}
 const startMs = Date.parse(writing.startTime)
 
 describe('reading the stored open record', () => {

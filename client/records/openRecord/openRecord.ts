@@ -85,7 +85,8 @@ export function recordsForEnd(
 }
 
 /** How the card names the start: the clock time today, else the month, day and clock time. */
-export type StartLabel = { today: true; time: string } | { today: false; month: number; day: number; time: string }
+export type StartLabel =
+  { today: true; time: string } | { today: false; month: number; day: number; time: string }
 
 export function startLabel(record: OpenRecord, nowMs: number, zone: string): StartLabel {
   const startMs = Date.parse(record.startTime)

@@ -3,7 +3,7 @@
 // answer in-app questions and read notices. Not imported by the application.
 
 import { http, HttpResponse } from 'msw'
-import type { SetupServerApi } from 'msw/node'
+import type { SetupServer } from 'msw/node'
 import { vi } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
@@ -33,7 +33,7 @@ export interface FakeService {
   profileReply: (() => Response | Promise<Response>) | null
 }
 
-export function installFakeService(server: SetupServerApi, user: User): FakeService {
+export function installFakeService(server: SetupServer, user: User): FakeService {
   const service: FakeService = {
     user: structuredClone(user),
     batches: [],
