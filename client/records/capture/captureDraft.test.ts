@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest'
-import { clearPending, draftKey, markPending, readDraft, removeIfRevision, storeText } from './captureDraft'
+import {
+  clearPending,
+  draftKey,
+  draftStorage,
+  markPending,
+  readDraft,
+  removeIfRevision,
+  storeText,
+} from './captureDraft'
 
 class MemoryStorage implements Storage {
   private data = new Map<string, string>()
@@ -89,5 +97,63 @@ describe('draft keeping', () => {
     expect(readDraft(storage, key)).toBeNull()
     storage.setItem(key, 'not json')
     expect(readDraft(storage, key)).toBeNull()
+  })
+})
+
+describe('drafts when the browser refuses to store', () => {
+  const key = draftKey(scope) as string
+  const refusing = (): Storage => {
+    const refuse = () => {
+      throw new DOMException('full', 'QuotaExceededError')
+    }
+    return { length: 0, clear: refuse, getItem: refuse, key: refuse, removeItem: refuse, setItem: refuse }
+  }
+
+  it('keeps the draft and its pending mark in memory, and says it would not survive a reload', () => {
+    const storage = draftStorage(refusing)
+    const draft = storeText(storage, key, '09:00-10:00 读书', null)!
+    markPending(storage, key, draft)
+    expect(readDraft(storage, key)).toEqual({ ...draft, pendingRevision: draft.revision })
+    expect(storage.isPersisted(key)).toBe(false)
+  })
+
+  it('moves back to the browser storage once it accepts again', () => {
+    const backing = new MemoryStorage()
+    let full = true
+    const storage = draftStorage(() => (full ? refusing() : backing))
+    storeText(storage, key, 'first', null)
+    full = false
+    storeText(storage, key, 'second', null)
+    expect(storage.isPersisted(key)).toBe(true)
+    expect(readDraft(backing, key)?.text).toBe('second')
+  })
+
+  it('works when reaching the storage itself throws', () => {
+    const storage = draftStorage(() => {
+      throw new DOMException('denied', 'SecurityError')
+    })
+    expect(storeText(storage, key, 'x', null)?.text).toBe('x')
+    expect(readDraft(storage, key)?.text).toBe('x')
+  })
+})
+
+describe('undoing the pending mark after a refusal', () => {
+  const key = draftKey(scope) as string
+
+  it('also clears it from an edit made while the request ran', () => {
+    const storage = new MemoryStorage()
+    const sent = markPending(storage, key, storeText(storage, key, 'a', null)!)
+    storeText(storage, key, 'a, edited', sent.revision)
+    clearPending(storage, key, sent.revision)
+    expect(readDraft(storage, key)).toMatchObject({ text: 'a, edited' })
+    expect(readDraft(storage, key)?.pendingRevision).toBeUndefined()
+  })
+
+  it('leaves the mark of a later save alone', () => {
+    const storage = new MemoryStorage()
+    const first = storeText(storage, key, 'a', null)!
+    const later = markPending(storage, key, storeText(storage, key, 'b', first.revision)!)
+    clearPending(storage, key, first.revision)
+    expect(readDraft(storage, key)?.pendingRevision).toBe(later.revision)
   })
 })

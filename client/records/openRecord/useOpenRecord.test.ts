@@ -115,6 +115,15 @@ describe('ending the open record', () => {
     expect(open.current.value).not.toBeNull()
   })
 
+  it('asks once when 结束 is pressed again while the question is open', async () => {
+    const open = controller()
+    const first = open.endNow()
+    expect(await open.endNow()).toBe('cancelled')
+    await answerNext('end')
+    expect(await first).toBe('ended')
+    expect(service.batches).toHaveLength(1)
+  })
+
   it('changes nothing when the answer is 取消', async () => {
     const ending = controller().endNow()
     await answerNext('cancel')

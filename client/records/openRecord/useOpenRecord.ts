@@ -62,6 +62,17 @@ export function useOpenRecord(options: OpenRecordOptions) {
   const current = computed<OpenRecord | null>(() => readOpenRecord(auth.user?.settings))
   const busy = ref(false)
 
+  // One question or change at a time: a second press while one runs is ignored.
+  async function exclusive<T>(ignored: T, work: () => Promise<T>): Promise<T> {
+    if (busy.value) return ignored
+    busy.value = true
+    try {
+      return await work()
+    } finally {
+      busy.value = false
+    }
+  }
+
   async function writeSetting(value: OpenRecord | null): Promise<'done' | 'stale'> {
     // Only this key is sent: the service merges settings key by key and keeps all others.
     const user = await auth.updateProfile({ settings: { openRecord: value } })
@@ -93,43 +104,38 @@ export function useOpenRecord(options: OpenRecordOptions) {
       toast.error(t('recordPage.open.endFailed'))
       return 'failed'
     }
-    busy.value = true
+    let saved: TimeRecord[]
     try {
-      let saved: TimeRecord[]
-      try {
-        saved = await store.saveRecords(drafts)
-        if (!session.isCurrent(started)) return 'stale'
-        if (saved.length === 0) throw new Error(t('recordPage.open.endFailed'))
-      } catch (error) {
-        if (!session.isCurrent(started)) return 'stale'
-        toast.error(endFailureText(error))
-        return 'failed'
-      }
-      toast.success(
-        t('recordPage.open.ended', {
-          content: record.content,
-          start: formatTime(Date.parse(record.startTime), zone),
-          end: formatTime(endMs, zone),
-        }),
-      )
-      options.onSaved?.(saved)
-      try {
-        if ((await writeSetting(null)) === 'stale' || !session.isCurrent(started)) return 'stale'
-      } catch {
-        // The span is saved; only the card is left behind, and "放弃" removes it.
-        if (session.isCurrent(started)) toast.error(t('recordPage.open.actionFailed'))
-      }
-      return 'ended'
-    } finally {
-      busy.value = false
+      saved = await store.saveRecords(drafts)
+      if (!session.isCurrent(started)) return 'stale'
+      if (saved.length === 0) throw new Error(t('recordPage.open.endFailed'))
+    } catch (error) {
+      if (!session.isCurrent(started)) return 'stale'
+      toast.error(endFailureText(error))
+      return 'failed'
     }
+    toast.success(
+      t('recordPage.open.ended', {
+        content: record.content,
+        start: formatTime(Date.parse(record.startTime), zone),
+        end: formatTime(endMs, zone),
+      }),
+    )
+    options.onSaved?.(saved)
+    try {
+      if ((await writeSetting(null)) === 'stale' || !session.isCurrent(started)) return 'stale'
+    } catch {
+      // The span is saved; only the card is left behind, and "放弃" removes it.
+      if (session.isCurrent(started)) toast.error(t('recordPage.open.actionFailed'))
+    }
+    return 'ended'
   }
 
   /**
    * Asks whether to end the open record at `endMs` and does so when told. `allowContinue` offers
    * "继续进行" (leave it running and go on with what the caller was doing).
    */
-  async function askToEnd(endMs: number, allowContinue: boolean): Promise<EndOutcome> {
+  async function askAndEnd(endMs: number, allowContinue: boolean): Promise<EndOutcome> {
     const record = current.value
     if (!record) return 'continued'
     const started = session.capture()
@@ -154,20 +160,28 @@ export function useOpenRecord(options: OpenRecordOptions) {
 
   /** The card's "结束": ends now. */
   function endNow(): Promise<EndOutcome> {
-    return askToEnd(now(), false)
+    return exclusive<EndOutcome>('cancelled', () => askAndEnd(now(), false))
+  }
+
+  function askToEnd(endMs: number, allowContinue: boolean): Promise<EndOutcome> {
+    return exclusive<EndOutcome>('cancelled', () => askAndEnd(endMs, allowContinue))
   }
 
   /**
    * Makes a line with only a start time the open record. An open record already running must be
    * ended first (at the new start when that is later, else now); only then the new one starts.
    */
-  async function start(content: string, startTime: Date): Promise<boolean> {
+  function start(content: string, startTime: Date): Promise<boolean> {
+    return exclusive(false, () => startOpen(content, startTime))
+  }
+
+  async function startOpen(content: string, startTime: Date): Promise<boolean> {
     const started = session.capture()
     const running = current.value
     if (running) {
       const startMs = startTime.getTime()
       const endMs = startMs > Date.parse(running.startTime) ? startMs : now()
-      if ((await askToEnd(endMs, false)) !== 'ended') return false
+      if ((await askAndEnd(endMs, false)) !== 'ended') return false
     }
     if (!session.isCurrent(started)) return false
     const record: OpenRecord = {
@@ -175,23 +189,22 @@ export function useOpenRecord(options: OpenRecordOptions) {
       startTime: startTime.toISOString(),
       createdAt: new Date(now()).toISOString(),
     }
-    busy.value = true
     try {
       if ((await writeSetting(record)) === 'stale' || !session.isCurrent(started)) return false
-      toast.success(
-        t('recordPage.open.started', { content, time: formatTime(startTime, options.zone.value) }),
-      )
-      return true
     } catch {
       if (session.isCurrent(started)) toast.error(t('recordPage.open.actionFailed'))
       return false
-    } finally {
-      busy.value = false
     }
+    toast.success(t('recordPage.open.started', { content, time: formatTime(startTime, options.zone.value) }))
+    return true
   }
 
   /** The card's "放弃": after confirmation, drops the open record without saving anything. */
-  async function discard(): Promise<boolean> {
+  function discard(): Promise<boolean> {
+    return exclusive(false, discardOpen)
+  }
+
+  async function discardOpen(): Promise<boolean> {
     if (!current.value) return false
     const started = session.capture()
     const confirmed = await askConfirm({
@@ -201,14 +214,11 @@ export function useOpenRecord(options: OpenRecordOptions) {
       danger: true,
     })
     if (!confirmed || !session.isCurrent(started)) return false
-    busy.value = true
     try {
       return (await writeSetting(null)) === 'done' && session.isCurrent(started)
     } catch {
       if (session.isCurrent(started)) toast.error(t('recordPage.open.actionFailed'))
       return false
-    } finally {
-      busy.value = false
     }
   }
 
