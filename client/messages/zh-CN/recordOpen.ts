@@ -10,7 +10,7 @@ export default {
     open: {
       card: '进行中的记录',
       label: '进行中 · {start} 开始 · 已 {elapsed}',
-      startOnDay: '{month}月{day}日 {time}',
+      startOnDay: '{month}月{day}日{time}',
       elapsedHours: '{hours} 小时 {minutes} 分',
       elapsedMinutes: '{minutes} 分钟',
       overdue: '已超过 24 小时，请放弃后在输入框里补记完整的开始和结束时间。',

@@ -10,7 +10,7 @@ export default {
     open: {
       card: '進行中的記錄',
       label: '進行中 · {start} 開始 · 已 {elapsed}',
-      startOnDay: '{month}月{day}日 {time}',
+      startOnDay: '{month}月{day}日{time}',
       elapsedHours: '{hours} 小時 {minutes} 分',
       elapsedMinutes: '{minutes} 分鐘',
       overdue: '已超過 24 小時，請放棄後在輸入框裡補記完整的開始和結束時間。',

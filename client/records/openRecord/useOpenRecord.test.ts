@@ -237,7 +237,7 @@ describe('the open-record card', () => {
 
   it.each([
     ['under an hour, the same day', at(DAY, '23:45'), '进行中 · 23:00 开始 · 已 45 分钟'],
-    ['past an hour, the next day', at('2026-03-11', '01:07'), '进行中 · 3月10日 23:00 开始 · 已 2 小时 7 分'],
+    ['past an hour, the next day', at('2026-03-11', '01:07'), '进行中 · 3月10日23:00 开始 · 已 2 小时 7 分'],
   ])('shows the start and the time passed %s', (_name, now, heading) => {
     vi.useFakeTimers({ now: Date.parse(now), toFake: ['Date', 'setInterval', 'clearInterval'] })
     const { wrapper } = mountCard()
