@@ -251,6 +251,24 @@ describe('records on the canvas', () => {
   })
 })
 
+describe('days without gaps to fill', () => {
+  afterEach(() => vi.useRealTimers())
+
+  it('tomorrow offers no gaps even in a zone whose evening is already the next day in UTC', async () => {
+    // 20:00 on 16 December in Los Angeles is 04:00 on 17 December in UTC.
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date('2026-12-17T04:00:00Z'))
+    const { canvas } = await mountCanvas({ records: [], date: '2026-12-17', zone: 'America/Los_Angeles' })
+    expect(canvas.findAll('[data-testid="canvas-gap"]')).toHaveLength(0)
+    await canvas.setProps({ date: '2026-12-16' })
+    // Today: the gap runs up to now (20:00) and stops there.
+    const gaps = canvas.findAll('[data-testid="canvas-gap"]')
+    expect(gaps.map((g) => g.attributes('aria-label'))).toEqual([
+      '00:00 至 20:00 未记录，点击预填整段时间；开启拖选后可拖动选择部分时段',
+    ])
+  })
+})
+
 describe('what the page can ask of the canvas', () => {
   it('gives the screen rectangle of a range on the lane', async () => {
     const { canvas, scroller } = await mountCanvas()
