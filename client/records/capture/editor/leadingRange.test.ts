@@ -81,12 +81,12 @@ describe('writing a chosen range on the caret line', () => {
   const range = { start: '10:00', end: '11:30' }
   it.each([
     ['an empty box', '', 0, '10:00-11:30 ', 12],
-    ['a line without a range', '读书', 1, '10:00-11:30 读书', 12],
-    ['a line with a range', '09:00-09:30 读书', 14, '10:00-11:30 读书', 12],
-    ['a line with a short range', '0900-0930 读书', 3, '10:00-11:30 读书', 12],
-    ['the second line', '09:00-09:30 读书\n跑步', 16, '09:00-09:30 读书\n10:00-11:30 跑步', 27],
-    ['the first of two lines', 'a\n09:00-09:30 b', 0, '10:00-11:30 a\n09:00-09:30 b', 12],
-    ['a line with leading blanks', '  读书', 4, '10:00-11:30 读书', 12],
+    ['a line without a range', '读书', 1, '10:00-11:30 读书', 14],
+    ['a line with a range', '09:00-09:30 读书', 14, '10:00-11:30 读书', 14],
+    ['a line with a short range', '0900-0930 读书', 3, '10:00-11:30 读书', 14],
+    ['the second line', '09:00-09:30 读书\n跑步', 16, '09:00-09:30 读书\n10:00-11:30 跑步', 29],
+    ['the first of two lines', 'a\n09:00-09:30 b', 0, '10:00-11:30 a\n09:00-09:30 b', 13],
+    ['a line with leading blanks', '  读书', 4, '10:00-11:30 读书', 14],
   ])('in %s', (_name, text, caret, expected, expectedCaret) => {
     expect(writeRangeOnLine(text, caret, range)).toEqual({ text: expected, caret: expectedCaret })
   })

@@ -67,7 +67,8 @@ export function clockOf(minutes: number): string {
 
 /**
  * Writes "start-end " at the start of the line holding the caret, replacing a range already
- * heading that line. Returns the new text and the caret placed after the range.
+ * heading that line. Returns the new text and the caret at the end of that line, where the
+ * activity is written next.
  */
 export function writeRangeOnLine(
   text: string,
@@ -84,7 +85,7 @@ export function writeRangeOnLine(
   const written = `${range.start}-${range.end} `
   return {
     text: text.slice(0, lineStart) + written + body + text.slice(lineEnd),
-    caret: lineStart + written.length,
+    caret: lineStart + written.length + body.length,
   }
 }
 
