@@ -137,21 +137,44 @@ describe('capture box save request', () => {
     expect(box.emitted<[{ rating: number }]>('save')?.[0][0].rating).toBe(2)
   })
 
-  it('empties images and rating after a save that emptied the text, and on clear', async () => {
+  it.each([
+    ['with the end of the save', [{ saving: true }, { text: '', saving: false }]],
+    ['before the save ends', [{ saving: true }, { text: '' }, { saving: false }]],
+  ])('empties images and rating when a save empties the text %s', async (_name, steps) => {
     const box = mountBox({ text: '09:00-10:00 读书' })
     await pick(box, [image('a.png')])
     await box.get('[data-testid="capture-rating-5"]').trigger('click')
-    await box.setProps({ saving: true })
-    await box.setProps({ text: '', saving: false })
+    for (const step of steps) await box.setProps(step)
     await box.get('[data-testid="capture-input"]').trigger('keydown', { key: 'Enter', ctrlKey: true })
     expect(box.emitted<[{ images: string[]; rating: number }]>('save')?.[0][0]).toMatchObject({
       images: [],
       rating: 0,
     })
+  })
 
+  it('keeps images and rating after a save that failed and left the text', async () => {
+    const box = mountBox({ text: '09:00-10:00 读书' })
+    await pick(box, [image('a.png')])
+    await box.get('[data-testid="capture-rating-5"]').trigger('click')
+    await box.setProps({ saving: true })
+    await box.setProps({ saving: false })
+    await box.get('[data-testid="capture-input"]').trigger('keydown', { key: 'Enter' })
+    expect(box.emitted<[{ images: string[]; rating: number }]>('save')?.[0][0]).toMatchObject({
+      images: ['/uploads/images/1.jpg'],
+      rating: 5,
+    })
+  })
+
+  it('empties images on clear and when another account signs in', async () => {
+    const box = mountBox({ text: 'x' })
     await pick(box, [image('b.png')])
     await box.get('[data-testid="capture-clear"]').trigger('click')
     expect(box.emitted('clear')).toHaveLength(1)
+    expect(box.findAll('[data-testid="capture-images"] img')).toHaveLength(0)
+
+    await pick(box, [image('c.png')])
+    useAuthStore().user = { id: 2, email: 'b@example.com', settings: {} }
+    await flushPromises()
     expect(box.findAll('[data-testid="capture-images"] img')).toHaveLength(0)
   })
 })

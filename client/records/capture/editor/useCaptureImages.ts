@@ -72,7 +72,10 @@ export function useCaptureImages(options: CaptureImagesOptions = {}) {
     const started = generation
     pending.value += images.length
     // One after another, so the thumbnails keep the order the files came in.
-    for (const file of images) await uploadOne(file, started)
+    for (const file of images) {
+      if (started !== generation) break
+      await uploadOne(file, started)
+    }
   }
 
   async function remove(index: number): Promise<void> {
