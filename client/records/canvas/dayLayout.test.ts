@@ -8,6 +8,7 @@ import {
   daySegment,
   dragRange,
   metadataTag,
+  rangeRefusal,
   rangeText,
   recordBlocks,
   shortGaps,
@@ -132,5 +133,27 @@ describe('the tag named beside a block', () => {
     ['no main tag', '读书 #学习', null, null],
   ])('%s', (_name, content, tag, expected) => {
     expect(metadataTag(content, tag)).toBe(expected)
+  })
+})
+
+describe('refusing a chosen range', () => {
+  const early = [seg(0, 360)]
+  const day = [
+    record(1, '2026-03-10T08:00', '2026-03-10T09:00'),
+    record(2, '2026-03-11T00:00', '2026-03-11T01:00'),
+  ]
+
+  it.each([
+    ['one reaching into the folded early hours', seg(345, 420), 'insideFold'],
+    ['one overlapping a record', seg(510, 600), 'conflict'],
+    ['one that only touches a record', seg(540, 600), null],
+    ['one ending at midnight before a record of the next day', seg(1410, 1440), null],
+  ])('%s', (_name, range, expected) => {
+    expect(rangeRefusal(range, early, day, DAY, ZONE)).toBe(expected)
+  })
+
+  it('refuses a wall clock the zone skips when the clocks go forward', () => {
+    expect(rangeRefusal(seg(135, 165), [], [], '2026-03-08', 'America/New_York')).toBe('skipped')
+    expect(rangeRefusal(seg(180, 210), [], [], '2026-03-08', 'America/New_York')).toBeNull()
   })
 })

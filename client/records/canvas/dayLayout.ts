@@ -280,3 +280,29 @@ export function minuteOfDay(now: number, date: string, zone: string): number | n
   if (!Number.isFinite(minute) || minute < 0 || minute >= DAY_MINUTES) return null
   return Math.floor(minute)
 }
+
+export type RangeRefusal = 'insideFold' | 'skipped' | 'conflict'
+
+/**
+ * Why a chosen range cannot be recorded, or null when it can: it reaches into a folded early
+ * stretch, its wall clock does not exist in the zone, or it overlaps one of the day's records.
+ */
+export function rangeRefusal(
+  range: Segment,
+  earlyFolds: readonly Segment[],
+  occupied: readonly Pick<TimeRecord, 'start_time' | 'end_time'>[],
+  date: string,
+  zone: string,
+): RangeRefusal | null {
+  if (overlapsAny(range, earlyFolds)) return 'insideFold'
+  let instants: { start: number; end: number }
+  try {
+    instants = rangeInstants(range, date, zone)
+  } catch {
+    return 'skipped'
+  }
+  const hit = occupied.some(
+    (r) => Date.parse(r.start_time) < instants.end && Date.parse(r.end_time) > instants.start,
+  )
+  return hit ? 'conflict' : null
+}
