@@ -205,6 +205,16 @@ describe('capture box images', () => {
     expect(uploads).toBe(0)
   })
 
+  it('uploads images dropped on the box', async () => {
+    const box = mountBox()
+    await box.get('[data-testid="capture-box"]').trigger('drop', {
+      dataTransfer: { types: ['Files'], files: [image('a.png'), image('b.png')] },
+    })
+    await flushPromises()
+    expect(uploads).toBe(2)
+    expect(box.findAll('[data-testid="capture-images"] img')).toHaveLength(2)
+  })
+
   it('reports a failed upload and attaches nothing', async () => {
     server.use(
       http.post('*/upload/image', () =>
@@ -283,6 +293,13 @@ describe('capture box canvas entry', () => {
     expect(lastText(box)).toBe('14:00-15:00 写 #学习/英语')
     await box.get('[data-testid="capture-input"]').trigger('keydown', { key: 'Escape' })
     expect(box.emitted('cancel-entry')).toHaveLength(1)
+  })
+
+  it('keeps the chosen interval when the entry is cleared', async () => {
+    const box = mountBox({ entryMode: true, text: '14:00-15:00 写' })
+    await box.get('[data-testid="capture-clear"]').trigger('click')
+    expect(box.emitted('clear')).toHaveLength(1)
+    expect(lastText(box)).toBe('14:00-15:00 ')
   })
 
   it('hands the page a canvas draft and takes it back', async () => {

@@ -102,6 +102,11 @@ export function useTimeFields(options: TimeFieldsOptions) {
     options.writeText(draft.text)
   }
 
+  /** The text of an entry emptied of everything but its range. */
+  function rangeOnlyText(): string {
+    return joinLeadingRange(validRange(fields), '')
+  }
+
   function reset(): void {
     lastRange = null
     setFields(initialRange(options.zone()))
@@ -115,6 +120,7 @@ export function useTimeFields(options: TimeFieldsOptions) {
     applyCanvasRange,
     takeCanvasDraft,
     restoreCanvasDraft,
+    rangeOnlyText,
     reset,
   }
 }
