@@ -251,6 +251,51 @@ describe('records on the canvas', () => {
   })
 })
 
+describe('scrolling on its own', () => {
+  afterEach(() => {
+    vi.useRealTimers()
+    delete (HTMLElement.prototype as Partial<HTMLElement>).scrollIntoView
+  })
+
+  function watchScrolls() {
+    const scrolled: string[] = []
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled.push(this.dataset.testid ?? '')
+    }
+    return scrolled
+  }
+
+  it('brings the highlighted record into view and marks it', async () => {
+    const scrolled = watchScrolls()
+    const { canvas } = await mountCanvas({
+      records: [record(1, '08:00', '09:00'), record(2, '20:00', '21:00')],
+      highlightId: 2,
+    })
+    await nextTick()
+    await nextTick()
+    const marked = canvas
+      .findAll('[data-testid="canvas-block"]')
+      .filter((b) => b.attributes('data-highlighted'))
+    expect(marked.map((b) => b.text().slice(0, 2))).toEqual(['r2'])
+    expect(scrolled).toEqual(['canvas-block'])
+  })
+
+  it('centres the current time once the page is laid out, and only once', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
+    const scrolled = watchScrolls()
+    const { canvas } = await mountCanvas({ positionReady: false })
+    await nextTick()
+    expect(scrolled).toEqual([])
+    await canvas.setProps({ positionReady: true })
+    await nextTick()
+    await canvas.setProps({ date: '2026-03-09' })
+    await canvas.setProps({ date: DAY })
+    await nextTick()
+    expect(scrolled).toEqual(['canvas-now'])
+  })
+})
+
 describe('days without gaps to fill', () => {
   afterEach(() => vi.useRealTimers())
 
