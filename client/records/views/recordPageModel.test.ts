@@ -4,8 +4,10 @@ import {
   entryPanelPlacement,
   holdsSeveralLines,
   idFromQuery,
+  linkableTodos,
   monthWindow,
   onlyRange,
+  rangeFromFields,
   withLeadingRange,
 } from './recordPageModel'
 
@@ -99,5 +101,29 @@ describe('record page rules', () => {
     ['99999999999999999999', null],
   ])('the highlight id %j reads as %j', (value, expected) => {
     expect(idFromQuery(value)).toBe(expected)
+  })
+
+  it('offers open todos and those finished since midnight two days ago in the account zone', () => {
+    const todos = [
+      { id: 1, status: 'pending' },
+      { id: 2, status: 'in-progress' },
+      // 2026-03-08 00:00 in Shanghai is 2026-03-07 16:00Z.
+      { id: 3, status: 'completed', completedAt: '2026-03-07T16:00:00.000Z' },
+      { id: 4, status: 'completed', completedAt: '2026-03-07T15:59:59.000Z' },
+      { id: 5, status: 'completed', completedAt: null },
+      { id: 6, status: 'cancelled' },
+    ]
+    expect(linkableTodos(todos, '2026-03-10', 'Asia/Shanghai').map((x) => x.id)).toEqual([1, 2, 3])
+  })
+
+  it.each([
+    ['09:00', '10:30', { start: 540, end: 630 }],
+    ['23:30', '00:00', { start: 1410, end: 1440 }],
+    ['10:00', '09:00', null],
+    ['10:00', '10:00', null],
+    ['24:00', '10:00', null],
+    ['9:5', '10:00', null],
+  ])('the fields %s–%s give the canvas range %j', (start, end, expected) => {
+    expect(rangeFromFields(start, end)).toEqual(expected)
   })
 })

@@ -1,6 +1,7 @@
 // Small rules of the record page kept out of the component.
 
 import type { LinkedTodo } from '../capture/useCapture'
+import { addDaysToDate, dayBounds } from '../timeZone'
 
 export type PageLinkTodo = LinkedTodo
 
@@ -86,4 +87,43 @@ export function idFromQuery(value: unknown): number | null {
   if (typeof value !== 'string' || !/^\d+$/.test(value)) return null
   const id = Number(value)
   return Number.isSafeInteger(id) && id > 0 ? id : null
+}
+
+interface LinkCandidate {
+  status: string
+  completedAt?: string | null
+}
+
+/**
+ * Todos a record may be linked to: the open ones, and those finished since midnight two days ago
+ * (in the account zone), so yesterday's work can still be recorded against its todo.
+ */
+export function linkableTodos<T extends LinkCandidate>(
+  todos: readonly T[],
+  today: string,
+  zone: string,
+): T[] {
+  const since = Date.parse(dayBounds(addDaysToDate(today, -2), zone).start)
+  return todos.filter((todo) => {
+    if (todo.status === 'pending' || todo.status === 'in-progress') return true
+    if (todo.status !== 'completed' || !todo.completedAt) return false
+    const done = Date.parse(todo.completedAt)
+    return Number.isFinite(done) && done >= since
+  })
+}
+
+/** A canvas range from the editor's time fields (HH:mm); an end of 00:00 is the day's end. */
+export function rangeFromFields(start: string, end: string): { start: number; end: number } | null {
+  const minutes = (value: string) => {
+    const match = /^(\d{1,2}):(\d{2})$/.exec(value)
+    if (!match) return null
+    const h = Number(match[1])
+    const m = Number(match[2])
+    return h < 24 && m < 60 ? h * 60 + m : null
+  }
+  const s = minutes(start)
+  const e = minutes(end)
+  if (s === null || e === null) return null
+  const stop = e === 0 ? 1440 : e
+  return stop > s ? { start: s, end: stop } : null
 }
