@@ -222,6 +222,20 @@ describe('saving the capture box', () => {
     expect(service.batches).toEqual([])
   })
 
+  it.each([
+    ['in the canvas entry, a bare range', true, '14:00-15:00 ', false],
+    ['in the canvas entry, a range with words', true, '14:00-15:00 读', true],
+    ['in the canvas entry, a range written with 至', true, '14:00至15:00', false],
+    ['in the page box, a bare range', false, '14:00-15:00 ', true],
+  ])('keeps a draft for %s: %s', (_name, open, text, kept) => {
+    entryOpen.value = open
+    const capture = makeCapture()
+    capture.setText('08:00-09:00 旧的')
+    capture.setText(text)
+    expect(localStorage.getItem(KEY) !== null).toBe(kept)
+    expect(capture.text.value).toBe(text)
+  })
+
   it('still saves when the browser refuses to store drafts', async () => {
     const capture = makeCapture({ storage: brokenStorage() })
     capture.setText('09:00-10:00 读书')

@@ -129,6 +129,8 @@ function browserStorage(): Storage | null {
   return typeof window === 'undefined' ? null : window.localStorage
 }
 
+const RANGE_ONLY = /^\s*\d{1,2}:\d{2}\s*(?:[-–—~～]|到|至)\s*\d{1,2}:\d{2}\s*$/
+
 export function useCapture(options: CaptureOptions) {
   const auth = useAuthStore()
   const store = useTimeRecordStore()
@@ -183,7 +185,9 @@ export function useCapture(options: CaptureOptions) {
 
   function setText(value: string): void {
     text.value = value
-    const draft = storeText(storage, key.value, value, lastWritten)
+    // A range the canvas wrote into the entry is not worth keeping on its own.
+    const kept = options.entryOpen.value && RANGE_ONLY.test(value) ? '' : value
+    const draft = storeText(storage, key.value, kept, lastWritten)
     if (draft) lastWritten = draft.revision
   }
 
