@@ -104,7 +104,10 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   }
 
   return async () => {
-    await Promise.all([stop(preview), stopService(statePath)])
-    await rm(dataDir, { recursive: true, force: true })
+    try {
+      await Promise.all([stop(preview), stopService(statePath)])
+    } finally {
+      await rm(dataDir, { recursive: true, force: true })
+    }
   }
 }

@@ -107,7 +107,9 @@ export async function launchService(state: Omit<ServiceState, 'pid'>, path?: str
     const output = await logTail(state.logFile, offset)
     if (/listening on/.test(output)) return started
     if (exited !== undefined) {
-      throw new Error(`velmoria-service exited with ${exited} before it was ready:\n${output}`)
+      // Exit code 3: the port is taken, e.g. by another program that took it while ours was stopped.
+      const why = exited === 3 ? `port ${SERVICE_PORT} is taken by another program` : `exited with ${exited}`
+      throw new Error(`velmoria-service could not start: ${why}:\n${output}`)
     }
     if (Date.now() > deadline) {
       throw new Error(`velmoria-service did not start within ${START_TIMEOUT_MS} ms:\n${output}`)
