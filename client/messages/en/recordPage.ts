@@ -65,6 +65,7 @@ export default {
       noTodos: 'No open tasks',
       noLink: 'None',
       entryTitle: 'Record this time',
+      entryElsewhere: 'Filling in the chosen time beside the canvas. Press Esc to cancel.',
       canvasSyncing: 'The day is still syncing. Please save again in a moment.',
       offlineKept: 'You are offline; the draft is kept on this device. Save once you are back online.',
       offlineNoStorage: 'You are offline; the text is still in the box, but local storage is unavailable.',

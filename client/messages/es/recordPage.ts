@@ -68,6 +68,7 @@ export default {
       noTodos: 'No hay tareas pendientes',
       noLink: 'Ninguna',
       entryTitle: 'Registrar este tiempo',
+      entryElsewhere: 'Completando el tiempo elegido junto al lienzo. Pulsa Esc para cancelar.',
       canvasSyncing: 'El día se está sincronizando. Guarda de nuevo en un momento.',
       offlineKept: 'Sin conexión; el borrador queda en este equipo. Guarda cuando vuelvas a estar en línea.',
       offlineNoStorage:

@@ -66,6 +66,7 @@ export default {
       noTodos: '未完了のタスクはありません',
       noLink: '関連付けない',
       entryTitle: 'この時間を記録',
+      entryElsewhere: 'キャンバスの横で選んだ時間を入力中です。Esc で取り消します。',
       canvasSyncing: 'この日の記録を同期中です。少し待ってから保存してください。',
       offlineKept: 'オフラインです。下書きはこの端末に残っています。オンラインになったら保存してください。',
       offlineNoStorage: 'オフラインです。内容は入力欄に残っていますが、端末の保存領域は使えません。',

@@ -67,6 +67,7 @@ export default {
       noTodos: '미완료 할 일이 없습니다',
       noLink: '연결 안 함',
       entryTitle: '이 시간 기록하기',
+      entryElsewhere: '캔버스 옆에서 선택한 시간을 입력하는 중입니다. Esc로 취소합니다.',
       canvasSyncing: '이날의 기록을 동기화하는 중입니다. 잠시 후 다시 저장하세요.',
       offlineKept: '오프라인입니다. 초안은 이 기기에 남아 있습니다. 연결되면 저장하세요.',
       offlineNoStorage: '오프라인입니다. 내용은 입력란에 있지만 로컬 저장소를 쓸 수 없습니다.',

@@ -64,6 +64,7 @@ export default {
       noTodos: '暂无未完成任务',
       noLink: '不关联',
       entryTitle: '记下这段时间',
+      entryElsewhere: '正在画布旁填写这段时间，按 Esc 取消。',
       canvasSyncing: '时间画布正在同步，请稍后再保存。',
       offlineKept: '当前离线，草稿已留在本机。联网后可点保存。',
       offlineNoStorage: '当前离线，内容还在输入框里，本机存储不可用。',

@@ -64,6 +64,7 @@ export default {
       noTodos: '暫無未完成任務',
       noLink: '不關聯',
       entryTitle: '記下這段時間',
+      entryElsewhere: '正在畫布旁填寫這段時間，按 Esc 取消。',
       canvasSyncing: '時間畫布正在同步，請稍後再儲存。',
       offlineKept: '目前離線，草稿已留在本機。連網後可點儲存。',
       offlineNoStorage: '目前離線，內容還在輸入框裡，本機儲存不可用。',
