@@ -8,8 +8,14 @@ import { restartService, stopService } from './serviceControl'
 
 const UNKNOWN_OUTCOME = '保存结果待确认。请先核对当天时间线，再决定是否重试。'
 const ASK_PENDING = '上次保存结果待确认'
+// The page hears of the failure only once the service has stopped, which waits for idle
+// keep-alive connections to time out.
+const STOP_WAIT_MS = 20_000
 
 const input = (page: Page) => page.getByTestId('capture-input')
+// Other notices (a failed reload while the service is down, learned tags) may show beside it.
+const toast = (page: Page, kind: 'error' | 'success', text: string) =>
+  page.getByTestId(`toast-${kind}`).filter({ hasText: text })
 
 async function openDay(page: Page, date: string): Promise<void> {
   await page.getByTestId('record-date').fill(date)
@@ -59,7 +65,6 @@ async function confirmNextQuestion(page: Page, action: () => Promise<void>): Pro
 }
 
 test.describe('a save interrupted by the service stopping', () => {
-  // A stop waits for the browser's idle keep-alive connections to time out (about 5 s).
   test.describe.configure({ timeout: 60_000 })
 
   // Every case leaves the service running again, even when it fails half-way.
@@ -89,7 +94,7 @@ test.describe('a save interrupted by the service stopping', () => {
     )
     await input(page).fill(line)
     await page.getByTestId('capture-save').click()
-    await expect(page.getByTestId('toast-error')).toContainText(UNKNOWN_OUTCOME)
+    await expect(toast(page, 'error', UNKNOWN_OUTCOME)).toBeVisible({ timeout: STOP_WAIT_MS })
     await expect(input(page)).toHaveValue(line)
 
     await restartService()
@@ -103,7 +108,7 @@ test.describe('a save interrupted by the service stopping', () => {
     // Saving the kept draft again asks first, and then the stored range refuses it.
     const asked = await confirmNextQuestion(page, () => page.getByTestId('capture-save').click())
     expect(asked).toContain(ASK_PENDING)
-    await expect(page.getByTestId('toast-error').last()).toContainText('该时间段已经录入，请不要重复录入')
+    await expect(toast(page, 'error', '该时间段已经录入，请不要重复录入')).toBeVisible()
     await expect(block).toHaveCount(1)
     await expect(input(page)).toHaveValue(line)
 
@@ -137,7 +142,7 @@ test.describe('a save interrupted by the service stopping', () => {
     )
     await input(page).fill(line)
     await page.getByTestId('capture-save').click()
-    await expect(page.getByTestId('toast-error')).toContainText(UNKNOWN_OUTCOME)
+    await expect(toast(page, 'error', UNKNOWN_OUTCOME)).toBeVisible({ timeout: STOP_WAIT_MS })
     await expect(input(page)).toHaveValue(line)
 
     await restartService()
@@ -149,7 +154,7 @@ test.describe('a save interrupted by the service stopping', () => {
 
     const asked = await confirmNextQuestion(page, () => page.getByTestId('capture-save').click())
     expect(asked).toContain(ASK_PENDING)
-    await expect(page.getByTestId('toast-success')).toContainText('成功保存 1 条记录！')
+    await expect(toast(page, 'success', '成功保存 1 条记录！')).toBeVisible()
     await expect(input(page)).toHaveValue('')
     await expect(page.getByTestId('canvas-block')).toHaveCount(1)
 
