@@ -21,9 +21,11 @@ test("a line typed for today is previewed, saved, drawn on the canvas and counte
   );
 
   await page.getByTestId("capture-save").click();
-  await expect(page.getByTestId("toast-success")).toContainText(
-    "成功保存 1 条记录！",
-  );
+  await expect(
+    page
+      .getByTestId("toast-success")
+      .filter({ hasText: "成功保存 1 条记录！" }),
+  ).toBeVisible();
   await expect(input(page)).toHaveValue("");
 
   const block = page.getByTestId("canvas-block");
@@ -36,9 +38,11 @@ test("a line typed for today is previewed, saved, drawn on the canvas and counte
   // An overlapping line is refused before any request and the text stays, also after a reload.
   await input(page).fill("10:00-11:00 开会");
   await page.getByTestId("capture-save").click();
-  await expect(page.getByTestId("toast-error")).toContainText(
-    "该时间段已经录入，请不要重复录入",
-  );
+  await expect(
+    page
+      .getByTestId("toast-error")
+      .filter({ hasText: "该时间段已经录入，请不要重复录入" }),
+  ).toBeVisible();
   await expect(input(page)).toHaveValue("10:00-11:00 开会");
   await expect(block).toHaveCount(1);
   await page.reload();
@@ -74,16 +78,23 @@ test("dragging across a gap hands the snapped range to the capture box and recor
   await page.mouse.move(box.x + box.width / 2, y(16 * 60 + 10), { steps: 4 });
   await page.mouse.up();
 
-  await expect(input(page)).toHaveValue("14:00-16:15 ");
+  // The range opens a panel beside it; its times stand in their own fields, not in the text.
+  const entry = page.getByTestId("canvas-entry");
+  await expect(entry).toBeVisible();
+  await expect(entry.getByTestId("capture-time-start")).toHaveValue("14:00");
+  await expect(entry.getByTestId("capture-time-end")).toHaveValue("16:15");
+  await expect(input(page)).toHaveValue("");
   await expect(page.getByTestId("canvas-status")).toHaveText(
     "已选 14:00 – 16:15，在旁边补充内容后保存。",
   );
-  await input(page).press("End");
   await input(page).pressSequentially("写报告 #工作");
   await input(page).press("Enter");
-  await expect(page.getByTestId("toast-success")).toContainText(
-    "成功保存 1 条记录！",
-  );
+  await expect(
+    page
+      .getByTestId("toast-success")
+      .filter({ hasText: "成功保存 1 条记录！" }),
+  ).toBeVisible();
+  await expect(entry).toBeHidden();
   await expect(page.getByTestId("canvas-block")).toContainText("14:00 – 16:15");
 });
 
@@ -104,22 +115,61 @@ test("a save whose reply is lost keeps the draft and asks before sending it agai
   );
   await input(page).fill("08:00-09:00 早会 #工作");
   await page.getByTestId("capture-save").click();
-  await expect(page.getByTestId("toast-error")).toContainText("保存结果待确认");
+  await expect(
+    page.getByTestId("toast-error").filter({ hasText: "保存结果待确认" }),
+  ).toBeVisible();
   await expect(input(page)).toHaveValue("08:00-09:00 早会 #工作");
 
   // After a reload the mark is still there: the next save needs the user's word.
   await page.reload();
   await page.getByTestId("record-date").fill("2026-03-11");
   await expect(input(page)).toHaveValue("08:00-09:00 早会 #工作");
-  let asked = "";
-  page.once("dialog", (dialog) => {
-    asked = dialog.message();
-    void dialog.accept();
-  });
   await page.getByTestId("capture-save").click();
-  await expect(page.getByTestId("toast-success")).toContainText(
-    "成功保存 1 条记录！",
+  const question = page.getByTestId("choice-dialog");
+  await expect(question.getByTestId("choice-message")).toContainText(
+    "上次保存结果待确认",
   );
-  expect(asked).toContain("上次保存结果待确认");
+  await question.getByTestId("choice-confirm").click();
+  await expect(
+    page
+      .getByTestId("toast-success")
+      .filter({ hasText: "成功保存 1 条记录！" }),
+  ).toBeVisible();
   await expect(page.getByTestId("canvas-block")).toHaveCount(1);
+});
+
+test("the entry panel gives the earlier text back on Escape, and an outside press keeps only what was typed", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/app?date=2026-03-12");
+  await expect(page.getByTestId("record-date")).toHaveValue("2026-03-12");
+  await expect(page.getByTestId("canvas-status")).toContainText(
+    "单击留白补整段",
+  );
+  const entry = page.getByTestId("canvas-entry");
+  const gap = page.getByTestId("canvas-gap").first();
+
+  // Escape: the range goes, the earlier draft comes back as it was.
+  await input(page).fill("周末去爬山的想法");
+  await gap.click();
+  await expect(entry).toBeVisible();
+  await expect(input(page)).toHaveValue("周末去爬山的想法");
+  await input(page).press("Escape");
+  await expect(entry).toBeHidden();
+  await expect(input(page)).toHaveValue("周末去爬山的想法");
+
+  // An outside press on a panel that holds only the range leaves the box empty again.
+  await input(page).fill("");
+  await gap.click();
+  await expect(entry).toBeVisible();
+  await page.getByRole("heading", { name: "记一笔" }).click();
+  await expect(entry).toBeHidden();
+  await expect(input(page)).toHaveValue("");
+
+  // Words typed in the panel stay, with their range, after an outside press.
+  await gap.click();
+  await input(page).pressSequentially("散步");
+  await page.getByRole("heading", { name: "记一笔" }).click();
+  await expect(entry).toBeHidden();
+  await expect(input(page)).toHaveValue(/^\d{2}:\d{2}-\d{2}:\d{2} 散步$/);
 });

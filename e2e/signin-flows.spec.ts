@@ -29,11 +29,16 @@ async function wrongAnswer(page: Page): Promise<string> {
   return String(Number(await answerCaptcha(page)) + 1);
 }
 
-async function signInByPassword(page: Page, email: string, password: string) {
+/** Opens the password form and types the address and password; the captcha is left to the caller. */
+async function fillPasswordForm(page: Page, email: string, password: string) {
   await page.goto("/login");
   await page.getByTestId("method-password").click();
   await page.getByTestId("sign-in-email").fill(email);
   await page.getByTestId("sign-in-password").fill(password);
+}
+
+async function signInByPassword(page: Page, email: string, password: string) {
+  await fillPasswordForm(page, email, password);
   await page.getByTestId("captcha-answer").fill(await answerCaptcha(page));
   // Enter in the last field submits the form.
   await page.getByTestId("captcha-answer").press("Enter");
@@ -197,10 +202,7 @@ test.describe("sign-in refusals show their texts", () => {
     request,
   }) => {
     const user = await registerUser(request);
-    await page.goto("/login");
-    await page.getByTestId("method-password").click();
-    await page.getByTestId("sign-in-email").fill(user.email);
-    await page.getByTestId("sign-in-password").fill("not-the-password");
+    await fillPasswordForm(page, user.email, "not-the-password");
     const before = await captchaSource(page);
     await page.getByTestId("captcha-answer").fill(await answerCaptcha(page));
     await page.getByTestId("sign-in-submit").click();
@@ -247,10 +249,7 @@ test.describe("sign-in refusals show their texts", () => {
     request,
   }) => {
     const user = await registerUser(request);
-    await page.goto("/login");
-    await page.getByTestId("method-password").click();
-    await page.getByTestId("sign-in-email").fill(user.email);
-    await page.getByTestId("sign-in-password").fill(user.password);
+    await fillPasswordForm(page, user.email, user.password);
     const before = await captchaSource(page);
     await page.getByTestId("captcha-answer").fill(await wrongAnswer(page));
     await page.getByTestId("captcha-answer").press("Enter");
