@@ -149,6 +149,9 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
   });
   s.set_keep_alive_max_count(1000);
+  // A stop waits for every idle kept-alive connection to time out, so a long timeout
+  // would hold up quitting the app; reconnecting on loopback costs next to nothing.
+  s.set_keep_alive_timeout(1);
   s.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return impl_->preRouting(req, res); });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
