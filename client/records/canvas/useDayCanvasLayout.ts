@@ -55,9 +55,13 @@ export function useDayCanvasLayout(input: DayCanvasLayoutInputs) {
 
   const blocks = computed(() => recordBlocks(input.records(), input.date(), input.zone()))
   const orderedBlocks = computed(() => inAxisOrder(blocks.value, input.order.value))
-  const occupiedSegments = computed<Segment[]>(() =>
-    recordBlocks(input.occupied(), input.date(), input.zone()).map((b) => ({ start: b.start, end: b.end })),
-  )
+  const occupiedSegments = computed<Segment[]>(() => {
+    const occupied = input.occupied()
+    // Without a search the drawn records are all records: their blocks are already worked out.
+    const source =
+      occupied === input.records() ? blocks.value : recordBlocks(occupied, input.date(), input.zone())
+    return source.map((b) => ({ start: b.start, end: b.end }))
+  })
   const folds = computed(() =>
     input.foldsOn.value
       ? dayFolds(blocks.value, occupiedSegments.value).filter((f) => !input.openedFolds.value.has(f.key))
