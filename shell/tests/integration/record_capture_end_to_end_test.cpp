@@ -49,37 +49,49 @@ std::string pageState(const SignedInDesktop& desktop) {
       .dump();
 }
 
-// Keeps a picture of the page when the test ends, also when a step failed,
+// Writes a picture of what the window shows to `name` in the artifact folder
+// and says where; false when none could be written.
+bool keepPicture(const SignedInDesktop& desktop, const std::string& name) {
+  fs::path file = fs::path(VELMORIA_TEST_ARTIFACT_DIR) / name;
+  // Let the last change paint before the picture is taken.
+  testing_support::spinUntil([] { return false; }, std::chrono::milliseconds(800));
+  if (!testing_support::saveSnapshot(desktop.view(), file, kStepDeadline)) return false;
+  std::cout << "picture of the page: " << file.string() << std::endl;
+  return true;
+}
+
+// Keeps a picture of the page by the end of the test, also when a step failed,
 // so that what the user would have seen can be looked at.
 class PictureAtEnd {
  public:
-  PictureAtEnd(const SignedInDesktop& desktop, fs::path file)
-      : desktop_(desktop), file_(std::move(file)) {}
-  ~PictureAtEnd() {
-    // Let the last change paint before the picture is taken.
-    testing_support::spinUntil([] { return false; }, std::chrono::milliseconds(800));
-    if (testing_support::saveSnapshot(desktop_.view(), file_, kStepDeadline)) {
-      std::cout << "record page picture: " << file_.string() << std::endl;
-      testing::Test::RecordProperty("picture", file_.string());
-    } else {
-      ADD_FAILURE() << "no picture of the page could be written to " << file_;
-    }
+  PictureAtEnd(const SignedInDesktop& desktop, std::string name)
+      : desktop_(desktop), name_(std::move(name)) {}
+  ~PictureAtEnd() { take(); }
+  void take() {
+    if (taken_) return;
+    taken_ = true;
+    if (!keepPicture(desktop_, name_)) ADD_FAILURE() << "no picture of the page as " << name_;
   }
 
  private:
   const SignedInDesktop& desktop_;
-  fs::path file_;
+  std::string name_;
+  bool taken_ = false;
 };
 
 TEST(RecordCaptureEndToEnd, ALineTypedOnTheRecordPageIsSavedOnceAndDrawnOnTheDayCanvas) {
   SignedInDesktop desktop("record-capture", kStepDeadline);
   ASSERT_NO_THROW(desktop.start());
-  PictureAtEnd picture(desktop, fs::path(VELMORIA_TEST_ARTIFACT_DIR) / "record-capture-shell.png");
+  // The page as the user sees it once the test is done.
+  PictureAtEnd picture(desktop, "record-capture-shell.png");
 
   // A fresh load of the record page, as after starting the app signed in.
-  ASSERT_TRUE(desktop.evaluate("location.assign('/app')").value("ok", false));
+  // The mark tells the page being left from the new one: the load starts later.
+  ASSERT_TRUE(
+      desktop.evaluate("window.leftBehind = true; location.assign('/app')").value("ok", false));
   ASSERT_TRUE(desktop.waitFor(
-      "const status = document.querySelector('[data-testid=canvas-status]'); "
+      "if (window.leftBehind) return false; const status = "
+      "document.querySelector('[data-testid=canvas-status]'); "
       "const field = document.querySelector('[data-testid=capture-input]'); "
       "return location.pathname === '/app' && !!status && !!field && !field.disabled && "
       "status.textContent.trim() !== '' && !status.textContent.includes('正在读取当天记录')"))
@@ -141,6 +153,14 @@ TEST(RecordCaptureEndToEnd, ALineTypedOnTheRecordPageIsSavedOnceAndDrawnOnTheDay
   EXPECT_EQ(hours, (json{{"ok", true}, {"value", "09:00-10:30"}}))
       << "stored " << record.at("startTime") << " – " << record.at("endTime") << " in "
       << zone.at("value");
+
+  // The canvas scrolls on its own; a second picture shows the block itself.
+  picture.take();
+  ASSERT_TRUE(desktop
+                  .evaluate("document.querySelector('[data-testid=canvas-block]')"
+                            ".scrollIntoView({ block: 'nearest' })")
+                  .value("ok", false));
+  EXPECT_TRUE(keepPicture(desktop, "record-capture-shell-block.png"));
 }
 
 }  // namespace
