@@ -158,7 +158,7 @@ TEST(RecordCaptureEndToEnd, ALineTypedOnTheRecordPageIsSavedOnceAndDrawnOnTheDay
   picture.take();
   ASSERT_TRUE(desktop
                   .evaluate("document.querySelector('[data-testid=canvas-block]')"
-                            ".scrollIntoView({ block: 'nearest' })")
+                            ".scrollIntoView({ block: 'center' })")
                   .value("ok", false));
   EXPECT_TRUE(keepPicture(desktop, "record-capture-shell-block.png"));
 }
