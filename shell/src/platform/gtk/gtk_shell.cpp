@@ -8,6 +8,7 @@
 #include "../../app_identity.h"
 #include "../../commands/shell_commands.h"
 #include "../../navigation_rule.h"
+#include "../../page_languages.h"
 #include "../../page_scripts.h"
 #include "../../url.h"
 #include "dialogs.h"
@@ -128,6 +129,15 @@ bool GtkShell::start(std::string& error) {
 
   webContext_.reset(webkit_web_context_new_with_website_data_manager(dataManager));
   g_object_unref(dataManager);
+
+  // Pages and the webview's own controls (date fields) speak the user's language.
+  std::vector<std::string> localeNames;
+  for (const gchar* const* name = g_get_language_names(); name && *name; ++name) localeNames.emplace_back(*name);
+  std::vector<std::string> languages = pageLanguages(localeNames);
+  std::vector<const gchar*> languageList;
+  for (const auto& language : languages) languageList.push_back(language.c_str());
+  languageList.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(webContext_.get(), languageList.data());
   return true;
 }
 
