@@ -132,10 +132,12 @@ bool GtkShell::start(std::string& error) {
 
   // Pages and the webview's own controls (date fields) speak the user's language.
   std::vector<std::string> localeNames;
-  for (const gchar* const* name = g_get_language_names(); name && *name; ++name) localeNames.emplace_back(*name);
+  for (const gchar* const* name = g_get_language_names(); name && *name; ++name)
+    localeNames.emplace_back(*name);
   std::vector<std::string> languages = pageLanguages(localeNames);
   std::vector<const gchar*> languageList;
-  for (const auto& language : languages) languageList.push_back(language.c_str());
+  for (const auto& language : languages)
+    languageList.push_back(language.c_str());
   languageList.push_back(nullptr);
   webkit_web_context_set_preferred_languages(webContext_.get(), languageList.data());
   return true;
