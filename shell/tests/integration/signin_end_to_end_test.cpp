@@ -17,9 +17,10 @@
 
 #include "context_builder.h"
 #include "embedded_service.h"
-#include "platform/gtk/glib_ptr.h"
 #include "page_driver.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_shell.h"
+#include "signed_in_desktop.h"
 
 namespace velmoria::shell::gtk {
 namespace {
@@ -27,6 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_support::Clock;
+
+using testing_support::Account;
+using testing_support::registerThroughTheService;
+using testing_support::solveCaptcha;
+using testing_support::typeInto;
 
 constexpr auto kStepDeadline = std::chrono::seconds(30);
 
@@ -39,111 +45,12 @@ json evaluate(WebKitWebView* view, const std::string& body) {
   return testing_support::evaluateInPage(view, body, kStepDeadline);
 }
 
-// Polls `body` in the page until it answers true.
-bool waitInPage(WebKitWebView* view, const std::string& body, Clock::duration limit = kStepDeadline) {
-  auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    if (evaluate(view, body) == json{{"ok", true}, {"value", true}}) return true;
-    spinUntil([] { return false; }, std::chrono::milliseconds(150));
-  }
-  return false;
-}
-
-// One call to the local service; the data of a successful envelope.
-json callService(httplib::Client& client, const std::string& method, const std::string& path,
-                 const json& body = nullptr) {
-  auto response = method == "GET"
-                      ? client.Get(path)
-                      : client.Post(path, body.dump(), "application/json");
-  if (!response) throw std::runtime_error(method + " " + path + ": no answer");
-  json envelope = json::parse(response->body, nullptr, false);
-  if (response->status != 200 || !envelope.is_object() || !envelope.value("success", false))
-    throw std::runtime_error(method + " " + path + " answered " + std::to_string(response->status) +
-                             ": " + response->body);
-  return envelope.value("data", json());
-}
-
-// The arithmetic question is spread over the <text> elements of the picture.
-int solveCaptcha(const std::string& svg) {
-  static const std::regex text(R"(<text[^>]*>([^<]*)</text>)");
-  std::string question;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
-       ++it)
-    question += (*it)[1].str();
-  std::smatch found;
-  static const std::regex shape(R"(^(\d+)(\+|-|×|x|\*)(\d+)=)");
-  if (!std::regex_search(question, found, shape))
-    throw std::runtime_error("unreadable captcha question: " + question);
-  int a = std::stoi(found[1]), b = std::stoi(found[3]);
-  std::string op = found[2];
-  return op == "+" ? a + b : op == "-" ? a - b : a * b;
-}
-
-std::string readMailFor(const fs::path& outbox, const std::string& email) {
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(outbox, ignored)) {
-      if (entry.path().filename().string().find(email) == std::string::npos) continue;
-      std::ifstream in(entry.path());
-      return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  throw std::runtime_error("no mail for " + email + " in " + outbox.string());
-}
-
-struct Account {
-  std::string email;
-  std::string password;
-};
-
-Account registerThroughTheService(const fs::path& dataDir) {
-  httplib::Client client("127.0.0.1", kLocalServicePort);
-  client.set_read_timeout(10);
-  Account account{"returning-user@example.com", "velmoria-pass-1"};
-  callService(client, "POST", "/api/auth/pre-register", {{"email", account.email}});
-  std::string mail = readMailFor(dataDir / "outbox", account.email);
-  std::smatch token;
-  if (!std::regex_search(mail, token, std::regex(R"(verify-email\?token=([A-Za-z0-9_-]+))")))
-    throw std::runtime_error("no verification link in: " + mail);
-  callService(client, "GET", "/api/auth/verify-email?token=" + token[1].str());
-  json captcha = callService(client, "GET", "/api/captcha/generate");
-  callService(client, "POST", "/api/auth/complete-registration",
-              {{"email", account.email},
-               {"nickname", "回家的舟"},
-               {"password", account.password},
-               {"captchaId", captcha.at("captchaId")},
-               {"captchaAnswer", std::to_string(solveCaptcha(captcha.at("captchaSvg")))}});
-  return account;
+bool waitInPage(WebKitWebView* view, const std::string& body) {
+  return testing_support::waitInPage(view, body, kStepDeadline);
 }
 
 bool saveSnapshot(WebKitWebView* view, const fs::path& file) {
-  struct Outcome {
-    bool done = false;
-    cairo_surface_t* surface = nullptr;
-  } outcome;
-  webkit_web_view_get_snapshot(
-      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* out = static_cast<Outcome*>(data);
-        out->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        out->done = true;
-      },
-      &outcome);
-  if (!spinUntil([&] { return outcome.done; }) || !outcome.surface) return false;
-  fs::create_directories(file.parent_path());
-  bool written = cairo_surface_write_to_png(outcome.surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(outcome.surface);
-  return written;
-}
-
-// Sets a field the way typing does, so the client's bindings see the value.
-std::string typeInto(const std::string& testId, const std::string& text) {
-  return "{ const field = document.querySelector('[data-testid=" + testId +
-         "]'); if (!field) throw new Error('no field " + testId +
-         "'); field.focus(); field.value = " + json(text).dump() +
-         "; field.dispatchEvent(new Event('input', { bubbles: true })); }";
+  return testing_support::saveSnapshot(view, file, kStepDeadline);
 }
 
 TEST(SignInEndToEnd, PasswordSignInOnTheSignInPageLandsOnTheAppFrame) {
@@ -202,17 +109,19 @@ TEST(SignInEndToEnd, PasswordSignInOnTheSignInPageLandsOnTheAppFrame) {
                          "return /^data:image\\/svg\\+xml/.test(document.querySelector("
                          "'[data-testid=captcha-image] img')?.getAttribute('src') ?? '')"))
       << "no captcha picture on the sign-in page";
-  json source = evaluate(view,
-                         "const src = document.querySelector('[data-testid=captcha-image] img')"
-                         ".getAttribute('src'); const data = src.slice(src.indexOf(',') + 1); "
-                         "return /;base64,/.test(src) ? "
-                         "new TextDecoder().decode(Uint8Array.from(atob(data), c => c.charCodeAt(0)))"
-                         " : decodeURIComponent(data)");
+  json source =
+      evaluate(view,
+               "const src = document.querySelector('[data-testid=captcha-image] img')"
+               ".getAttribute('src'); const data = src.slice(src.indexOf(',') + 1); "
+               "return /;base64,/.test(src) ? "
+               "new TextDecoder().decode(Uint8Array.from(atob(data), c => c.charCodeAt(0)))"
+               " : decodeURIComponent(data)");
   ASSERT_TRUE(source.value("ok", false)) << source.dump();
   int answer = 0;
   ASSERT_NO_THROW(answer = solveCaptcha(source.at("value").get<std::string>()));
-  json submitted = evaluate(view, typeInto("captcha-answer", std::to_string(answer)) +
-                                      "document.querySelector('[data-testid=sign-in-submit]').click()");
+  json submitted =
+      evaluate(view, typeInto("captcha-answer", std::to_string(answer)) +
+                         "document.querySelector('[data-testid=sign-in-submit]').click()");
   ASSERT_TRUE(submitted.value("ok", false)) << submitted.dump();
 
   bool landed = waitInPage(view,
@@ -225,8 +134,9 @@ TEST(SignInEndToEnd, PasswordSignInOnTheSignInPageLandsOnTheAppFrame) {
   fs::path picture = fs::path(VELMORIA_TEST_OUTPUT_DIR) / "signin-end-to-end.png";
   EXPECT_TRUE(saveSnapshot(view, picture)) << picture;
   EXPECT_TRUE(landed) << "page ended on "
-                      << evaluate(view, "return location.pathname + ' ' + "
-                                        "(document.querySelector('[role=alert]')?.textContent ?? '')")
+                      << evaluate(view,
+                                  "return location.pathname + ' ' + "
+                                  "(document.querySelector('[role=alert]')?.textContent ?? '')")
                              .dump();
 
   service.stop();
