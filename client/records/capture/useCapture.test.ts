@@ -479,6 +479,17 @@ describe('learning new tags', () => {
     expect(useAuthStore().user?.settings?.customTags).toEqual(['学习', '工作/周报', '阅读/小说', '阅读'])
   })
 
+  it('keeps a tag another window added to the library since this one loaded it', async () => {
+    const { capture, req } = typed('09:00-10:00 跑步 #运动')
+    service.user = {
+      ...service.user,
+      settings: { ...service.user.settings, customTags: ['学习', '工作/周报', '旅行'] },
+    }
+    await capture.save(req)
+    await vi.waitFor(() => expect(service.profileUpdates).toHaveLength(1))
+    expect(service.profileUpdates[0].settings?.customTags).toEqual(['学习', '工作/周报', '旅行', '运动'])
+  })
+
   it('learns nothing when every tag is known', async () => {
     const { capture, req } = typed('09:00-10:00 读书 #学习')
     await capture.save(req)

@@ -208,13 +208,18 @@ export function useCapture(options: CaptureOptions) {
 
   /** Adds the entries' new tags to the library in the background; a failure only skips the notice. */
   function learnNewTags(rows: readonly PreviewRow[], started: ReturnType<typeof session.capture>): void {
-    const current = library.value
-    const learned = learnedTags(newTagPaths(rows, current), current)
-    if (learned.length === 0) return
-    const settings = settingsOf(auth.user)
-    const interval = settings.reminderInterval
-    void auth
-      .updateProfile({
+    const paths = newTagPaths(rows, library.value)
+    if (learnedTags(paths, library.value).length === 0) return
+    void (async () => {
+      // The list is written whole: read it fresh first, so tags another window added meanwhile stay.
+      await auth.fetchProfile().catch(() => undefined)
+      if (!session.isCurrent(started)) return
+      const current = library.value
+      const learned = learnedTags(paths, current)
+      if (learned.length === 0) return
+      const settings = settingsOf(auth.user)
+      const interval = settings.reminderInterval
+      const user = await auth.updateProfile({
         settings: {
           darkMode: flag(settings.darkMode, false),
           autoSave: flag(settings.autoSave, true),
@@ -223,16 +228,14 @@ export function useCapture(options: CaptureOptions) {
           customTags: [...current, ...learned],
         },
       })
-      .then(async (user) => {
-        if (!user || !session.isCurrent(started)) return
-        await auth.fetchProfile()
-        if (session.isCurrent(started)) {
-          toast.success(t('recordPage.capture.learnedTags', { tags: learned.join(', ') }))
-        }
-      })
-      .catch(() => {
-        /* the records do not depend on it; the tags are offered again next time */
-      })
+      if (!user || !session.isCurrent(started)) return
+      await auth.fetchProfile()
+      if (session.isCurrent(started)) {
+        toast.success(t('recordPage.capture.learnedTags', { tags: learned.join(', ') }))
+      }
+    })().catch(() => {
+      /* the records do not depend on it; the tags are offered again next time */
+    })
   }
 
   /** The linked todo as the service has it now, for its tags and status. */
