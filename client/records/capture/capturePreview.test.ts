@@ -31,7 +31,7 @@ describe('capture preview', () => {
       'save',
     ],
     ['free text', '今天上午读了书', { key: 'freeText' }, 'freeText'],
-    ['only a start time', '09:00 写作', { key: 'openStart' }, 'cannotSave'],
+    ['only a start time', '09:00 写作', { key: 'openStart' }, 'save'],
   ])('summarises %s', (_name, text, summary, button) => {
     const p = preview(text)
     expect(summaryOf(p)).toEqual(summary)

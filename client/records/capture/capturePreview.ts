@@ -105,6 +105,8 @@ export type SaveButtonKey = 'saving' | 'save' | 'freeText' | 'cannotSave' | 'emp
 export function saveButtonKey(text: string, preview: CapturePreview, saving: boolean): SaveButtonKey {
   if (saving) return 'saving'
   if (preview.ready.length > 0) return 'save'
+  // A start time with words starts the record "in progress": saving works, so the button says so.
+  if (preview.openStart && preview.rows[0].result.content.trim() !== '') return 'save'
   if (preview.freeText) return 'freeText'
   return text.trim() ? 'cannotSave' : 'empty'
 }
