@@ -30,6 +30,8 @@ test("a line typed for today is previewed, saved, drawn on the canvas and counte
 
   const block = page.getByTestId("canvas-block");
   await expect(block).toHaveCount(1);
+  // Wherever the canvas stood (it opens on the current time), the new record is brought into sight.
+  await expect(block).toBeInViewport();
   await expect(block).toContainText("读书");
   await expect(block).toContainText("09:00 – 10:30");
   await expect(page.getByTestId("summary-total")).toHaveText("1h 30m");

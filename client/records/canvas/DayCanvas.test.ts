@@ -280,6 +280,21 @@ describe('scrolling on its own', () => {
     expect(scrolled).toEqual(['canvas-block'])
   })
 
+  it('brings a record just saved into view once it is drawn, and only once', async () => {
+    const scrolled = watchScrolls()
+    const { canvas } = await mountCanvas({ records: [record(1, '08:00', '09:00')], revealId: 7 })
+    await nextTick()
+    expect(scrolled).toEqual([])
+    // The day reloads with the new record: now it can be shown.
+    await canvas.setProps({ records: [record(1, '08:00', '09:00'), record(7, '20:00', '21:00')] })
+    await nextTick()
+    await nextTick()
+    expect(scrolled).toEqual(['canvas-block'])
+    await canvas.setProps({ records: [record(7, '20:00', '21:00')] })
+    await nextTick()
+    expect(scrolled).toEqual(['canvas-block'])
+  })
+
   it('centres the current time once the page is laid out, and only once', async () => {
     vi.useFakeTimers({ toFake: ['Date'] })
     vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
