@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -136,6 +140,20 @@ inline bool saveSnapshot(WebKitWebView* view, const std::filesystem::path& file,
   if (!spinUntil([&] { return outcome->done; }, limit) || !outcome->surface) return false;
   std::filesystem::create_directories(file.parent_path());
   return cairo_surface_write_to_png(outcome->surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// The body of a window-test program's main: GTK needs a display, and a hung webview
+// or service must not hold the suite, so the program ends itself after `limitSeconds`.
+inline int runWindowTests(int argc, char** argv, unsigned limitSeconds) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!testing::GTEST_FLAG(list_tests)) {
+    if (!gtk_init_check(&argc, &argv)) {
+      std::fputs("no display: run these tests through scripts/with-display.sh\n", stderr);
+      return 1;
+    }
+    alarm(limitSeconds);
+  }
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace velmoria::shell::gtk::testing_support

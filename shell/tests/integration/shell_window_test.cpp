@@ -281,14 +281,5 @@ TEST_F(ShellWindowsWithLocalService, PagesDefaultToTheLocalServiceUnlessChosenOt
 }  // namespace velmoria::shell::gtk
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!testing::GTEST_FLAG(list_tests)) {
-    if (!gtk_init_check(&argc, &argv)) {
-      std::fputs("no display: run these tests through scripts/with-display.sh\n", stderr);
-      return 1;
-    }
-    // A hung webview must not hold the suite: end well before CTest's limit.
-    alarm(40);
-  }
-  return RUN_ALL_TESTS();
+  return velmoria::shell::gtk::testing_support::runWindowTests(argc, argv, 40);
 }

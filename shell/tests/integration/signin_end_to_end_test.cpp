@@ -147,14 +147,5 @@ TEST(SignInEndToEnd, PasswordSignInOnTheSignInPageLandsOnTheAppFrame) {
 }  // namespace velmoria::shell::gtk
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!testing::GTEST_FLAG(list_tests)) {
-    if (!gtk_init_check(&argc, &argv)) {
-      std::fputs("no display: run this test through scripts/with-display.sh\n", stderr);
-      return 1;
-    }
-    // A hung webview or service must not hold the suite: end before CTest's limit.
-    alarm(150);
-  }
-  return RUN_ALL_TESTS();
+  return velmoria::shell::gtk::testing_support::runWindowTests(argc, argv, 150);
 }
