@@ -10,6 +10,8 @@ function bearer(token: string | undefined) {
 export const authApi = {
   login: (credentials: LoginCredentials): Promise<ApiEnvelope<SessionData>> =>
     apiClient.post('/auth/login', credentials),
+  /** Ends the session of `token` on the service; the token is named, never read from storage. */
+  logout: (token: string) => apiClient.post('/auth/logout', {}, bearer(token)),
   getMe: (): Promise<ApiEnvelope<{ user: User }>> => apiClient.get('/auth/me'),
   /** `token` pins the save to the account that started it. */
   updateProfile: (changes: Partial<User>, token?: string): Promise<ApiEnvelope<{ user: User }>> =>

@@ -2,6 +2,7 @@ import { http, HttpResponse } from 'msw'
 import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import { TOKEN_EXPIRED_EVENT } from '@/core/api/windowEvents'
 import type { User } from './types'
 import { useAuthStore } from './store'
 
@@ -11,6 +12,10 @@ const bob: User = { id: 2, email: 'bob@example.com', nickname: 'Bob', settings: 
 const tokens: Record<string, User> = { 'tok-alice': alice, 'tok-bob': bob }
 
 const requests: string[] = []
+/** The Authorization header of every sign-out request, in order. */
+const signOuts: (string | null)[] = []
+/** How the service answers a sign-out; a test may make it fail. */
+let signOutReply: () => Response | Promise<Response> = () => HttpResponse.json({ success: true })
 /** Replies held back until the test releases them, to reorder completion. */
 const held: (() => void)[] = []
 let holdReplies = false
@@ -40,6 +45,11 @@ const server = setupServer(
     const user = [alice, bob].find((candidate) => candidate.email === email)
     if (!user || password !== 'secret1') return HttpResponse.json({ success: false }, { status: 401 })
     return HttpResponse.json({ success: true, data: { user, token: `tok-${user.nickname!.toLowerCase()}` } })
+  }),
+  http.post(`${BASE}/auth/logout`, async ({ request }) => {
+    signOuts.push(request.headers.get('authorization'))
+    await maybeHold()
+    return signOutReply()
   }),
   http.get(`${BASE}/auth/me`, async ({ request }) => {
     await maybeHold()
@@ -86,6 +96,8 @@ afterAll(() => server.close())
 beforeEach(() => {
   localStorage.clear()
   requests.length = 0
+  signOuts.length = 0
+  signOutReply = () => HttpResponse.json({ success: true })
   held.length = 0
   holdReplies = false
   setActivePinia(createPinia())
@@ -183,6 +195,65 @@ describe('signing in, out and switching', () => {
     await auth.fetchProfile()
     expect(auth.isAuthenticated).toBe(false)
     expect(localStorage.getItem('auth_token')).toBeNull()
+  })
+})
+
+describe('signing out ends the session on the service', () => {
+  it('sends the token that was current, and the sign-out is complete before the service answers', async () => {
+    storeSession('tok-alice', alice)
+    const auth = useAuthStore()
+    auth.initAuth()
+    holdReplies = true
+    auth.logout()
+    expect([auth.isAuthenticated, localStorage.getItem('auth_token')]).toEqual([false, null])
+    await settle()
+    expect(signOuts).toEqual(['Bearer tok-alice'])
+    held.splice(0).forEach((release) => release())
+    await settle()
+  })
+
+  it('signed out already, it sends nothing', async () => {
+    useAuthStore().logout()
+    await settle()
+    expect(signOuts).toEqual([])
+  })
+
+  it.each([
+    ['refuses the token as expired', () => HttpResponse.json({ success: false }, { status: 401 })],
+    ['fails', () => HttpResponse.json({ success: false }, { status: 500 })],
+    ['cannot be reached', () => HttpResponse.error()],
+  ])('when the service %s, nothing is raised and no expiry is announced', async (_name, answer) => {
+    signOutReply = answer
+    const expiries: Event[] = []
+    const count = (event: Event) => expiries.push(event)
+    window.addEventListener(TOKEN_EXPIRED_EVENT, count)
+    try {
+      storeSession('tok-alice', alice)
+      const auth = useAuthStore()
+      auth.initAuth()
+      expect(() => auth.logout()).not.toThrow()
+      await settle()
+      expect(signOuts).toEqual(['Bearer tok-alice'])
+      expect(expiries).toEqual([])
+      expect(auth.isAuthenticated).toBe(false)
+    } finally {
+      window.removeEventListener(TOKEN_EXPIRED_EVENT, count)
+    }
+  })
+
+  it('a sign-out answered after the next sign-in leaves the new session alone', async () => {
+    storeSession('tok-alice', alice)
+    const auth = useAuthStore()
+    auth.initAuth()
+    signOutReply = () => HttpResponse.json({ success: false }, { status: 401 })
+    holdReplies = true
+    auth.logout()
+    await settle()
+    holdReplies = false
+    await auth.login({ email: bob.email, password: 'secret1', captchaId: 'c', captchaAnswer: '1' })
+    held.splice(0).forEach((release) => release())
+    await settle()
+    expect([auth.user?.id, auth.token, localStorage.getItem('auth_token')]).toEqual([2, 'tok-bob', 'tok-bob'])
   })
 })
 

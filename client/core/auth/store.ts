@@ -265,10 +265,14 @@ export const useAuthStore = defineStore('auth', () => {
   }
 
   function logout(): void {
+    const endedToken = token.value
     user.value = null
     token.value = null
     error.value = null
     clearSession()
+    // Sent after the stored token is gone, so a refusal (a token already expired) is not taken
+    // for this session's expiry; nobody waits for it.
+    if (endedToken) authApi.logout(endedToken).catch(() => undefined)
   }
 
   function clearError(): void {
