@@ -1,6 +1,15 @@
 import { apiClient } from '@/core/api/apiClient'
 import type { ApiEnvelope } from '@/core/api/types'
-import type { Captcha, CreateTagReply, LoginCredentials, SessionData, User } from './types'
+import type {
+  Captcha,
+  CreateTagReply,
+  EmailVerificationReply,
+  LoginCredentials,
+  RegistrationMailReply,
+  RegistrationRequest,
+  SessionData,
+  User,
+} from './types'
 
 function bearer(token: string | undefined) {
   return token ? { headers: { Authorization: `Bearer ${token}` } } : undefined
@@ -35,18 +44,20 @@ export const authApi = {
     newPassword: string
     confirmPassword: string
   }): Promise<ApiEnvelope<{ message?: string }>> => apiClient.post('/auth/reset-password', body),
-  verifyEmail: (token: string) => apiClient.get('/auth/verify-email', { params: { token } }),
-  resendEmailVerification: (email: string) => apiClient.post('/auth/resend-email-verification', { email }),
-  preRegister: (email: string) => apiClient.post('/auth/pre-register', { email }),
-  checkEmailVerification: (email: string): Promise<ApiEnvelope<{ emailVerified: boolean }>> =>
-    apiClient.get(`/auth/check-email-verification?email=${encodeURIComponent(email)}`),
-  completeRegistration: (body: {
-    email: string
-    nickname: string
-    password: string
-    captchaId: string
-    captchaAnswer: string
-  }): Promise<ApiEnvelope<SessionData>> => apiClient.post('/auth/complete-registration', body),
+  verifyEmail: (token: string): Promise<ApiEnvelope<EmailVerificationReply>> =>
+    apiClient.get('/auth/verify-email', { params: { token } }),
+  resendEmailVerification: (email: string): Promise<ApiEnvelope<RegistrationMailReply>> =>
+    apiClient.post('/auth/resend-email-verification', { email }),
+  preRegister: (email: string): Promise<ApiEnvelope<RegistrationMailReply>> =>
+    apiClient.post('/auth/pre-register', { email }),
+  /** Verified only for the holder of the address's current ticket. */
+  checkEmailVerification: (email: string, ticket: string): Promise<ApiEnvelope<{ emailVerified: boolean }>> =>
+    apiClient.get(
+      `/auth/check-email-verification?email=${encodeURIComponent(email)}` +
+        (ticket ? `&ticket=${encodeURIComponent(ticket)}` : ''),
+    ),
+  completeRegistration: (body: RegistrationRequest): Promise<ApiEnvelope<SessionData>> =>
+    apiClient.post('/auth/complete-registration', body),
   sendLoginCode: (email: string) => apiClient.post('/auth/send-login-code', { email }),
   loginWithCode: (
     email: string,

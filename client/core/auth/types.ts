@@ -49,3 +49,24 @@ export interface Captcha {
   captchaId: string
   captchaSvg: string
 }
+
+/** The reply to a verification mail; only the holder of its ticket may finish registering. */
+export interface RegistrationMailReply {
+  registrationTicket?: string
+  [key: string]: unknown
+}
+
+export interface RegistrationRequest {
+  email: string
+  nickname: string
+  password: string
+  captchaId: string
+  captchaAnswer: string
+  /** The ticket of the newest verification mail, or the token of its link. */
+  registrationTicket: string
+}
+
+export interface EmailVerificationReply {
+  email?: string
+  emailVerified?: boolean
+}

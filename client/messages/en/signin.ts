@@ -81,6 +81,7 @@ export default {
     tokenExpired: 'This verification link has expired or is invalid. Please send a new verification email.',
     verifyError: 'Verification failed. Please try again later.',
     closeTab: 'Got it, close this page',
+    continueHere: 'Continue signing up in this browser',
     closeManually: 'Please close this tab yourself and go back to the sign-up page to continue.',
     failedTitle: 'Verification not completed',
     resend: 'Resend verification email',

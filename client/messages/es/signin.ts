@@ -81,6 +81,7 @@ export default {
     tokenExpired: 'El enlace de verificación caducó o no es válido. Envía un nuevo correo de verificación.',
     verifyError: 'La verificación falló. Inténtalo más tarde.',
     closeTab: 'Entendido, cerrar esta página',
+    continueHere: 'Continuar el registro en este navegador',
     closeManually: 'Cierra esta pestaña y vuelve a la página de registro para continuar.',
     failedTitle: 'Verificación no completada',
     resend: 'Reenviar correo de verificación',

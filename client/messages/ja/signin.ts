@@ -81,6 +81,7 @@ export default {
     tokenExpired: '確認リンクの有効期限が切れているか、無効です。確認メールを再送信してください。',
     verifyError: '確認できませんでした。しばらくしてからもう一度お試しください。',
     closeTab: 'わかりました。このページを閉じる',
+    continueHere: 'このブラウザで登録を続ける',
     closeManually: 'このタブを手動で閉じ、登録ページに戻って続けてください。',
     failedTitle: '確認が完了していません',
     resend: '確認メールを再送信',

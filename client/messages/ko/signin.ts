@@ -81,6 +81,7 @@ export default {
     tokenExpired: '인증 링크가 만료되었거나 올바르지 않습니다. 인증 메일을 다시 보내 주세요.',
     verifyError: '인증에 실패했습니다. 잠시 후 다시 시도해 주세요.',
     closeTab: '확인, 이 페이지 닫기',
+    continueHere: '이 브라우저에서 가입 계속하기',
     closeManually: '이 탭을 직접 닫고 가입 페이지로 돌아가 계속해 주세요.',
     failedTitle: '인증이 완료되지 않았습니다',
     resend: '인증 메일 다시 보내기',

@@ -81,6 +81,7 @@ export default {
     tokenExpired: '验证链接已过期或无效，请重新发送验证邮件',
     verifyError: '验证失败，请稍后再试',
     closeTab: '我知道了，关闭此页面',
+    continueHere: '在此浏览器继续注册',
     closeManually: '请手动关闭此标签页，然后返回注册页面继续操作',
     failedTitle: '验证未完成',
     resend: '重新发送验证邮件',

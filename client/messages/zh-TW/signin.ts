@@ -81,6 +81,7 @@ export default {
     tokenExpired: '驗證連結已過期或無效，請重新發送驗證郵件',
     verifyError: '驗證失敗，請稍後再試',
     closeTab: '我知道了，關閉此頁面',
+    continueHere: '在此瀏覽器繼續註冊',
     closeManually: '請手動關閉此分頁，然後返回註冊頁面繼續操作',
     failedTitle: '驗證未完成',
     resend: '重新發送驗證郵件',

@@ -6,6 +6,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { ApiError } from '@/core/api/errorSanitizer'
 import { authApi } from '@/core/auth/api'
 import { toastQueue } from '@/core/toast'
+import { readRegistrationTicket } from '../registrationTicket'
 import { useRegistrationWizard } from './useRegistrationWizard'
 import { POLL_INTERVAL_MS } from './useVerificationPolling'
 
@@ -55,6 +56,7 @@ describe('registration wizard', () => {
     vi.clearAllMocks()
     setActivePinia(createPinia())
     localStorage.clear()
+    sessionStorage.clear()
     toastQueue.splice(0)
     vi.useFakeTimers()
     verified = false
@@ -124,7 +126,7 @@ describe('registration wizard', () => {
 
   it('a wrong captcha answer shows its text and a new, empty captcha; then the account is made', async () => {
     const wizard = await mountWizard()
-    wizard.arriveVerified('new@b.co')
+    wizard.arriveVerified('new@b.co', 'link-token')
     await vi.runOnlyPendingTimersAsync()
     Object.assign(wizard.form, {
       nickname: '舟',
@@ -148,9 +150,85 @@ describe('registration wizard', () => {
       password: 'secret1',
       captchaId: 'c2',
       captchaAnswer: '5',
+      registrationTicket: 'link-token',
     })
     expect(wizard.step.value).toBe(3)
     const saved = JSON.parse(localStorage.getItem('saved_accounts') ?? '[]')
     expect(saved.map((entry: { token: string }) => entry.token)).toEqual(['tok'])
+  })
+
+  describe('the ticket of the verification mail', () => {
+    let mailed = 0
+
+    beforeEach(() => {
+      mailed = 0
+      const mail = async () => ({ success: true, data: { registrationTicket: `ticket-${++mailed}` } })
+      api.preRegister.mockImplementation(mail)
+      api.resendEmailVerification.mockImplementation(mail)
+      api.completeRegistration.mockResolvedValue({ success: true, data: { token: 'tok', user } })
+    })
+
+    async function fillAccount(wizard: ReturnType<typeof useRegistrationWizard>) {
+      await vi.runOnlyPendingTimersAsync()
+      Object.assign(wizard.form, {
+        nickname: '舟',
+        password: 'secret1',
+        confirmPassword: 'secret1',
+        captchaAnswer: '4',
+      })
+      await wizard.completeRegistration()
+    }
+
+    const ticketsOfChecks = () => api.checkEmailVerification.mock.calls.map(([, ticket]) => ticket)
+    const ticketOfAccount = () => api.completeRegistration.mock.lastCall?.[0].registrationTicket
+
+    it('goes with every poll, the manual check and the account, and is forgotten once the account exists', async () => {
+      const wizard = await mountWizard()
+      await wizard.sendVerification()
+      await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS)
+      await wizard.checkVerification(true)
+      expect(api.checkEmailVerification.mock.calls.map(([email]) => email)).toEqual(Array(3).fill('new@b.co'))
+      expect(ticketsOfChecks()).toEqual(['ticket-1', 'ticket-1', 'ticket-1'])
+
+      verified = true
+      await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS)
+      expect(wizard.step.value).toBe(2)
+      await fillAccount(wizard)
+      expect(ticketOfAccount()).toBe('ticket-1')
+      expect(wizard.step.value).toBe(3)
+      expect(readRegistrationTicket('new@b.co')).toBe('')
+    })
+
+    it('a new mail replaces it: the older ticket is no longer sent', async () => {
+      const wizard = await mountWizard()
+      await wizard.sendVerification()
+      await wizard.resend()
+      await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS)
+      expect(ticketsOfChecks()).toEqual(['ticket-1', 'ticket-2', 'ticket-2'])
+      verified = true
+      await wizard.checkVerification(true)
+      await fillAccount(wizard)
+      expect(ticketOfAccount()).toBe('ticket-2')
+    })
+
+    it.each([
+      [
+        'the ticket of the link in the address wins over the stored one',
+        'new@b.co',
+        'link-token',
+        'link-token',
+      ],
+      ["without one, this tab's ticket of that address is used", ' NEW@b.co ', '', 'ticket-1'],
+      ['another address has no ticket to send', 'other@b.co', '', ''],
+    ])('after a reload, %s', async (_name, address, linkTicket, sent) => {
+      const before = await mountWizard()
+      await before.sendVerification()
+      before.editEmail()
+
+      const wizard = await mountWizard(address)
+      wizard.arriveVerified(address, linkTicket)
+      await fillAccount(wizard)
+      expect(ticketOfAccount()).toBe(sent)
+    })
   })
 })

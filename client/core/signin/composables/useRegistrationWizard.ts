@@ -5,6 +5,13 @@ import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
 import { serviceText, statusOf } from '../failures'
+import {
+  forgetRegistrationTicket,
+  normalisedEmail,
+  readRegistrationTicket,
+  saveRegistrationTicket,
+  ticketOfReply,
+} from '../registrationTicket'
 import { canCompleteRegistration, emailProblem, refusal } from '../rules'
 import { useCaptcha } from './useCaptcha'
 import { useVerificationPolling } from './useVerificationPolling'
@@ -34,6 +41,19 @@ export function useRegistrationWizard(initialEmail: string) {
   const { captcha, imageUrl: captchaImage, loaded: captchaLoaded, load } = useCaptcha()
   const polling = useVerificationPolling(() => checkVerification(false))
   const canComplete = computed(() => canCompleteRegistration(form, captchaLoaded.value))
+  // The ticket of the newest mail and the address it belongs to; storage is only the fallback
+  // for a reloaded page.
+  const ticket = { email: '', value: '' }
+
+  function keepTicket(email: string, value: string): void {
+    ticket.email = normalisedEmail(email)
+    ticket.value = value
+    saveRegistrationTicket(email, value)
+  }
+
+  function ticketFor(email: string): string {
+    return normalisedEmail(email) === ticket.email ? ticket.value : readRegistrationTicket(email)
+  }
 
   async function refreshCaptcha(): Promise<void> {
     form.captchaAnswer = ''
@@ -54,7 +74,7 @@ export function useRegistrationWizard(initialEmail: string) {
     const email = form.email.trim()
     if (manual) checking.value = true
     try {
-      const body = await authApi.checkEmailVerification(email)
+      const body = await authApi.checkEmailVerification(email, ticketFor(email))
       if (!body.success) throw refusal(body, t('interface202610.verifyFailed'))
       // The address may have been changed meanwhile; a reply for another one says nothing.
       if (email !== form.email.trim() || step.value !== 1) return
@@ -73,9 +93,11 @@ export function useRegistrationWizard(initialEmail: string) {
     errors[1] = problem ? t(problem) : ''
     if (problem || sending.value) return
     sending.value = true
+    const email = form.email.trim()
     try {
-      const body = await authApi.preRegister(form.email.trim())
+      const body = await authApi.preRegister(email)
       if (!body.success) throw refusal(body, t('auth.sendFailed'))
+      keepTicket(email, ticketOfReply(body.data))
       sent.value = true
       toast.success(t('interface202610.emailSent'))
       polling.start()
@@ -93,9 +115,11 @@ export function useRegistrationWizard(initialEmail: string) {
   async function resend(): Promise<void> {
     if (resending.value) return
     resending.value = true
+    const email = form.email.trim()
     try {
-      const body = await authApi.resendEmailVerification(form.email.trim())
+      const body = await authApi.resendEmailVerification(email)
       if (!body.success) throw refusal(body, t('auth.sendFailed'))
+      keepTicket(email, ticketOfReply(body.data))
       toast.success(t('auth.verificationEmailResent'))
       polling.start()
     } catch {
@@ -120,15 +144,18 @@ export function useRegistrationWizard(initialEmail: string) {
     }
     if (submitting.value) return
     submitting.value = true
+    const email = form.email.trim()
     try {
       const body = await authApi.completeRegistration({
-        email: form.email.trim(),
+        email,
         nickname: form.nickname.trim(),
         password: form.password,
         captchaId: captcha.id,
         captchaAnswer: form.captchaAnswer.trim(),
+        registrationTicket: ticketFor(email),
       })
       if (!body.success || !body.data) throw refusal(body, t('interface202610.registerFailed'))
+      forgetRegistrationTicket(email)
       await auth.setToken(body.data.token)
       // Saves the session with its account-list entry even if the profile reload failed.
       auth.setUser(body.data.user)
@@ -153,8 +180,12 @@ export function useRegistrationWizard(initialEmail: string) {
     errors[2] = ''
   }
 
-  /** Arriving from the verification link's return address skips straight to the account step. */
-  function arriveVerified(email: string): void {
+  /**
+   * Arriving from the verification link's return address skips straight to the account step;
+   * the address may carry the ticket (the link's own token), else this tab's stored one is used.
+   */
+  function arriveVerified(email: string, linkTicket = ''): void {
+    if (linkTicket) keepTicket(email, linkTicket)
     form.email = email
     sent.value = true
     moveToAccountStep()

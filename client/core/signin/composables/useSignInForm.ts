@@ -5,6 +5,7 @@ import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
 import { serviceText, statusOf } from '../failures'
+import { saveRegistrationTicket, ticketOfReply } from '../registrationTicket'
 import { codeSignInProblem, emailProblem, passwordSignInProblem, refusal } from '../rules'
 import { useCaptcha } from './useCaptcha'
 import { useCountdown } from './useCountdown'
@@ -167,8 +168,10 @@ export function useSignInForm(initialEmail: string) {
     if (resending.value) return
     resending.value = true
     try {
-      const body = await authApi.resendEmailVerification(form.email.trim())
+      const email = form.email.trim()
+      const body = await authApi.resendEmailVerification(email)
       if (!body.success) throw refusal(body, t('auth.sendFailed'))
+      saveRegistrationTicket(email, ticketOfReply(body.data))
       toast.success(t('auth.verificationEmailResent'))
       auth.clearError()
       localError.value = ''
