@@ -1,10 +1,12 @@
 // velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] [--allow-origin ORIGIN]...
+//                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN] [--quiet]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "velmoria/service.h"
 
@@ -13,7 +15,8 @@ namespace {
 int usage(const char* problem) {
   std::cerr << "velmoria-service: " << problem << "\n"
             << "usage: velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] "
-               "[--allow-origin ORIGIN]... [--link-origin ORIGIN] [--quiet]\n";
+               "[--allow-origin ORIGIN]... [--allow-host NAME]... [--public-origin ORIGIN]\n"
+               "                        [--link-origin ORIGIN] [--quiet]\n";
   return 2;
 }
 
@@ -33,6 +36,7 @@ bool parsePort(std::string_view text, int& port) {
 
 int main(int argc, char** argv) {
   velmoria::service::ServiceConfig config;
+  std::vector<std::string> publicOrigins;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -51,6 +55,17 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return usage("--allow-origin needs an origin");
       config.allowedOrigins.emplace_back(v);
+    } else if (arg == "--allow-host") {
+      // A name people reach the service by (besides IP addresses and localhost).
+      const char* v = next();
+      if (!v) return usage("--allow-host needs a host name");
+      config.allowedHosts.emplace_back(v);
+    } else if (arg == "--public-origin") {
+      // Where people open the service, e.g. https://time.example.org behind a proxy:
+      // its pages may send changes, and its host name is answered.
+      const char* v = next();
+      if (!v) return usage("--public-origin needs an origin");
+      publicOrigins.emplace_back(v);
     } else if (arg == "--link-origin") {
       const char* v = next();
       if (!v) return usage("--link-origin needs an origin");
@@ -63,6 +78,14 @@ int main(int argc, char** argv) {
     } else {
       return usage(("unknown argument " + std::string(arg)).c_str());
     }
+  }
+
+  if (!publicOrigins.empty()) {
+    // Public origins come on top of the allowed ones (the desktop defaults when none are given).
+    if (config.allowedOrigins.empty())
+      config.allowedOrigins = velmoria::service::defaultAllowedOrigins();
+    for (const auto& origin : publicOrigins)
+      config.allowedOrigins.push_back(origin);
   }
 
   // Block the stop signals before any thread starts, so that every worker

@@ -17,8 +17,10 @@ TEST_F(AccountsTest, RegistrationVerificationPasswordSignInProfileAndSignOut) {
   auto pre = service.post("/api/auth/pre-register", {{"email", "  Reader@Example.com "}});
   ASSERT_EQ(pre.status, 200) << pre.raw;
   EXPECT_TRUE(pre.body["success"].get<bool>());
+  auto ticket = pre.body["data"]["registrationTicket"].get<std::string>();
+  const auto check = "/api/auth/check-email-verification?email=reader%40example.com&ticket=" + ticket;
 
-  auto unverified = service.get("/api/auth/check-email-verification?email=reader%40example.com");
+  auto unverified = service.get(check);
   ASSERT_EQ(unverified.status, 200);
   EXPECT_FALSE(unverified.body["data"]["emailVerified"].get<bool>());
 
@@ -27,7 +29,7 @@ TEST_F(AccountsTest, RegistrationVerificationPasswordSignInProfileAndSignOut) {
   auto link = linkParameter(mail->text, "token");
   EXPECT_NE(mail->text.find("http://127.0.0.1:4173/verify-email?token="), std::string::npos);
   ASSERT_EQ(service.get("/api/auth/verify-email?token=" + link).status, 200);
-  auto verified = service.get("/api/auth/check-email-verification?email=reader%40example.com");
+  auto verified = service.get(check);
   EXPECT_TRUE(verified.body["data"]["emailVerified"].get<bool>());
 
   auto [captchaId, answer] = service.solvedCaptcha();
@@ -36,7 +38,8 @@ TEST_F(AccountsTest, RegistrationVerificationPasswordSignInProfileAndSignOut) {
                                                                {"password", "first-pass"},
                                                                {"confirmPassword", "first-pass"},
                                                                {"captchaId", captchaId},
-                                                               {"captchaAnswer", answer}});
+                                                               {"captchaAnswer", answer},
+                                                               {"registrationTicket", ticket}});
   ASSERT_EQ(done.status, 200) << done.raw;
   const auto& user = done.body["data"]["user"];
   EXPECT_EQ(user["email"], email);

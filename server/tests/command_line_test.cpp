@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, ATakenPortEndsWithAClearMessage) {
   EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(10)), 3);
   auto message = readLine(program.err);
   EXPECT_NE(message.find(std::to_string(first.port())), std::string::npos) << message;
-  EXPECT_TRUE(service::isVelmoriaServiceAt("127.0.0.1", first.port()));
+  EXPECT_TRUE(service::isOwnServiceAt("127.0.0.1", first.port(), first.dataDir()));
   fclose(program.out);
   fclose(program.err);
 }
@@ -134,17 +134,32 @@ TEST_F(CommandLineTest, StartReportsATakenPortToTheEmbeddingApp) {
   EXPECT_FALSE(result.error.empty());
 }
 
-TEST_F(CommandLineTest, AForeignServerIsNotTakenForTheService) {
-  httplib::Server other;
-  other.Get("/api/health", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"({"success":true,"data":{"service":"other"}})", "application/json");
+// Another account on the same machine can listen on the port first and answer
+// like the service; only the one that reads this account's data folder counts.
+TEST_F(CommandLineTest, AServiceOfAnotherAccountOrAnImpostorIsNotAdopted) {
+  httplib::Server impostor;
+  impostor.Get("/api/health", [](const httplib::Request& req, httplib::Response& res) {
+    // Echoes a made-up proof: it cannot read the key file.
+    std::string proof(64, 'a');
+    res.set_content(R"({"success":true,"data":{"service":"velmoria","version":"3.0.6","proof":")" +
+                        proof + R"("}})",
+                    "application/json");
+    (void)req;
   });
-  int port = other.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { other.listen_after_bind(); });
-  while (!other.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(service::isVelmoriaServiceAt("127.0.0.1", port));
-  other.stop();
+  int port = impostor.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { impostor.listen_after_bind(); });
+  while (!impostor.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  RunningService mine;
+  EXPECT_FALSE(service::isOwnServiceAt("127.0.0.1", port, mine.dataDir()));
+  impostor.stop();
   t.join();
+
+  // A real service over another data folder (another account's) proves nothing here.
+  RunningService theirs;
+  EXPECT_FALSE(service::isOwnServiceAt("127.0.0.1", theirs.port(), mine.dataDir()));
+  EXPECT_FALSE(service::isOwnServiceAt("127.0.0.1", theirs.port(), dataDir))
+      << "a data folder without a key adopts nothing";
+  EXPECT_TRUE(service::isOwnServiceAt("127.0.0.1", theirs.port(), theirs.dataDir()));
 }
 
 TEST_F(CommandLineTest, BadArgumentsAreRefusedWithUsage) {

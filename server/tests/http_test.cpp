@@ -116,7 +116,8 @@ TEST_F(HttpTest, HealthNamesTheServiceAndIsProbedAsSuch) {
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body["data"]["service"], "velmoria");
   EXPECT_EQ(r.body["data"]["version"], "3.0.6");
-  EXPECT_TRUE(service::isVelmoriaServiceAt("127.0.0.1", service->port()));
+  EXPECT_TRUE(service::isOwnServiceAt("127.0.0.1", service->port(), service->dataDir()));
+  EXPECT_FALSE(r.body["data"].contains("proof")) << "no challenge, no proof";
 }
 
 }  // namespace

@@ -70,12 +70,16 @@ TEST_F(SharedTest, UploadsNeedASession) {
   EXPECT_EQ(r.status, 401);
 }
 
+// A body declared larger than the route takes is refused from its headers,
+// before it is read (see account_abuse_test); a picture over 10 MB inside a
+// body the route takes is refused with a readable envelope.
 TEST_F(SharedTest, OversizedPicturesAre413) {
-  std::string huge = kPng + std::string(11 * 1024 * 1024, 'x');
+  std::string huge = kPng + std::string(10 * 1024 * 1024 + 1 - kPng.size(), 'x');
   auto r = service->upload("/api/upload/image", {{"image", huge, "big.png", "image/png"}}, account->token);
   EXPECT_EQ(r.status, 413);
   ASSERT_TRUE(r.body.is_object());
   EXPECT_EQ(r.body["success"], false);
+  EXPECT_NE(r.message().find("10MB"), std::string::npos) << r.raw;
 }
 
 TEST_F(SharedTest, ReverseGeocodingNamesTheNearestCityOrNone) {

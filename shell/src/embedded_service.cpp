@@ -26,7 +26,7 @@ void EmbeddedService::startInBackground() {
       }
       service_.reset();
       // A second copy of the application: its service already answers here.
-      if (result.addressInUse && service::isVelmoriaServiceAt("127.0.0.1", port_)) {
+      if (result.addressInUse && service::isOwnServiceAt("127.0.0.1", port_, dataDir_)) {
         outcome_ = {State::SharedWithAnotherCopy, {}};
         return;
       }

@@ -173,5 +173,29 @@ TEST_F(ShellCommandsTest, OpenerOpensOnlyLinkSchemes) {
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://velmoria.example/"});
 }
 
+TEST(PathForPage, NamesThatCannotTravelAsTextAreRefusedNotPassedOn) {
+  struct Case {
+    std::string name;
+    std::string path;
+    bool usable;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"plain", "/home/u/export.csv", true},
+           {"Chinese and emoji", "/home/u/\xE6\xA0\x97\xE8\x88\x9F \xF0\x9F\x93\x85.pdf", true},
+           {"Latin-1 byte", "/home/u/caf\xE9.csv", false},
+           {"cut-off sequence", "/home/u/\xE6\xA0", false},
+           {"overlong slash", "/home/u/\xC0\xAF.csv", false},
+           {"surrogate", "/home/u/\xED\xA0\x80.csv", false},
+           {"past U+10FFFF", "/home/u/\xF4\x90\x80\x80.csv", false},
+       }) {
+    auto out = pathForPage(c.path);
+    EXPECT_EQ(out.has_value(), c.usable) << c.name;
+    if (out) {
+      EXPECT_EQ(*out, c.path) << c.name;
+      EXPECT_NO_THROW(json(*out).dump()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmoria::shell

@@ -19,6 +19,9 @@ struct ServiceConfig {
   int port = 3000;  // 0 picks an ephemeral port
   std::filesystem::path dataDir;  // empty: defaultDataDir()
   std::vector<std::string> allowedOrigins;  // empty: defaultAllowedOrigins()
+  // Host names requests may be addressed to, besides IP literals, localhost,
+  // the bound address and the hosts of the allowed origins.
+  std::vector<std::string> allowedHosts;
   // Origin of the client pages that links in mails open (verification,
   // password reset); empty: the first allowed origin.
   std::string linkOrigin;
@@ -40,8 +43,9 @@ std::filesystem::path defaultDataDir();
 // The desktop asset origin and the development origins.
 std::vector<std::string> defaultAllowedOrigins();
 
-// True when a Velmoria service answers its health endpoint at host:port.
-bool isVelmoriaServiceAt(const std::string& host, int port);
+// True when a Velmoria service answers at host:port and proves that it reads
+// `dataDir` (empty: defaultDataDir()), i.e. runs for this same account.
+bool isOwnServiceAt(const std::string& host, int port, const std::filesystem::path& dataDir);
 
 class Service {
  public:

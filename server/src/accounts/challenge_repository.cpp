@@ -29,19 +29,26 @@ constexpr const char* kSecretColumns =
 
 std::optional<PendingRegistration> ChallengeRepository::pendingFor(std::string_view email) {
   auto s = conn_.prepare(
-      "SELECT email, verified, sent_at, expires_at FROM pending_registrations WHERE email = ?");
+      "SELECT email, verified, sent_at, expires_at, verified_at, token_hash, ticket_hash"
+      " FROM pending_registrations WHERE email = ?");
   s.bindAll(email);
   if (!s.step()) return std::nullopt;
-  return PendingRegistration{s.text(0), s.int64(1) != 0, s.int64(2), s.int64(3)};
+  return PendingRegistration{s.text(0),  s.int64(1) != 0, s.int64(2), s.int64(3),
+                             s.int64(4), s.text(5),       s.text(6)};
 }
 
 void ChallengeRepository::putPending(std::string_view email, std::string_view tokenHash,
-                                     std::int64_t sentAt, std::int64_t expiresAt) {
-  conn_.prepare(
-           "INSERT INTO pending_registrations (email, token_hash, verified, sent_at, expires_at)"
-           " VALUES (?, ?, 0, ?, ?) ON CONFLICT(email) DO UPDATE SET token_hash = excluded.token_hash,"
-           " sent_at = excluded.sent_at, expires_at = excluded.expires_at")
-      .bindAll(email, tokenHash, sentAt, expiresAt)
+                                     std::string_view ticketHash, std::int64_t sentAt,
+                                     std::int64_t expiresAt) {
+  conn_
+      .prepare(
+          "INSERT INTO pending_registrations"
+          " (email, token_hash, ticket_hash, verified, verified_at, sent_at, expires_at)"
+          " VALUES (?, ?, ?, 0, 0, ?, ?) ON CONFLICT(email) DO UPDATE SET"
+          " token_hash = excluded.token_hash, ticket_hash = excluded.ticket_hash,"
+          " verified = 0, verified_at = 0, sent_at = excluded.sent_at,"
+          " expires_at = excluded.expires_at")
+      .bindAll(email, tokenHash, ticketHash, sentAt, expiresAt)
       .run();
 }
 
@@ -55,8 +62,8 @@ std::optional<std::string> ChallengeRepository::verifyPending(std::string_view t
     if (!s.step()) return std::nullopt;
     email = s.text(0);
   }
-  conn_.prepare("UPDATE pending_registrations SET verified = 1 WHERE email = ?")
-      .bindAll(email)
+  conn_.prepare("UPDATE pending_registrations SET verified = 1, verified_at = ? WHERE email = ?")
+      .bindAll(now, email)
       .run();
   return email;
 }
@@ -66,16 +73,17 @@ void ChallengeRepository::removePending(std::string_view email) {
 }
 
 std::optional<OneTimeSecret> ChallengeRepository::latestSecret(SecretPurpose purpose,
-                                                              std::string_view email) {
-  auto s = conn_.prepare(std::string(kSecretColumns) +
-                         "WHERE purpose = ? AND email = ? ORDER BY created_at DESC, id DESC LIMIT 1");
+                                                               std::string_view email) {
+  auto s =
+      conn_.prepare(std::string(kSecretColumns) +
+                    "WHERE purpose = ? AND email = ? ORDER BY created_at DESC, id DESC LIMIT 1");
   s.bindAll(purposeName(purpose), email);
   if (!s.step()) return std::nullopt;
   return readSecret(s);
 }
 
 std::optional<OneTimeSecret> ChallengeRepository::secretByHash(SecretPurpose purpose,
-                                                              std::string_view secretHash) {
+                                                               std::string_view secretHash) {
   auto s = conn_.prepare(std::string(kSecretColumns) + "WHERE purpose = ? AND secret_hash = ?");
   s.bindAll(purposeName(purpose), secretHash);
   if (!s.step()) return std::nullopt;
@@ -101,15 +109,18 @@ void ChallengeRepository::issueSecret(SecretPurpose purpose, std::string_view em
   conn_.prepare("DELETE FROM one_time_secrets WHERE created_at < ?")
       .bindAll(now - 24LL * 60 * 60 * 1000)
       .run();
-  conn_.prepare(
-           "INSERT INTO one_time_secrets (purpose, email, secret_hash, created_at, expires_at)"
-           " VALUES (?, ?, ?, ?, ?)")
+  conn_
+      .prepare(
+          "INSERT INTO one_time_secrets (purpose, email, secret_hash, created_at, expires_at)"
+          " VALUES (?, ?, ?, ?, ?)")
       .bindAll(purposeName(purpose), email, secretHash, now, expiresAt)
       .run();
 }
 
 void ChallengeRepository::countFailedAttempt(std::int64_t id) {
-  conn_.prepare("UPDATE one_time_secrets SET attempts = attempts + 1 WHERE id = ?").bindAll(id).run();
+  conn_.prepare("UPDATE one_time_secrets SET attempts = attempts + 1 WHERE id = ?")
+      .bindAll(id)
+      .run();
 }
 
 void ChallengeRepository::markUsed(std::int64_t id) {
@@ -125,13 +136,14 @@ void ChallengeRepository::putCaptcha(std::string_view id, int answer, std::int64
 }
 
 std::optional<int> ChallengeRepository::takeCaptcha(std::string_view id, std::int64_t now) {
-  std::optional<int> answer;
-  {
-    auto s = conn_.prepare("SELECT answer FROM captchas WHERE id = ? AND expires_at > ?");
-    s.bindAll(id, now);
-    if (s.step()) answer = static_cast<int>(s.int64(0));
+  auto s = conn_.prepare("DELETE FROM captchas WHERE id = ? RETURNING answer, expires_at");
+  s.bindAll(id);
+  if (!s.step()) return std::nullopt;
+  auto answer = static_cast<int>(s.int64(0));
+  bool live = s.int64(1) > now;
+  while (s.step()) {
   }
-  conn_.prepare("DELETE FROM captchas WHERE id = ?").bindAll(id).run();
+  if (!live) return std::nullopt;
   return answer;
 }
 

@@ -18,7 +18,10 @@ struct PendingRegistration {
   std::string email;
   bool verified = false;
   std::int64_t sentAt = 0;
-  std::int64_t expiresAt = 0;
+  std::int64_t expiresAt = 0;   // of the link
+  std::int64_t verifiedAt = 0;  // when the link was last opened
+  std::string tokenHash;        // of the link's token
+  std::string ticketHash;       // of the ticket handed to whoever asked for the mail
 };
 
 enum class SecretPurpose { LoginCode, PasswordReset };
@@ -37,10 +40,11 @@ class ChallengeRepository {
  public:
   explicit ChallengeRepository(db::Connection& conn) : conn_(conn) {}
 
-  // Pending registrations, one per address; a new link replaces the old one.
+  // Pending registrations, one per address; a new link replaces the old one
+  // together with its ticket, and the address counts as unverified again.
   std::optional<PendingRegistration> pendingFor(std::string_view email);
-  void putPending(std::string_view email, std::string_view tokenHash, std::int64_t sentAt,
-                  std::int64_t expiresAt);
+  void putPending(std::string_view email, std::string_view tokenHash, std::string_view ticketHash,
+                  std::int64_t sentAt, std::int64_t expiresAt);
   // Marks the registration of that link verified; returns its address, or
   // nothing when the link is unknown or expired.
   std::optional<std::string> verifyPending(std::string_view tokenHash, std::int64_t now);
@@ -56,7 +60,8 @@ class ChallengeRepository {
   void countFailedAttempt(std::int64_t id);
   void markUsed(std::int64_t id);
 
-  // Captchas: each may be checked once, right or wrong.
+  // Captchas: each may be checked once, right or wrong; taking one removes it
+  // in the same statement, so two requests can never both spend it.
   void putCaptcha(std::string_view id, int answer, std::int64_t expiresAt, std::int64_t now);
   std::optional<int> takeCaptcha(std::string_view id, std::int64_t now);
 

@@ -53,6 +53,20 @@ CREATE TABLE captchas (
   expires_at INTEGER NOT NULL
 );
 )sql"},
+      // A registration is finished only with the ticket handed to whoever
+      // asked for the mail (or the link itself), within a while of the link
+      // being opened. Failed sign-ins are counted per account and address.
+      {2, R"sql(
+ALTER TABLE pending_registrations ADD COLUMN ticket_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE pending_registrations ADD COLUMN verified_at INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE sign_in_failures (
+  subject TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  last_failure_at INTEGER NOT NULL
+);
+CREATE INDEX sessions_expiry ON sessions(expires_at);
+DELETE FROM one_time_secrets WHERE purpose = 'login_code';
+)sql"},
   };
 }
 

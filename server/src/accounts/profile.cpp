@@ -1,16 +1,18 @@
 // The signed-in user's own account: profile and settings, passwords, and
 // deleting the account.
-#include "accounts/handlers.h"
-
 #include "accounts/checks.h"
+#include "accounts/handlers.h"
 #include "accounts/repository.h"
 #include "accounts/sessions.h"
+#include "accounts/sign_in_limits.h"
 #include "accounts/user_json.h"
 #include "db/database.h"
 #include "http/envelope.h"
 #include "http/json.h"
 #include "http/json_writer.h"
+#include "http/router.h"
 #include "shared/upload_store.h"
+#include "util/clock.h"
 #include "util/crypto.h"
 #include "util/text.h"
 
@@ -89,14 +91,20 @@ http::Response changePassword(const app::Context& ctx, const http::Request& req)
   if (current.empty()) http::refuse(400, "请输入当前密码", "PASSWORD_REQUIRED");
   if (password.empty()) http::refuse(400, "请输入新密码", "PASSWORD_REQUIRED");
   checkNewPassword(password, confirmation);
+  // Someone holding a session must not be able to guess the password faster
+  // than at the sign-in form.
+  auto limits = signInSubjects("password", user.email, req.remoteAddress);
+  beginSignInAttempt(*conn, limits, util::nowMs());
   // A wrong current password is a mistake in the form, not an expired
   // session: 400, so the client does not sign the user out.
   if (!util::verifyPassword(current, *user.passwordHash)) {
     http::refuse(400, "当前密码错误", "WRONG_PASSWORD");
   }
+  signInAttemptSucceeded(*conn, limits);
   auto hash = util::hashPassword(password);
   db::Transaction tx(*conn);
   users.setPasswordHash(user.id, hash);
+  endOtherSessions(*conn, user.id, http::bearerToken(req.header("authorization")));
   tx.commit();
   return http::okMessage("密码修改成功");
 }
@@ -114,6 +122,7 @@ http::Response setPassword(const app::Context& ctx, const http::Request& req) {
   auto user = currentUser(users, req.userId);
   if (user.passwordHash) http::refuse(400, "已设置过密码，请使用修改密码", "PASSWORD_ALREADY_SET");
   users.setPasswordHash(user.id, hash);
+  endOtherSessions(*conn, user.id, http::bearerToken(req.header("authorization")));
   tx.commit();
   return http::okMessage("密码设置成功");
 }
@@ -152,9 +161,12 @@ void registerProfileRoutes(app::Area& area) {
   auto& r = area.routes;
   r.put("/auth/profile", {.maxBody = 512 * 1024},
         [&ctx](const http::Request& req) { return updateProfile(ctx, req); });
-  r.put("/auth/password", {}, [&ctx](const http::Request& req) { return changePassword(ctx, req); });
-  r.post("/auth/set-password", {}, [&ctx](const http::Request& req) { return setPassword(ctx, req); });
-  r.del("/auth/delete-account", {}, [&ctx](const http::Request& req) { return deleteAccount(ctx, req); });
+  r.put("/auth/password", {},
+        [&ctx](const http::Request& req) { return changePassword(ctx, req); });
+  r.post("/auth/set-password", {},
+         [&ctx](const http::Request& req) { return setPassword(ctx, req); });
+  r.del("/auth/delete-account", {},
+        [&ctx](const http::Request& req) { return deleteAccount(ctx, req); });
   r.post("/auth/bind-real-email", {},
          [&ctx](const http::Request& req) { return bindRealEmail(ctx, req); });
 }

@@ -1,10 +1,9 @@
 // Captcha and the three steps of registration: pre-register (mails a link),
 // verify the link, complete (creates the account and signs in).
-#include "accounts/handlers.h"
-
 #include "accounts/captcha.h"
 #include "accounts/challenge_repository.h"
 #include "accounts/checks.h"
+#include "accounts/handlers.h"
 #include "accounts/mails.h"
 #include "accounts/repository.h"
 #include "accounts/sessions.h"
@@ -23,6 +22,7 @@ namespace {
 
 constexpr std::int64_t kCaptchaLifetimeMs = 5 * 60 * 1000;
 constexpr std::int64_t kLinkLifetimeMs = 24LL * 60 * 60 * 1000;
+constexpr std::int64_t kVerifiedLifetimeMs = 30LL * 60 * 1000;
 constexpr std::size_t kNicknameMax = 30;
 
 http::Response generateCaptcha(const app::Context& ctx) {
@@ -45,15 +45,39 @@ http::Response generateCaptcha(const app::Context& ctx) {
   return http::okEnvelope(w.text());
 }
 
-// Mails a fresh verification link for a registration that is not finished.
-void mailVerificationLink(const app::Context& ctx, db::Connection& conn, const std::string& email) {
+// Mails a fresh verification link for a registration that is not finished,
+// and returns the ticket that lets the asker finish it once the link is opened.
+// Whoever opens the link may finish it too (the link's token is a ticket).
+std::string mailVerificationLink(const app::Context& ctx, db::Connection& conn,
+                                 const std::string& email) {
   auto token = util::randomHex(32);
+  auto ticket = util::randomHex(32);
   auto now = util::nowMs();
   db::Transaction tx(conn);
-  ChallengeRepository(conn).putPending(email, util::sha256Hex(token), now, now + kLinkLifetimeMs);
+  ChallengeRepository(conn).putPending(email, util::sha256Hex(token), util::sha256Hex(ticket), now,
+                                       now + kLinkLifetimeMs);
   // Written before the commit: a failed mail leaves no link that nobody got.
   sendVerificationMail(ctx.outbox, ctx.linkOrigin, email, token);
   tx.commit();
+  return ticket;
+}
+
+http::Response ticketReply(const std::string& ticket, std::string_view message) {
+  http::JsonWriter w;
+  w.beginObject().field("registrationTicket", ticket).field("message", message).endObject();
+  return http::okEnvelope(w.text());
+}
+
+// The address counts as verified for a registration only for the one who
+// asked for the link or opened it, and only for a while after it was opened.
+bool verifiedFor(const std::optional<PendingRegistration>& pending, std::string_view ticket,
+                 std::int64_t now) {
+  if (!pending || !pending->verified || ticket.empty() || ticket.size() > 128) return false;
+  if (pending->verifiedAt + kVerifiedLifetimeMs <= now) return false;
+  auto hash = util::sha256Hex(ticket);
+  bool fromAsker = util::constantTimeEquals(hash, pending->ticketHash);
+  bool fromLink = util::constantTimeEquals(hash, pending->tokenHash);
+  return fromAsker || fromLink;
 }
 
 http::Response preRegister(const app::Context& ctx, const http::Request& req) {
@@ -66,8 +90,8 @@ http::Response preRegister(const app::Context& ctx, const http::Request& req) {
   if (auto pending = ChallengeRepository(*conn).pendingFor(email)) {
     refuseIfTooSoon(pending->sentAt, util::nowMs());
   }
-  mailVerificationLink(ctx, *conn, email);
-  return http::okMessage("验证邮件已发送，请查收邮件并点击验证链接");
+  auto ticket = mailVerificationLink(ctx, *conn, email);
+  return ticketReply(ticket, "验证邮件已发送，请查收邮件并点击验证链接");
 }
 
 http::Response resendVerification(const app::Context& ctx, const http::Request& req) {
@@ -81,8 +105,8 @@ http::Response resendVerification(const app::Context& ctx, const http::Request& 
   if (!pending) http::refuse(404, "该邮箱地址未注册", "EMAIL_NOT_REGISTERED");
   if (pending->verified) http::refuse(400, "该邮箱已经验证过了", "EMAIL_ALREADY_VERIFIED");
   refuseIfTooSoon(pending->sentAt, util::nowMs());
-  mailVerificationLink(ctx, *conn, email);
-  return http::okMessage("验证邮件已重新发送，请检查您的邮箱");
+  auto ticket = mailVerificationLink(ctx, *conn, email);
+  return ticketReply(ticket, "验证邮件已重新发送，请检查您的邮箱");
 }
 
 http::Response verifyEmail(const app::Context& ctx, const http::Request& req) {
@@ -101,9 +125,9 @@ http::Response verifyEmail(const app::Context& ctx, const http::Request& req) {
 http::Response checkVerification(const app::Context& ctx, const http::Request& req) {
   auto email = util::normalizeEmail(req.queryValue("email").value_or(""));
   if (!util::isValidEmail(email)) http::refuse(400, "请输入有效的邮箱地址", "INVALID_EMAIL");
+  auto ticket = req.queryValue("ticket").value_or("");
   auto conn = ctx.db.connection();
-  auto pending = ChallengeRepository(*conn).pendingFor(email);
-  bool verified = pending && pending->verified;
+  bool verified = verifiedFor(ChallengeRepository(*conn).pendingFor(email), ticket, util::nowMs());
   http::JsonWriter w;
   w.beginObject().field("email", email).field("emailVerified", verified).endObject();
   return http::okEnvelope(w.text());
@@ -121,15 +145,21 @@ http::Response completeRegistration(const app::Context& ctx, const http::Request
   }
   checkNewPassword(password, confirmation);
 
+  auto ticket = http::optionalString(body, "registrationTicket").value_or("");
+
   auto conn = ctx.db.connection();
   requireCaptcha(*conn, body);
-  auto pending = ChallengeRepository(*conn).pendingFor(email);
-  if (!pending || !pending->verified) {
-    http::refuse(400, "邮箱尚未验证，请先点击验证邮件中的链接", "EMAIL_NOT_VERIFIED");
-  }
-  // Hashing takes tens of milliseconds: done before the write lock is taken.
+  auto requireVerified = [&] {
+    if (!verifiedFor(ChallengeRepository(*conn).pendingFor(email), ticket, util::nowMs())) {
+      http::refuse(400, "邮箱尚未验证，请先点击验证邮件中的链接", "EMAIL_NOT_VERIFIED");
+    }
+  };
+  requireVerified();
+  // Hashing takes tens of milliseconds: done before the write lock is taken,
+  // and the ticket checked again under it (a new mail may have replaced it).
   auto hash = util::hashPassword(password);
   db::Transaction tx(*conn);
+  requireVerified();
   UserRepository users(*conn);
   if (users.findByEmail(email)) {
     http::refuse(409, "该邮箱已被注册，请使用其他邮箱或直接登录", "EMAIL_TAKEN");
@@ -154,10 +184,12 @@ void registerRegistrationRoutes(app::Area& area) {
   auto& r = area.routes;
   const http::RouteOptions open{.signedIn = false};
   r.get("/captcha/generate", open, [&ctx](const http::Request&) { return generateCaptcha(ctx); });
-  r.post("/auth/pre-register", open, [&ctx](const http::Request& req) { return preRegister(ctx, req); });
+  r.post("/auth/pre-register", open,
+         [&ctx](const http::Request& req) { return preRegister(ctx, req); });
   r.post("/auth/resend-email-verification", open,
          [&ctx](const http::Request& req) { return resendVerification(ctx, req); });
-  r.get("/auth/verify-email", open, [&ctx](const http::Request& req) { return verifyEmail(ctx, req); });
+  r.get("/auth/verify-email", open,
+        [&ctx](const http::Request& req) { return verifyEmail(ctx, req); });
   r.get("/auth/check-email-verification", open,
         [&ctx](const http::Request& req) { return checkVerification(ctx, req); });
   r.post("/auth/complete-registration", open,

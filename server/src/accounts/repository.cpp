@@ -47,9 +47,10 @@ std::optional<User> UserRepository::findByEmail(std::string_view email) {
 
 std::int64_t UserRepository::create(const NewUser& user) {
   auto now = util::nowMs();
-  conn_.prepare(
-           "INSERT INTO users (email, nickname, password_hash, email_verified, created_at,"
-           " updated_at) VALUES (?, ?, ?, 1, ?, ?)")
+  conn_
+      .prepare(
+          "INSERT INTO users (email, nickname, password_hash, email_verified, created_at,"
+          " updated_at) VALUES (?, ?, ?, 1, ?, ?)")
       .bindAll(user.email, user.nickname, user.passwordHash, now, now)
       .run();
   return conn_.lastInsertId();
@@ -97,9 +98,10 @@ void UserRepository::remove(std::int64_t id) {
 
 void SessionRepository::create(std::string_view tokenHash, std::int64_t userId, std::int64_t now,
                                std::int64_t expiresAt) {
-  conn_.prepare(
-           "INSERT INTO sessions (token_hash, user_id, created_at, refreshed_at, expires_at)"
-           " VALUES (?, ?, ?, ?, ?)")
+  conn_
+      .prepare(
+          "INSERT INTO sessions (token_hash, user_id, created_at, refreshed_at, expires_at)"
+          " VALUES (?, ?, ?, ?, ?)")
       .bindAll(tokenHash, userId, now, now, expiresAt)
       .run();
 }
@@ -131,6 +133,16 @@ void SessionRepository::remove(std::string_view tokenHash) {
 
 void SessionRepository::removeAllOf(std::int64_t userId) {
   conn_.prepare("DELETE FROM sessions WHERE user_id = ?").bindAll(userId).run();
+}
+
+void SessionRepository::removeAllOfExcept(std::int64_t userId, std::string_view keptTokenHash) {
+  conn_.prepare("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?")
+      .bindAll(userId, keptTokenHash)
+      .run();
+}
+
+void SessionRepository::removeExpired(std::int64_t now) {
+  conn_.prepare("DELETE FROM sessions WHERE expires_at <= ?").bindAll(now).run();
 }
 
 }  // namespace velmoria::service::accounts

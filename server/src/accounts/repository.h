@@ -65,6 +65,8 @@ class SessionRepository {
   std::optional<std::int64_t> userOf(std::string_view tokenHash, std::int64_t now);
   void remove(std::string_view tokenHash);
   void removeAllOf(std::int64_t userId);
+  void removeAllOfExcept(std::int64_t userId, std::string_view keptTokenHash);
+  void removeExpired(std::int64_t now);
 
  private:
   db::Connection& conn_;

@@ -14,7 +14,10 @@ constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
 std::string issueSession(db::Connection& conn, std::int64_t userId) {
   auto token = util::randomHex(32);
   auto now = util::nowMs();
-  SessionRepository(conn).create(util::sha256Hex(token), userId, now, now + kSessionLifetimeMs);
+  SessionRepository sessions(conn);
+  // Expired sessions are never asked for again; each new one sweeps them.
+  sessions.removeExpired(now);
+  sessions.create(util::sha256Hex(token), userId, now, now + kSessionLifetimeMs);
   return token;
 }
 
@@ -26,6 +29,10 @@ std::optional<std::int64_t> authenticate(db::Database& db, std::string_view toke
 
 void endSession(db::Connection& conn, std::string_view token) {
   SessionRepository(conn).remove(util::sha256Hex(token));
+}
+
+void endOtherSessions(db::Connection& conn, std::int64_t userId, std::string_view keptToken) {
+  SessionRepository(conn).removeAllOfExcept(userId, util::sha256Hex(keptToken));
 }
 
 }  // namespace velmoria::service::accounts

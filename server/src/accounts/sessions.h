@@ -19,5 +19,8 @@ std::string issueSession(db::Connection& conn, std::int64_t userId);
 // The user of a live session token.
 std::optional<std::int64_t> authenticate(db::Database& db, std::string_view token);
 void endSession(db::Connection& conn, std::string_view token);
+// Ends every session of the user but the one of `keptToken` (a password was
+// changed or set: whoever else holds a session must sign in with it).
+void endOtherSessions(db::Connection& conn, std::int64_t userId, std::string_view keptToken);
 
 }  // namespace velmoria::service::accounts

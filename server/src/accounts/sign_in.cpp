@@ -1,13 +1,14 @@
 // Signing in (password with captcha, or an e-mailed code), the current user,
 // signing out, and the forgotten-password links.
-#include "accounts/handlers.h"
-
 #include "accounts/challenge_repository.h"
 #include "accounts/checks.h"
+#include "accounts/handlers.h"
 #include "accounts/mails.h"
 #include "accounts/repository.h"
 #include "accounts/sessions.h"
+#include "accounts/sign_in_limits.h"
 #include "accounts/user_json.h"
+#include "app/service_key.h"
 #include "db/database.h"
 #include "http/envelope.h"
 #include "http/json.h"
@@ -26,6 +27,12 @@ constexpr std::int64_t kResetLifetimeMs = 30 * kMinuteMs;
 constexpr int kCodesPerHour = 10;
 constexpr int kCodeAttempts = 5;
 
+// Codes have only a million values: their digest is keyed with the service's
+// secret, so a copy of the database alone does not give them away.
+std::string codeDigest(const app::Context& ctx, const std::string& email, const std::string& code) {
+  return util::hmacSha256Hex(app::codeDigestKey(ctx.serviceKey), email + ":" + code);
+}
+
 http::Response signedIn(const User& user, const std::string& token) {
   http::JsonWriter w;
   w.beginObject().key("user");
@@ -41,6 +48,8 @@ http::Response login(const app::Context& ctx, const http::Request& req) {
   if (password.empty()) http::refuse(400, "请输入密码", "PASSWORD_REQUIRED");
   auto conn = ctx.db.connection();
   requireCaptcha(*conn, body);
+  auto limits = signInSubjects("password", email, req.remoteAddress);
+  beginSignInAttempt(*conn, limits, util::nowMs());
   UserRepository users(*conn);
   auto user = users.findByEmail(email);
   if (!user) http::refuse(404, "用户不存在，请先注册账户", "USER_NOT_FOUND");
@@ -50,6 +59,7 @@ http::Response login(const app::Context& ctx, const http::Request& req) {
   if (!util::verifyPassword(password, *user->passwordHash)) {
     http::refuse(401, "邮箱或密码错误，请检查后重试", "WRONG_CREDENTIALS");
   }
+  signInAttemptSucceeded(*conn, limits);
   if (!user->emailVerified) http::refuse(403, "请先验证您的邮箱地址后再登录", "EMAIL_NOT_VERIFIED");
   db::Transaction tx(*conn);
   auto token = issueSession(*conn, user->id);
@@ -66,13 +76,14 @@ http::Response sendLoginCode(const app::Context& ctx, const http::Request& req) 
   if (auto last = challenges.latestSecret(SecretPurpose::LoginCode, email)) {
     refuseIfTooSoon(last->createdAt, now);
   }
-  if (challenges.secretsSince(SecretPurpose::LoginCode, email, now - 60 * kMinuteMs) >= kCodesPerHour) {
+  if (challenges.secretsSince(SecretPurpose::LoginCode, email, now - 60 * kMinuteMs) >=
+      kCodesPerHour) {
     http::refuse(429, "请求过于频繁，请一小时后再试", "TOO_MANY_REQUESTS");
   }
   char code[8];
   std::snprintf(code, sizeof code, "%06u", util::randomBelow(1000000));
   db::Transaction tx(*conn);
-  challenges.issueSecret(SecretPurpose::LoginCode, email, util::sha256Hex(email + ":" + code), now,
+  challenges.issueSecret(SecretPurpose::LoginCode, email, codeDigest(ctx, email, code), now,
                          now + kCodeLifetimeMs);
   sendLoginCodeMail(ctx.outbox, email, code);
   tx.commit();
@@ -85,21 +96,24 @@ http::Response loginWithCode(const app::Context& ctx, const http::Request& req) 
   auto code = std::string(util::trim(http::optionalString(body, "code").value_or("")));
   if (code.empty()) http::refuse(400, "请输入邮箱验证码", "CODE_REQUIRED");
   bool sixDigits = code.size() == 6;
-  for (char c : code) sixDigits = sixDigits && c >= '0' && c <= '9';
+  for (char c : code)
+    sixDigits = sixDigits && c >= '0' && c <= '9';
   if (!sixDigits) http::refuse(400, "请输入6位验证码", "INVALID_CODE");
 
   auto conn = ctx.db.connection();
+  auto now = util::nowMs();
+  auto limits = signInSubjects("code", email, req.remoteAddress);
+  beginSignInAttempt(*conn, limits, now);
   db::Transaction tx(*conn);
   ChallengeRepository challenges(*conn);
   auto secret = challenges.latestSecret(SecretPurpose::LoginCode, email);
-  auto now = util::nowMs();
   if (!secret || secret->used || secret->expiresAt <= now) {
     http::refuse(400, "验证码已过期，请重新获取", "CODE_EXPIRED");
   }
   if (secret->attempts >= kCodeAttempts) {
     http::refuse(429, "验证码错误次数过多，请重新获取验证码", "TOO_MANY_ATTEMPTS");
   }
-  if (!util::constantTimeEquals(secret->secretHash, util::sha256Hex(email + ":" + code))) {
+  if (!util::constantTimeEquals(secret->secretHash, codeDigest(ctx, email, code))) {
     challenges.countFailedAttempt(secret->id);
     tx.commit();
     http::refuse(400, "验证码错误，请检查后重试", "WRONG_CODE");
@@ -120,6 +134,7 @@ http::Response loginWithCode(const app::Context& ctx, const http::Request& req) 
   challenges.removePending(email);
   auto token = issueSession(*conn, user->id);
   tx.commit();
+  signInAttemptSucceeded(*conn, limits);
 
   http::JsonWriter w;
   w.beginObject().field("token", token).key("user");
@@ -178,19 +193,27 @@ http::Response resetPassword(const app::Context& ctx, const http::Request& req) 
   if (password.empty()) http::refuse(400, "请输入新密码", "PASSWORD_REQUIRED");
   checkNewPassword(password, confirmation);
 
-  auto hash = util::hashPassword(password);
   auto conn = ctx.db.connection();
+  auto tokenHash = util::sha256Hex(token);
+  auto liveSecret = [&] {
+    auto secret = ChallengeRepository(*conn).secretByHash(SecretPurpose::PasswordReset, tokenHash);
+    if (!secret) http::refuse(404, "重置链接不存在或已失效", "TOKEN_NOT_FOUND");
+    if (secret->used || secret->expiresAt <= util::nowMs()) {
+      http::refuse(400, "重置链接已失效，请重新申请", "TOKEN_EXPIRED");
+    }
+    return *secret;
+  };
+  // The link is checked before the costly hashing, so that guessed links cost
+  // the service nothing; and again under the write lock, where it is spent.
+  liveSecret();
+  auto hash = util::hashPassword(password);
   db::Transaction tx(*conn);
   ChallengeRepository challenges(*conn);
-  auto secret = challenges.secretByHash(SecretPurpose::PasswordReset, util::sha256Hex(token));
-  if (!secret) http::refuse(404, "重置链接不存在或已失效", "TOKEN_NOT_FOUND");
-  if (secret->used || secret->expiresAt <= util::nowMs()) {
-    http::refuse(400, "重置链接已失效，请重新申请", "TOKEN_EXPIRED");
-  }
+  auto secret = liveSecret();
   UserRepository users(*conn);
-  auto user = users.findByEmail(secret->email);
+  auto user = users.findByEmail(secret.email);
   if (!user) http::refuse(404, "重置链接不存在或已失效", "TOKEN_NOT_FOUND");
-  challenges.markUsed(secret->id);
+  challenges.markUsed(secret.id);
   users.setPasswordHash(user->id, hash);
   users.markEmailVerified(user->id);
   // Whoever held a session may be why the password was lost: all end here.

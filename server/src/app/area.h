@@ -31,6 +31,7 @@ struct Context {
   util::Log& log;
   mail::Outbox& outbox;
   std::string linkOrigin;  // origin of the client pages that mailed links open
+  std::string serviceKey;  // see app/service_key.h; never sent or logged
 };
 
 class Area {

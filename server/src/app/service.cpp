@@ -7,12 +7,14 @@
 #include <thread>
 
 #include "app/area.h"
+#include "app/service_key.h"
 #include "db/database.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
 #include "util/crypto.h"
 #include "util/log.h"
+#include "util/private_files.h"
 
 namespace velmoria::service {
 
@@ -28,6 +30,27 @@ std::vector<std::string> defaultAllowedOrigins() {
   return {"http://velmoria.localhost", "http://localhost:5173", "http://127.0.0.1:5173",
           "http://localhost:4173", "http://127.0.0.1:4173"};
 }
+
+namespace {
+
+// Names a request may carry in its Host header besides IP literals and
+// localhost: a name that resolves to this service only because someone
+// pointed it here (DNS rebinding) is refused.
+std::vector<std::string> allowedHosts(const ServiceConfig& cfg) {
+  std::vector<std::string> hosts = cfg.allowedHosts;
+  hosts.push_back(cfg.bindAddress);
+  for (const auto& origin : cfg.allowedOrigins) {
+    auto start = origin.find("://");
+    if (start == std::string::npos) continue;
+    auto host = origin.substr(start + 3);
+    host = host.substr(0, host.find('/'));
+    if (!host.empty() && host.front() != '[') host = host.substr(0, host.find(':'));
+    hosts.push_back(host);
+  }
+  return hosts;
+}
+
+}  // namespace
 
 struct Service::Impl {
   ServiceConfig config;
@@ -57,7 +80,9 @@ Service::Service(ServiceConfig config) : impl_(std::make_unique<Impl>()) {
   if (impl_->config.allowedOrigins.empty()) impl_->config.allowedOrigins = defaultAllowedOrigins();
 }
 
-Service::~Service() { stop(); }
+Service::~Service() {
+  stop();
+}
 
 StartResult Service::start() {
   std::lock_guard lock(impl_->mutex);
@@ -71,23 +96,30 @@ StartResult Service::start() {
   const auto& cfg = s.config;
   try {
     util::initCrypto();
-    std::filesystem::create_directories(cfg.dataDir / "uploads" / "images");
-    std::filesystem::create_directories(cfg.dataDir / "uploads" / "avatars");
-    std::filesystem::create_directories(cfg.dataDir / "outbox");
+    // Folders and files of older versions were made with the umask's modes.
+    util::makePrivateTree(cfg.dataDir);
+    util::makePrivateDir(cfg.dataDir / "uploads" / "images");
+    util::makePrivateDir(cfg.dataDir / "uploads" / "avatars");
+    util::makePrivateDir(cfg.dataDir / "outbox");
     s.log = std::make_unique<util::Log>(cfg.dataDir / "service.log", cfg.logToStderr);
+    // SQLite gives its -wal and -shm files the mode of the database file.
+    util::createPrivateFile(cfg.dataDir / "velmoria.db");
+    auto serviceKey = app::loadOrCreateServiceKey(cfg.dataDir);
     s.db = std::make_unique<db::Database>(cfg.dataDir / "velmoria.db");
     s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
     std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
     s.context = std::make_unique<app::Context>(app::Context{
-        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin});
+        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin, serviceKey});
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     app::Area area(*s.router, *s.context);
     app::registerAreas(area);
-    for (const auto& hook : cfg.extraRoutes) hook(*s.router);
+    for (const auto& hook : cfg.extraRoutes)
+      hook(*s.router);
     {
       auto conn = s.db->connection();
-      for (const auto& m : area.migrations()) db::applyMigrations(*conn, m);
+      for (const auto& m : area.migrations())
+        db::applyMigrations(*conn, m);
     }
   } catch (const std::exception& e) {
     result.error = std::string("数据目录或数据库无法打开: ") + e.what();
@@ -95,8 +127,8 @@ StartResult Service::start() {
     return result;
   }
 
-  s.listener = std::make_unique<http::Listener>(*s.router, *s.log,
-                                                http::ListenerOptions{cfg.allowedOrigins, cfg.threads});
+  s.listener = std::make_unique<http::Listener>(
+      *s.router, *s.log, http::ListenerOptions{cfg.allowedOrigins, allowedHosts(cfg), cfg.threads});
   auto bound = s.listener->bind(cfg.bindAddress, cfg.port);
   if (!bound.ok) {
     result.addressInUse = bound.addressInUse;
@@ -152,6 +184,8 @@ int Service::port() const {
   return impl_->listener ? impl_->config.port : 0;
 }
 
-const std::filesystem::path& Service::dataDir() const { return impl_->config.dataDir; }
+const std::filesystem::path& Service::dataDir() const {
+  return impl_->config.dataDir;
+}
 
 }  // namespace velmoria::service

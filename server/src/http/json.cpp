@@ -22,10 +22,44 @@ const Json* present(const Json& object, std::string_view field) {
 
 }  // namespace
 
-Json parseObject(const Request& req) {
-  if (req.body.empty()) return Json::object();
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+Json parseBody(const Request& req) {
+  if (nestsDeeperThan(req.body, kMaxJsonDepth)) {
+    refuse(400, "请求数据嵌套过深", "INVALID_JSON");
+  }
   Json parsed = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) refuse(400, "请求数据不是有效的 JSON", "INVALID_JSON");
+  return parsed;
+}
+
+Json parseObject(const Request& req) {
+  if (req.body.empty()) return Json::object();
+  Json parsed = parseBody(req);
   if (!parsed.is_object()) refuse(400, "请求数据应为 JSON 对象", "INVALID_JSON");
   return parsed;
 }
@@ -96,7 +130,9 @@ std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Response ok(const Json& data) { return okEnvelope(dump(data)); }
+Response ok(const Json& data) {
+  return okEnvelope(dump(data));
+}
 
 bool isJsonError(const std::exception& e) {
   return dynamic_cast<const Json::exception*>(&e) != nullptr;

@@ -21,9 +21,19 @@ namespace velmoria::service::http {
 
 using Json = nlohmann::json;
 
+// Deepest nesting a request body may have. The parser and the value's
+// destructor recurse once per level, so a body of a few hundred kilobytes of
+// brackets would otherwise exhaust a worker's stack.
+constexpr int kMaxJsonDepth = 64;
+
 // The body as an object. An empty body counts as {}; anything that does not
-// parse, or is not an object, is refused with 400.
+// parse, nests deeper than kMaxJsonDepth, or is not an object, is refused with 400.
 Json parseObject(const Request& req);
+// The body as any JSON value, under the same rules except the object one.
+Json parseBody(const Request& req);
+// True when `text` opens more than `maxDepth` arrays or objects inside each
+// other (counted outside strings, without parsing).
+bool nestsDeeperThan(std::string_view text, int maxDepth);
 
 std::string requireString(const Json& object, std::string_view field);
 std::optional<std::string> optionalString(const Json& object, std::string_view field);

@@ -59,13 +59,14 @@ std::string_view bearerToken(std::string_view header) {
     if (c != prefix[i]) return {};
   }
   auto token = header.substr(prefix.size());
-  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
-  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  while (!token.empty() && token.front() == ' ')
+    token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ')
+    token.remove_suffix(1);
   return token;
 }
 
-void Router::add(std::string method, std::string fullPath, RouteOptions options,
-                 Handler handler) {
+void Router::add(std::string method, std::string fullPath, RouteOptions options, Handler handler) {
   routes_.push_back(Route{std::move(method), splitPath(fullPath), options, std::move(handler)});
 }
 
@@ -130,8 +131,7 @@ const Router::Route* Router::match(std::string_view method, std::string_view pat
   return nullptr;
 }
 
-std::optional<std::size_t> Router::bodyLimit(std::string_view method,
-                                             std::string_view path) const {
+std::optional<std::size_t> Router::bodyLimit(std::string_view method, std::string_view path) const {
   const Route* route = match(method, path, nullptr, nullptr);
   if (!route) return std::nullopt;
   return route->options.maxBody;
@@ -139,8 +139,30 @@ std::optional<std::size_t> Router::bodyLimit(std::string_view method,
 
 std::size_t Router::largestBodyLimit() const {
   std::size_t largest = 0;
-  for (const auto& r : routes_) largest = std::max(largest, r.options.maxBody);
+  for (const auto& r : routes_)
+    largest = std::max(largest, r.options.maxBody);
   return largest;
+}
+
+std::optional<Response> Router::screen(std::string_view method, std::string_view path,
+                                       std::size_t declaredLength,
+                                       std::string_view authorization) const {
+  const Route* route = match(method, path, nullptr, nullptr);
+  if (!route) return std::nullopt;
+  if (declaredLength > route->options.maxBody) {
+    return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
+  }
+  if (route->options.signedIn && declaredLength > RouteOptions{}.maxBody) {
+    auto token = bearerToken(authorization);
+    bool known = false;
+    try {
+      known = !token.empty() && authenticate_ && authenticate_(token).has_value();
+    } catch (const std::exception&) {
+      return std::nullopt;  // the handler's own check reports the fault
+    }
+    if (!known) return refusalEnvelope(401, "登录已过期，请重新登录", "UNAUTHORIZED");
+  }
+  return std::nullopt;
 }
 
 Response Router::dispatch(Request& req) const {

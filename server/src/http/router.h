@@ -58,6 +58,12 @@ class Router {
   // or nothing when no route matches.
   std::optional<std::size_t> bodyLimit(std::string_view method, std::string_view path) const;
   std::size_t largestBodyLimit() const;
+  // What can be refused from the headers alone, before the body is read: a
+  // declared length over the route's limit (413), and a body over the default
+  // limit sent to a route that needs a session without a valid one (401), so
+  // that nobody can make the service hold large bodies before signing in.
+  std::optional<Response> screen(std::string_view method, std::string_view path,
+                                 std::size_t declaredLength, std::string_view authorization) const;
 
   // Runs the matching route; every outcome, refusals and faults included, is
   // an envelope.

@@ -1,10 +1,10 @@
 #include "http/server.h"
 
+#include <httplib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include <httplib.h>
 
 #include "http/envelope.h"
 #include "http/router.h"
@@ -19,12 +19,55 @@ constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS"
 
 std::string statusText(int status) {
   switch (status) {
-    case 400: return "请求格式不正确";
-    case 404: return "接口不存在";
-    case 413: return "请求内容过大";
-    case 414: return "请求地址过长";
-    default: return "请求失败";
+    case 400:
+      return "请求格式不正确";
+    case 404:
+      return "接口不存在";
+    case 413:
+      return "请求内容过大";
+    case 414:
+      return "请求地址过长";
+    default:
+      return "请求失败";
   }
+}
+
+std::string lowerCase(std::string text) {
+  for (auto& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isIpLiteral(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') return true;
+  if (host.empty()) return false;
+  for (char c : host) {
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  }
+  return true;
+}
+
+// The Host header without its port, lower case.
+std::string hostName(std::string host) {
+  host = lowerCase(std::move(host));
+  if (!host.empty() && host.front() == '[') {
+    auto end = host.find(']');
+    return end == std::string::npos ? host : host.substr(0, end + 1);
+  }
+  return host.substr(0, host.find(':'));
+}
+
+bool changesState(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+// A body is JSON or, for uploads, multipart; anything else is what a plain
+// HTML form or a "simple" cross-site request sends without asking first.
+bool acceptedBodyType(const std::string& contentType) {
+  auto type = lowerCase(contentType.substr(0, contentType.find(';')));
+  while (!type.empty() && type.back() == ' ')
+    type.pop_back();
+  return type == "application/json" || type == "multipart/form-data";
 }
 
 // The path still percent-encoded: the router decodes each segment itself, so
@@ -42,11 +85,25 @@ struct Listener::Impl {
   ListenerOptions options;
   httplib::Server server;
 
-  Impl(const Router& r, util::Log& l, ListenerOptions o) : router(r), log(l), options(std::move(o)) {}
+  Impl(const Router& r, util::Log& l, ListenerOptions o)
+      : router(r), log(l), options(std::move(o)) {}
 
   bool originAllowed(const std::string& origin) const {
     for (const auto& allowed : options.allowedOrigins) {
       if (allowed == origin) return true;
+    }
+    return false;
+  }
+
+  // DNS rebinding: a page of a foreign site whose name was made to resolve to
+  // 127.0.0.1 reaches the service as "same origin"; its Host header still
+  // carries the foreign name.
+  bool hostAllowed(const std::string& header) const {
+    if (header.empty()) return true;  // HTTP/1.0; a browser always sends one
+    auto host = hostName(header);
+    if (isIpLiteral(host) || host == "localhost" || host.ends_with(".localhost")) return true;
+    for (const auto& allowed : options.allowedHosts) {
+      if (lowerCase(allowed) == host) return true;
     }
     return false;
   }
@@ -61,18 +118,32 @@ struct Listener::Impl {
 
   void writeEnvelope(httplib::Response& res, Response reply) const {
     res.status = reply.status;
-    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    for (const auto& [name, value] : reply.headers)
+      res.set_header(name, value);
     // Moved, not copied: list replies run to a hundred kilobytes.
     res.body = std::move(reply.body);
     res.set_header("Content-Type", reply.contentType);
   }
 
+  httplib::Server::HandlerResponse refuseEarly(const httplib::Request& req, httplib::Response& res,
+                                               Response reply) {
+    writeEnvelope(res, std::move(reply));
+    addCors(req, res);
+    // The body, if any, stays unread: the connection cannot carry another request.
+    res.set_header("Connection", "close");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  // Everything decided from the request line and headers, before the library
+  // reads a body.
   httplib::Server::HandlerResponse preRouting(const httplib::Request& req, httplib::Response& res) {
+    if (!hostAllowed(req.get_header_value("Host"))) {
+      return refuseEarly(req, res, refusalEnvelope(403, "不允许的主机名", "HOST_NOT_ALLOWED"));
+    }
+    auto origin = req.get_header_value("Origin");
     if (req.method == "OPTIONS") {
-      auto origin = req.get_header_value("Origin");
       if (!origin.empty() && !originAllowed(origin)) {
-        writeEnvelope(res, refusalEnvelope(403, "不允许的来源"));
-        return httplib::Server::HandlerResponse::Handled;
+        return refuseEarly(req, res, refusalEnvelope(403, "不允许的来源", "ORIGIN_NOT_ALLOWED"));
       }
       addCors(req, res);
       res.set_header("Access-Control-Allow-Methods", kAllowedMethods);
@@ -80,6 +151,24 @@ struct Listener::Impl {
       res.set_header("Access-Control-Max-Age", "600");
       res.status = 204;
       return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!changesState(req.method)) return httplib::Server::HandlerResponse::Unhandled;
+    // CORS only hides replies from foreign pages; a change they send would
+    // still be carried out, so it is refused here.
+    if (!origin.empty() && !originAllowed(origin)) {
+      return refuseEarly(req, res, refusalEnvelope(403, "不允许的来源", "ORIGIN_NOT_ALLOWED"));
+    }
+    if (req.has_header("Transfer-Encoding")) {
+      return refuseEarly(req, res, refusalEnvelope(411, "请求需要注明内容长度", "LENGTH_REQUIRED"));
+    }
+    auto declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+    if (declared > 0 && !acceptedBodyType(req.get_header_value("Content-Type"))) {
+      return refuseEarly(req, res,
+                         refusalEnvelope(415, "请求内容应为 JSON", "UNSUPPORTED_MEDIA_TYPE"));
+    }
+    if (auto refusal = router.screen(req.method, routingPath(req), declared,
+                                     req.get_header_value("Authorization"))) {
+      return refuseEarly(req, res, std::move(*refusal));
     }
     return httplib::Server::HandlerResponse::Unhandled;
   }
@@ -104,12 +193,10 @@ struct Listener::Impl {
     req.method = in.method;
     req.path = routingPath(in);
     req.remoteAddress = in.remote_addr;
-    for (const auto& [name, value] : in.headers) {
-      std::string lower = name;
-      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      req.headers.emplace_back(std::move(lower), value);
-    }
-    for (const auto& [name, value] : in.params) req.query.emplace(name, value);
+    for (const auto& [name, value] : in.headers)
+      req.headers.emplace_back(lowerCase(name), value);
+    for (const auto& [name, value] : in.params)
+      req.query.emplace(name, value);
     req.bodySize = in.body.size();
     if (in.is_multipart_form_data()) {
       for (const auto& [name, part] : in.files) {
@@ -152,22 +239,29 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
   // A stop waits for every idle kept-alive connection to time out, so a long timeout
   // would hold up quitting the app; reconnecting on loopback costs next to nothing.
   s.set_keep_alive_timeout(1);
-  s.set_pre_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { return impl_->preRouting(req, res); });
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return impl_->preRouting(req, res);
+  });
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->handle(req, res);
+  };
   s.Get(".*", handler);
   s.Post(".*", handler);
   s.Put(".*", handler);
   s.Patch(".*", handler);
   s.Delete(".*", handler);
-  s.set_expect_100_continue_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { return impl_->expectContinue(req, res); });
-  s.set_error_handler(httplib::Server::HandlerWithResponse(
-      [this](const httplib::Request& req, httplib::Response& res) { return impl_->onError(req, res); }));
-  s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-    impl_->log.line("fault " + req.method + " " + req.path);
-    impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试"));
+  s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return impl_->expectContinue(req, res);
   });
+  s.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        return impl_->onError(req, res);
+      }));
+  s.set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        impl_->log.line("fault " + req.method + " " + req.path);
+        impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试"));
+      });
   // Method, path without query, status and time only: queries and bodies may
   // hold tokens, codes or passwords.
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
@@ -175,7 +269,9 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
   });
 }
 
-Listener::~Listener() { stop(); }
+Listener::~Listener() {
+  stop();
+}
 
 BindOutcome Listener::bind(const std::string& host, int port) {
   BindOutcome out;
@@ -203,10 +299,16 @@ BindOutcome Listener::bind(const std::string& host, int port) {
   return out;
 }
 
-void Listener::serve() { impl_->server.listen_after_bind(); }
+void Listener::serve() {
+  impl_->server.listen_after_bind();
+}
 
-bool Listener::running() const { return impl_->server.is_running(); }
+bool Listener::running() const {
+  return impl_->server.is_running();
+}
 
-void Listener::stop() { impl_->server.stop(); }
+void Listener::stop() {
+  impl_->server.stop();
+}
 
 }  // namespace velmoria::service::http

@@ -16,7 +16,11 @@ namespace velmoria::service::http {
 class Router;
 
 struct ListenerOptions {
+  // Origins whose pages may call the service (CORS) and send it changes.
   std::vector<std::string> allowedOrigins;
+  // Host names (without port) requests may be addressed to, besides IP
+  // literals and localhost names.
+  std::vector<std::string> allowedHosts;
   int threads = 16;  // a keep-alive connection holds a worker while open
 };
 

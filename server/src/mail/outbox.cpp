@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <stdexcept>
+
+#include "util/private_files.h"
 
 namespace velmoria::service::mail {
 
@@ -30,7 +31,8 @@ std::filesystem::path Outbox::send(std::string_view to, std::string_view subject
                                    std::string_view body) {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   gmtime_r(&t, &tm);
   char stamp[40];
@@ -40,16 +42,18 @@ std::filesystem::path Outbox::send(std::string_view to, std::string_view subject
 
   std::lock_guard lock(mutex_);
   char name[64];
-  std::snprintf(name, sizeof name, "%s%03lldZ-%04lu-", stamp, static_cast<long long>(ms), ++sequence_);
+  std::snprintf(name, sizeof name, "%s%03lldZ-%04lu-", stamp, static_cast<long long>(ms),
+                ++sequence_);
   auto file = folder_ / (std::string(name) + fileSafe(to) + ".txt");
-  std::filesystem::create_directories(folder_);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << "To: " << to << "\n"
-      << "Subject: " << subject << "\n"
-      << "Date: " << dateHeader << "\n\n"
-      << body << "\n";
-  out.close();
-  if (!out) throw std::runtime_error("outbox: cannot write a message");
+  util::makePrivateDir(folder_);
+  std::string text = "To: " + std::string(to) + "\n" + "Subject: " + std::string(subject) + "\n" +
+                     "Date: " + dateHeader + "\n\n" + std::string(body) + "\n";
+  try {
+    // Messages hold live codes and links: readable by the service's account only.
+    util::writePrivateFile(file, text);
+  } catch (const std::exception&) {
+    throw std::runtime_error("outbox: cannot write a message");
+  }
   return file;
 }
 

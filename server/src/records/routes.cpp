@@ -119,7 +119,7 @@ http::Response createOne(const app::Context& ctx, const http::Request& req) {
 
 // A batch arrives as an array, or as {records: [...]}.
 std::vector<RecordFields> readBatch(const http::Request& req) {
-  auto body = http::Json::parse(req.body, nullptr, false);
+  auto body = req.body.empty() ? http::Json() : http::parseBody(req);
   const http::Json* list = &body;
   if (body.is_object()) {
     auto it = body.find("records");

@@ -1,11 +1,11 @@
 #include "shared/upload_store.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "db/database.h"
 #include "util/clock.h"
 #include "util/crypto.h"
+#include "util/private_files.h"
 
 namespace velmoria::service::shared {
 
@@ -15,10 +15,14 @@ constexpr std::string_view kFolders[] = {"images", "avatars"};
 
 std::string_view extensionOf(ImageKind kind) {
   switch (kind) {
-    case ImageKind::Png: return "png";
-    case ImageKind::Jpeg: return "jpg";
-    case ImageKind::Gif: return "gif";
-    case ImageKind::Webp: return "webp";
+    case ImageKind::Png:
+      return "png";
+    case ImageKind::Jpeg:
+      return "jpg";
+    case ImageKind::Gif:
+      return "gif";
+    case ImageKind::Webp:
+      return "webp";
   }
   return "bin";
 }
@@ -41,7 +45,8 @@ std::optional<ImageKind> sniffImage(std::string_view b) {
   if (startsWith(b, "\x89PNG\r\n\x1a\n"sv)) return ImageKind::Png;
   if (startsWith(b, "\xff\xd8\xff"sv)) return ImageKind::Jpeg;
   if (startsWith(b, "GIF87a"sv) || startsWith(b, "GIF89a"sv)) return ImageKind::Gif;
-  if (b.size() >= 12 && startsWith(b, "RIFF"sv) && b.substr(8, 4) == "WEBP"sv) return ImageKind::Webp;
+  if (b.size() >= 12 && startsWith(b, "RIFF"sv) && b.substr(8, 4) == "WEBP"sv)
+    return ImageKind::Webp;
   return std::nullopt;
 }
 
@@ -85,18 +90,15 @@ StoredUpload UploadStore::save(db::Connection& conn, std::int64_t owner, std::st
   if (!knownFolder(folder)) throw std::invalid_argument("unknown upload folder");
   std::string name = util::randomHex(16) + "." + std::string(extensionOf(kind));
   auto dir = root_ / std::string(folder);
-  std::filesystem::create_directories(dir);
+  util::makePrivateDir(dir);
   auto file = dir / name;
   auto partial = dir / (name + ".part");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(partial, ec);
-      throw std::runtime_error("the upload could not be written");
-    }
+  try {
+    util::writePrivateFile(partial, bytes);
+  } catch (const std::exception&) {
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    throw std::runtime_error("the upload could not be written");
   }
   std::filesystem::rename(partial, file);
   std::string path = "/uploads/" + std::string(folder) + "/" + name;
@@ -116,7 +118,9 @@ StoredUpload UploadStore::save(db::Connection& conn, std::int64_t owner, std::st
 
 bool UploadStore::forget(db::Connection& conn, std::int64_t owner, std::string_view publicPath) {
   if (!parseUploadPath(publicPath)) return false;
-  conn.prepare("DELETE FROM uploads WHERE user_id = ? AND path = ?").bindAll(owner, publicPath).run();
+  conn.prepare("DELETE FROM uploads WHERE user_id = ? AND path = ?")
+      .bindAll(owner, publicPath)
+      .run();
   return conn.changes() > 0;
 }
 
@@ -124,7 +128,8 @@ std::vector<std::string> UploadStore::pathsOf(db::Connection& conn, std::int64_t
   std::vector<std::string> out;
   auto s = conn.prepare("SELECT path FROM uploads WHERE user_id = ?");
   s.bindAll(owner);
-  while (s.step()) out.push_back(s.text(0));
+  while (s.step())
+    out.push_back(s.text(0));
   return out;
 }
 

@@ -29,7 +29,9 @@ std::string randomHex(std::size_t bytes) {
   return toHex(buf.data(), buf.size());
 }
 
-std::uint32_t randomBelow(std::uint32_t bound) { return randombytes_uniform(bound); }
+std::uint32_t randomBelow(std::uint32_t bound) {
+  return randombytes_uniform(bound);
+}
 
 std::string sha256Hex(std::string_view text) {
   unsigned char digest[crypto_hash_sha256_BYTES];
@@ -37,10 +39,21 @@ std::string sha256Hex(std::string_view text) {
   return toHex(digest, sizeof digest);
 }
 
+std::string hmacSha256Hex(std::string_view key, std::string_view text) {
+  unsigned char digest[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_state state;
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
+                              key.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(text.data()),
+                                text.size());
+  crypto_auth_hmacsha256_final(&state, digest);
+  return toHex(digest, sizeof digest);
+}
+
 std::string hashPassword(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(out, password.data(), password.size(), kPasswordPasses,
-                            kPasswordMemory, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  if (crypto_pwhash_str_alg(out, password.data(), password.size(), kPasswordPasses, kPasswordMemory,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     throw std::runtime_error("password hashing ran out of memory");
   }
   return out;

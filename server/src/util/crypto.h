@@ -19,6 +19,9 @@ std::string randomHex(std::size_t bytes);
 std::uint32_t randomBelow(std::uint32_t bound);
 // SHA-256 of `text` as lower-case hex; tokens are stored only in this form.
 std::string sha256Hex(std::string_view text);
+// HMAC-SHA-256 of `text` under `key`, as lower-case hex. For short secrets
+// (six-digit codes) whose plain digest could be reversed by trying them all.
+std::string hmacSha256Hex(std::string_view key, std::string_view text);
 
 std::string hashPassword(std::string_view password);
 bool verifyPassword(std::string_view password, const std::string& storedHash);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "util/private_files.h"
+
 namespace velmoria::service::util {
 
 namespace {
@@ -21,14 +23,14 @@ std::string timestamp() {
 }
 }  // namespace
 
-Log::Log(std::filesystem::path file, bool toStderr)
-    : path_(std::move(file)), toStderr_(toStderr) {
+Log::Log(std::filesystem::path file, bool toStderr) : path_(std::move(file)), toStderr_(toStderr) {
   if (!path_.empty()) {
     std::error_code ec;
     if (std::filesystem::file_size(path_, ec) > kRotateAt && !ec) {
       std::filesystem::rename(path_, path_.string() + ".1", ec);
     }
     out_.open(path_, std::ios::app);
+    makePrivateFile(path_);
   }
 }
 

@@ -156,9 +156,9 @@ std::pair<std::string, std::string> RunningService::solvedCaptcha() {
 
 Account RunningService::signUp(const std::string& email, const std::string& password,
                                const std::string& nickname) {
-  if (post("/api/auth/pre-register", {{"email", email}}).status != 200) {
-    throw std::runtime_error("pre-register failed for " + email);
-  }
+  auto pre = post("/api/auth/pre-register", {{"email", email}});
+  if (pre.status != 200) throw std::runtime_error("pre-register failed for " + email);
+  auto ticket = pre.body["data"]["registrationTicket"].get<std::string>();
   auto mail = lastMailTo(email);
   if (!mail) throw std::runtime_error("no verification mail");
   auto verified = get("/api/auth/verify-email?token=" + linkParameter(mail->text, "token"));
@@ -169,7 +169,8 @@ Account RunningService::signUp(const std::string& email, const std::string& pass
                                                        {"password", password},
                                                        {"confirmPassword", password},
                                                        {"captchaId", captchaId},
-                                                       {"captchaAnswer", answer}});
+                                                       {"captchaAnswer", answer},
+                                                       {"registrationTicket", ticket}});
   if (done.status != 200) throw std::runtime_error("registration failed: " + done.raw);
   Account a;
   a.id = done.body["data"]["user"]["id"].get<std::int64_t>();

@@ -67,6 +67,39 @@ std::string writeFileReplacing(const std::filesystem::path& path,
   return {};
 }
 
+std::optional<std::string> pathForPage(std::string_view nativePath) {
+  std::size_t i = 0;
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(nativePath[at]); };
+  auto continuation = [&](std::size_t at) {
+    return at < nativePath.size() && (byte(at) & 0xC0) == 0x80;
+  };
+  while (i < nativePath.size()) {
+    unsigned char c = byte(i);
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
+    if (length == 0 || (c == 0)) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (!continuation(i + k)) return std::nullopt;
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (length == 2 && c < 0xC2) return std::nullopt;
+    if (length == 3) {
+      unsigned char next = byte(i + 1);
+      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0)) return std::nullopt;
+    }
+    if (length == 4) {
+      unsigned char next = byte(i + 1);
+      if ((c == 0xF0 && next < 0x90) || c > 0xF4 || (c == 0xF4 && next >= 0x90))
+        return std::nullopt;
+    }
+    i += length;
+  }
+  return std::string(nativePath);
+}
+
 void registerSaveFileCommand(CommandRegistry& registry) {
   registry.add("save_file", {{"path", ArgKind::Text}, {"bytes", ArgKind::Bytes}},
                [](const CommandCall& call) {

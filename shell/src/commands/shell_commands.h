@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "../command_registry.h"
 #include "../desktop.h"
@@ -30,5 +32,10 @@ inline void registerShellCommands(CommandRegistry& registry, TodoLinks& links, D
 // Returns the system's error text, or empty on success.
 std::string writeFileReplacing(const std::filesystem::path& path,
                                std::span<const unsigned char> bytes);
+
+// A path chosen in a native dialog as the page receives it. The page hands it
+// back to save_file as text, so a name that is not valid UTF-8 (possible on
+// Linux file systems) cannot make the round trip: nothing is returned then.
+std::optional<std::string> pathForPage(std::string_view nativePath);
 
 }  // namespace velmoria::shell

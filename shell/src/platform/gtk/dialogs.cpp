@@ -1,7 +1,10 @@
 #include "dialogs.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "../../commands/shell_commands.h"
 
 namespace velmoria::shell::gtk {
 namespace {
@@ -44,20 +47,28 @@ void registerDialogFacility(CommandRegistry& registry,
       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested.filename().c_str());
     addFilters(GTK_FILE_CHOOSER(chooser), call.args);
     auto* pending = new Completion(std::move(done));
-    g_signal_connect(chooser, "response",
-                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                       auto* finish = static_cast<Completion*>(data);
-                       nlohmann::json chosen = nullptr;
-                       if (response == GTK_RESPONSE_ACCEPT) {
-                         char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-                         if (path) chosen = path;
-                         g_free(path);
-                       }
-                       (*finish)(CommandResult::success(chosen));
-                       delete finish;
-                       g_object_unref(dialog);
-                     }),
-                     pending);
+    g_signal_connect(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+          auto* finish = static_cast<Completion*>(data);
+          nlohmann::json chosen = nullptr;
+          std::optional<std::string> usable;
+          bool unusable = false;
+          if (response == GTK_RESPONSE_ACCEPT) {
+            char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+            if (path) {
+              usable = pathForPage(path);
+              unusable = !usable;
+              if (usable) chosen = *usable;
+            }
+            g_free(path);
+          }
+          (*finish)(unusable ? CommandResult::failure("the chosen file name is not valid UTF-8; "
+                                                      "please choose another name")
+                             : CommandResult::success(chosen));
+          delete finish;
+          g_object_unref(dialog);
+        }),
+        pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   });
 

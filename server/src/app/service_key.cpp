@@ -1,0 +1,74 @@
+#include "app/service_key.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+
+#include "util/crypto.h"
+#include "util/private_files.h"
+
+namespace velmoria::service::app {
+
+namespace {
+
+constexpr const char* kFileName = "service.key";
+
+bool plausibleKey(const std::string& key) {
+  if (key.size() != 64) return false;
+  for (char c : key) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readServiceKey(const std::filesystem::path& dataDir) {
+  std::ifstream in(dataDir / kFileName, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string key;
+  std::getline(in, key);
+  if (!plausibleKey(key)) return std::nullopt;
+  return key;
+}
+
+std::string loadOrCreateServiceKey(const std::filesystem::path& dataDir) {
+  if (auto key = readServiceKey(dataDir)) return *key;
+  auto file = dataDir / kFileName;
+  auto key = util::randomHex(32);
+  // O_EXCL: when two copies start at once, the first one's key wins.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    std::string line = key + "\n";
+    bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (written) return key;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    throw std::runtime_error("cannot write " + file.string());
+  }
+  if (errno == EEXIST) {
+    if (auto existing = readServiceKey(dataDir)) return *existing;
+    // A damaged key is replaced: codes in flight become invalid, nothing else.
+    util::writePrivateFile(file, key + "\n");
+    return key;
+  }
+  throw std::runtime_error("cannot create " + file.string());
+}
+
+std::string codeDigestKey(std::string_view serviceKey) {
+  return util::hmacSha256Hex(serviceKey, "sign-in codes");
+}
+
+std::string probeKey(std::string_view serviceKey) {
+  return util::hmacSha256Hex(serviceKey, "same-account probe");
+}
+
+std::string probeProof(std::string_view serviceKey, std::string_view challenge) {
+  return util::hmacSha256Hex(probeKey(serviceKey), challenge);
+}
+
+}  // namespace velmoria::service::app

@@ -1,0 +1,72 @@
+#include "util/private_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace velmoria::service::util {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr auto kDirMode = fs::perms::owner_all;
+constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write;
+}  // namespace
+
+void makePrivateDir(const fs::path& dir) {
+  fs::create_directories(dir);
+  fs::permissions(dir, kDirMode, fs::perm_options::replace);
+}
+
+void makePrivateFile(const fs::path& file) {
+  std::error_code ec;
+  fs::permissions(file, kFileMode, fs::perm_options::replace, ec);
+}
+
+void createPrivateFile(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::runtime_error("cannot create " + file.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  makePrivateFile(file);
+}
+
+void makePrivateTree(const fs::path& root) {
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return;
+  fs::permissions(root, kDirMode, fs::perm_options::replace, ec);
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code entryEc;
+    auto status = it->symlink_status(entryEc);
+    if (entryEc || fs::is_symlink(status)) continue;
+    fs::permissions(it->path(), fs::is_directory(status) ? kDirMode : kFileMode,
+                    fs::perm_options::replace, entryEc);
+  }
+}
+
+void writePrivateFile(const fs::path& file, std::string_view bytes) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+  // An existing file keeps its mode through O_TRUNC: narrow it before writing.
+  ::fchmod(fd, 0600);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + file.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace velmoria::service::util
