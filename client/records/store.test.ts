@@ -423,6 +423,28 @@ describe('single-record writes', () => {
     expect(store.dataRevision).toBe(revision + 1)
   })
 
+  it.each([
+    { reply: { success: false, error: '专注时间与已有记录重叠' }, message: '专注时间与已有记录重叠' },
+    { reply: { success: false }, message: '专注记录保存失败' },
+  ])('a refused focus record fails with "$message" and sets the error', async ({ reply, message }) => {
+    server.use(http.post('*/records', () => HttpResponse.json(reply)))
+    signIn(userA, 'tok-a')
+    const store = useTimeRecordStore()
+    await expect(
+      store.saveFocusRecord({
+        startTime: '2026-05-01T02:00:00.000Z',
+        endTime: '2026-05-01T02:30:00.000Z',
+        content: 'focus',
+        tags: [],
+        hierarchicalTags: [],
+        images: [],
+        rating: 0,
+        importSource: 'focus_timer',
+      }),
+    ).rejects.toThrow(message)
+    expect(store.error).toBe(message)
+  })
+
   it('a delete removes the record and invalidates loads', async () => {
     server.use(
       http.get('*/records', () =>

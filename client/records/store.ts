@@ -517,15 +517,17 @@ export const useTimeRecordStore = defineStore('timeRecord', () => {
   function saveFocusRecord(body: WireRecordInput): Promise<TimeRecord | null> {
     return track(async () => {
       const session = { userId: userId.value, token: auth.token, counter: sessionCounter }
-      const reply = await recordsApi.createRecord(body)
-      if (!reply.success) throw new RecordStoreError(refusalText(reply, recordText('focusFailed')))
-      if (
-        session.counter !== sessionCounter ||
-        session.token !== auth.token ||
-        session.userId !== userId.value
-      ) {
-        return null
+      const unchanged = () =>
+        session.counter === sessionCounter && session.token === auth.token && session.userId === userId.value
+      let reply: Awaited<ReturnType<typeof recordsApi.createRecord>>
+      try {
+        reply = await recordsApi.createRecord(body)
+        if (!reply.success) throw new RecordStoreError(refusalText(reply, recordText('focusFailed')))
+      } catch (failure) {
+        if (unchanged()) error.value = failureText(failure, recordText('focusFailed'))
+        throw failure
       }
+      if (!unchanged()) return null
       const wire = reply.data?.record
       let acknowledged: TimeRecord | null = null
       if (
