@@ -80,7 +80,9 @@ export async function newCaptcha(api: APIRequestContext): Promise<{ captchaId: s
 export async function registerUser(api: APIRequestContext, nickname = 'E2E 用户'): Promise<TestUser> {
   const email = uniqueEmail()
   const password = 'velmoria-pass-1'
-  await call(api, 'post', '/auth/pre-register', { email })
+  const mailed = await call<{ registrationTicket?: string } | undefined>(api, 'post', '/auth/pre-register', {
+    email,
+  })
   const mail = await readOutbox(email)
   const token = /verify-email\?token=([A-Za-z0-9_-]+)/.exec(mail)?.[1]
   if (!token) throw new Error(`no verification link in the mail to ${email}`)
@@ -95,6 +97,8 @@ export async function registerUser(api: APIRequestContext, nickname = 'E2E 用�
     password,
     captchaId: captcha.captchaId,
     captchaAnswer: captcha.answer,
+    // Only the holder of the newest mail's ticket (or of its link) may finish registering.
+    registrationTicket: mailed?.registrationTicket ?? token,
   })
   return {
     id: session.user.id,

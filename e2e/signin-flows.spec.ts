@@ -9,7 +9,7 @@ import {
   test,
   uniqueEmail,
 } from "./fixtures";
-import { DATA_DIR_VARIABLE } from "./environment";
+import { API_BASE, DATA_DIR_VARIABLE } from "./environment";
 
 /** The arithmetic question is read from the picture the page shows, as a person would. */
 async function captchaSource(page: Page): Promise<string> {
@@ -194,6 +194,30 @@ test.describe
     await signInByPassword(page, email, newPassword);
     await expect(page).toHaveURL(/\/app$/);
   });
+});
+
+test("the verification page lets the address be registered in the browser that opened the link", async ({
+  localPage: page,
+  request,
+}) => {
+  // Registration started elsewhere (another device): this browser holds no ticket but the link.
+  const email = uniqueEmail("elsewhere");
+  const mailed = await request.post(`${API_BASE}/auth/pre-register`, {
+    data: { email },
+  });
+  expect(mailed.ok(), await mailed.text()).toBe(true);
+  const token = linkToken(await readOutbox(email), "verify-email");
+
+  await page.goto(`/verify-email?token=${token}`);
+  await expect(page.getByTestId("verify-success")).toBeVisible();
+  await page.getByTestId("verify-continue-here").click();
+  await expect(page.getByTestId("wizard-step-2")).toContainText(email);
+  await page.getByTestId("register-nickname").fill("换个浏览器");
+  await page.getByTestId("register-password").fill("other-pass-1");
+  await page.getByTestId("register-confirm").fill("other-pass-1");
+  await page.getByTestId("captcha-answer").fill(await answerCaptcha(page));
+  await page.getByTestId("complete-registration").click();
+  await expect(page.getByTestId("wizard-step-3")).toContainText("注册成功！");
 });
 
 test.describe("sign-in refusals show their texts", () => {

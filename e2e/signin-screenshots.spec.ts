@@ -20,15 +20,17 @@ async function answerCaptcha(page: Page): Promise<string> {
   );
 }
 
-/** An address whose mailed link has been opened, ready for the account step. */
-async function verifiedAddress(api: APIRequestContext): Promise<string> {
+/** An address whose mailed link has been opened, with that link's token, ready for the account step. */
+async function verifiedAddress(
+  api: APIRequestContext,
+): Promise<{ email: string; token: string }> {
   const email = uniqueEmail("shot");
   await api.post(`${API_BASE}/auth/pre-register`, { data: { email } });
   const token = /verify-email\?token=([A-Za-z0-9_-]+)/.exec(
     await readOutbox(email),
   )![1];
   await api.get(`${API_BASE}/auth/verify-email?token=${token}`);
-  return email;
+  return { email, token };
 }
 
 for (const [theme, label] of [
@@ -74,9 +76,9 @@ for (const [theme, label] of [
     await expect(page.getByTestId("polling-note")).toBeVisible();
     await shot("register-sent");
 
-    const email = await verifiedAddress(request);
+    const verified = await verifiedAddress(request);
     await page.goto(
-      `/login?mode=register&emailVerified=true&email=${encodeURIComponent(email)}`,
+      `/login?mode=register&emailVerified=true&email=${encodeURIComponent(verified.email)}&ticket=${verified.token}`,
     );
     await expect(page.getByTestId("wizard-step-2")).toBeVisible();
     await page.getByTestId("register-nickname").fill("林小舟");
