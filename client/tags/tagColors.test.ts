@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest'
+import { tagGraphData } from './tagGraph'
+import { buildTagTree } from './tagTree'
 import {
+  CHART_PALETTE,
   graphNodeColor,
   libraryColor,
   lightenTowardWhite,
@@ -37,9 +40,29 @@ describe('graph colours', () => {
     { path: '工作/项目A/开发', level: 3, index: 0, colors: { 工作: '#000000' }, expected: '#666666' },
     { path: '工作/项目A', level: 2, index: 1, colors: { '工作/项目A': '#123456' }, expected: '#123456' },
     { path: '工作', level: 1, index: 2, colors: {}, expected: '#2ca02c' },
-    { path: '工作/项目A', level: 2, index: 11, colors: {}, expected: '#ff7f0e' },
-  ])('$path (level $level) in the graph is $expected', ({ path, level, index, colors, expected }) => {
-    expect(graphNodeColor(path, level, index, colors)).toBe(expected)
+    // Without any own colour the root's chart colour (#ff7f0e at index 11) is lightened.
+    { path: '工作/项目A', level: 2, index: 11, colors: {}, expected: '#ff993e' },
+  ])(
+    '$path (level $level, root $index) in the graph is $expected',
+    ({ path, level, index, colors, expected }) => {
+      expect(graphNodeColor(path, level, index, colors)).toBe(expected)
+    },
+  )
+
+  it('a branch whose root has no colour of its own follows the root, lighter at each level', () => {
+    const library = ['工作', '学习', '学习/英语', '学习/英语/单词', '学习/数学']
+    const graph = tagGraphData(buildTagTree(library), library, {}, '我的标签', '#888888')
+    const study = graph.children[1]
+    const colours = [study, ...study.children, study.children[0].children[0]].map((n) => [
+      n.path,
+      n.itemStyle.color,
+    ])
+    expect(colours).toEqual([
+      ['学习', CHART_PALETTE[1]],
+      ['学习/英语', lightenTowardWhite(CHART_PALETTE[1], 0.8)],
+      ['学习/数学', lightenTowardWhite(CHART_PALETTE[1], 0.8)],
+      ['学习/英语/单词', lightenTowardWhite(CHART_PALETTE[1], 0.6)],
+    ])
   })
 })
 

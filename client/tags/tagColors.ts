@@ -72,23 +72,16 @@ export function lightenTowardWhite(hex: string, keep: number): string {
 }
 
 /**
- * Colour of a node in the radial graph: its own; below level 1 its root's own
- * colour lightened by 20 % (level 2) or 40 % (level 3); else the chart
- * palette by its index among its siblings.
+ * Colour of a node in the radial graph: its own; else its root's colour (own,
+ * else the chart palette by the root's index among the roots), lightened by
+ * 20 % at level 2 and 40 % at level 3 so that a branch reads as one family.
  */
-export function graphNodeColor(
-  path: string,
-  level: number,
-  siblingIndex: number,
-  colors: TagColorMap,
-): string {
+export function graphNodeColor(path: string, level: number, rootIndex: number, colors: TagColorMap): string {
   const own = colors[path]
   if (own) return own
-  if (level > 1) {
-    const root = colors[firstSegment(path)]
-    if (root) return lightenTowardWhite(root, level === 2 ? 0.8 : 0.6)
-  }
-  return CHART_PALETTE[siblingIndex % CHART_PALETTE.length]
+  const rootColor = colors[firstSegment(path)] || CHART_PALETTE[rootIndex % CHART_PALETTE.length]
+  if (level <= 1) return rootColor
+  return lightenTowardWhite(rootColor, level === 2 ? 0.8 : 0.6)
 }
 
 /** Record views: user colour, else the 7-colour palette by the first segment's sorted position. */

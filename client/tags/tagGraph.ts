@@ -24,13 +24,13 @@ export function tagGraphData(
 ): TagGraphNode {
   const paths = normaliseLibrary(libraryPaths)
   const countUnder = (path: string) => paths.filter((p) => p === path || isDescendantPath(p, path)).length
-  const convert = (node: TagNode, siblingIndex: number): TagGraphNode => ({
+  const convert = (node: TagNode, rootIndex: number): TagGraphNode => ({
     name: node.name,
     path: node.path,
     level: node.level,
     value: countUnder(node.path),
-    itemStyle: { color: graphNodeColor(node.path, node.level, siblingIndex, colors) },
-    children: node.children.map(convert),
+    itemStyle: { color: graphNodeColor(node.path, node.level, rootIndex, colors) },
+    children: node.children.map((child) => convert(child, rootIndex)),
   })
   return {
     name: rootLabel,
@@ -38,6 +38,6 @@ export function tagGraphData(
     level: 0,
     value: paths.length,
     itemStyle: { color: rootColor },
-    children: roots.map(convert),
+    children: roots.map((root, index) => convert(root, index)),
   }
 }
