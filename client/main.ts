@@ -3,6 +3,7 @@ import { createApp } from 'vue'
 import App from './App.vue'
 import { useAuthStore } from './core/auth/store'
 import { startDesktopHandOver } from './core/desktopHandOver'
+import { leavePublicStartPage } from './core/desktopStart'
 import { i18n, readStoredLanguage, setLanguage } from './core/i18n'
 import { createAppRouter } from './core/router'
 import { isSharedReviewPath } from './core/router/guards'
@@ -12,6 +13,7 @@ import './core/styles/base.css'
 import './core/styles/themes.css'
 
 async function start(): Promise<void> {
+  leavePublicStartPage()
   const sharedReviewPage = isSharedReviewPath(window.location.pathname)
   if (!sharedReviewPage) applyInitialTheme()
 
