@@ -136,6 +136,27 @@ describe('the tag named beside a block', () => {
   })
 })
 
+describe('the tag a block carries', () => {
+  const english = { full: '学习/英语', primary: '学习', secondary: '英语' }
+  it.each([
+    ['a hierarchical path, whole', '读书', [english], ['学习'], '学习/英语', '学习/英语'],
+    ['a path the content already names', '读书 #学习/英语', [english], ['学习'], '学习/英语', null],
+    [
+      'a deeper path in the content does not name it',
+      '读书 #学习/英语/单词',
+      [english],
+      [],
+      '学习/英语',
+      '学习/英语',
+    ],
+    ['plain tags only: the first of them', '读书', [], ['阅读/小说', '工作'], '阅读/小说', '阅读/小说'],
+    ['no tags', '读书', [], [], null, null],
+  ])('%s', (_name, content, hierarchicalTags, tags, mainTag, metaTag) => {
+    const r = { ...record(1, '2026-03-10T09:00', '2026-03-10T10:00'), content, tags, hierarchicalTags }
+    expect(recordBlocks([r], DAY, ZONE)[0]).toMatchObject({ mainTag, metaTag })
+  })
+})
+
 describe('refusing a chosen range', () => {
   const early = [seg(0, 360)]
   const day = [

@@ -2,7 +2,7 @@
 // them and a piecewise time axis, all in minutes 0–1440 of the account zone. Pure, so the drawing
 // and the drag logic can be checked without a browser.
 
-import { recordMainTag, type TimeRecord } from '../types'
+import { recordTagList, type TimeRecord } from '../types'
 import { instantToWallTimeMs, wallClockToInstant } from '../timeZone'
 
 export const DAY_MINUTES = 1440
@@ -22,6 +22,10 @@ export interface Segment {
 export interface RecordBlock extends Segment {
   key: string
   record: TimeRecord
+  /**
+   * The first tag of the record's tag list, whole path included ("学习/英语"): the block is
+   * coloured by it and names it. Time shares group by the first level instead.
+   */
   mainTag: string | null
   /** The main tag when the content does not already show it as "#tag". */
   metaTag: string | null
@@ -76,7 +80,7 @@ export function recordBlocks(records: readonly TimeRecord[], date: string, zone:
   for (const record of records) {
     const segment = daySegment(record, date, zone)
     if (!segment) continue
-    const mainTag = recordMainTag(record)
+    const mainTag = recordTagList(record)[0] ?? null
     blocks.push({
       ...segment,
       record,
