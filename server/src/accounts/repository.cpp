@@ -47,13 +47,12 @@ std::optional<User> UserRepository::findByEmail(std::string_view email) {
 
 std::int64_t UserRepository::create(const NewUser& user) {
   auto now = util::nowMs();
-  conn_
+  return conn_
       .prepare(
           "INSERT INTO users (email, nickname, password_hash, email_verified, created_at,"
-          " updated_at) VALUES (?, ?, ?, 1, ?, ?)")
+          " updated_at) VALUES (?, ?, ?, 1, ?, ?) RETURNING id")
       .bindAll(user.email, user.nickname, user.passwordHash, now, now)
-      .run();
-  return conn_.lastInsertId();
+      .returnedId();
 }
 
 void UserRepository::setPasswordHash(std::int64_t id, std::string_view hash) {

@@ -108,12 +108,11 @@ std::int64_t RecordRepository::insert(std::int64_t userId, const RecordRow& row,
   auto s = conn_.prepare(
       "INSERT INTO records (user_id, start_time, end_time, content, tags, hierarchical_tags, "
       "tag_paths, original_text, images, rating, todo_id, import_source, capture_location, "
-      "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      "created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING id");
   s.bindAll(userId, row.startMs, row.endMs, row.content, row.tagsJson, row.hierarchicalJson,
             row.tagPathsJson, row.originalText, row.imagesJson, row.rating, row.todoId,
             row.importSource, row.captureLocationJson, now, now);
-  s.run();
-  auto id = conn_.lastInsertId();
+  auto id = s.returnedId();
   widenSpan(userId, row.endMs - row.startMs);
   return id;
 }

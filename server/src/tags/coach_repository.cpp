@@ -23,10 +23,10 @@ CREATE INDEX tag_coach_reports_user ON tag_coach_reports(user_id, created_at);
 std::int64_t CoachReportRepository::add(std::int64_t userId, int healthScore, const std::string& analysis,
                                         std::int64_t now) {
   auto s = conn_.prepare(
-      "INSERT INTO tag_coach_reports (user_id, created_at, health_score, analysis) VALUES (?, ?, ?, ?)");
+      "INSERT INTO tag_coach_reports (user_id, created_at, health_score, analysis) VALUES (?, ?, ?, ?)"
+      " RETURNING id");
   s.bindAll(userId, now, healthScore, analysis);
-  s.run();
-  return conn_.lastInsertId();
+  return s.returnedId();
 }
 
 std::vector<CoachReport> CoachReportRepository::latest(std::int64_t userId, int limit) {

@@ -238,12 +238,11 @@ std::int64_t TodoRepository::insert(const Todo& todo) {
       " repeat_type, repeat_days, repeat_end_date, was_recurring, series_start, stopped_on,"
       " note_color, category_id, week_days, color, created_at, user_id)"
       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,"
-      " ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)");
+      " ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31) RETURNING id");
   bindTodoColumns(s, todo);
   s.bind(30, todo.createdAt);
   s.bind(31, userId_);
-  s.run();
-  return conn_.lastInsertId();
+  return s.returnedId();
 }
 
 void TodoRepository::update(const Todo& todo) {
@@ -425,9 +424,8 @@ std::optional<ScheduleBlock> TodoRepository::block(std::int64_t todoId, std::int
 std::int64_t TodoRepository::insertBlock(const ScheduleBlock& b) {
   auto s = conn_.prepare(
       "INSERT INTO todo_schedule_blocks (todo_id, user_id, task_date, start_ms, end_ms,"
-      " created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  s.bindAll(b.todoId, userId_, b.taskDate, b.startMs, b.endMs, util::nowMs()).run();
-  return conn_.lastInsertId();
+      " created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+  return s.bindAll(b.todoId, userId_, b.taskDate, b.startMs, b.endMs, util::nowMs()).returnedId();
 }
 
 void TodoRepository::updateBlock(const ScheduleBlock& b) {
@@ -458,9 +456,8 @@ std::int64_t TodoRepository::insertCategory(std::string_view name) {
   auto s = conn_.prepare(
       "INSERT INTO todo_inbox_categories (user_id, name, sort_order, created_at)"
       " VALUES (?1, ?2, (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM todo_inbox_categories"
-      " WHERE user_id = ?1), ?3)");
-  s.bindAll(userId_, name, util::nowMs()).run();
-  return conn_.lastInsertId();
+      " WHERE user_id = ?1), ?3) RETURNING id");
+  return s.bindAll(userId_, name, util::nowMs()).returnedId();
 }
 
 bool TodoRepository::renameCategory(std::int64_t id, std::string_view name) {
