@@ -19,8 +19,12 @@ describe('capture preview', () => {
     expect(saveButtonKey('x', p, false)).toBe('save')
   })
 
-  it('counts new tags against the library', () => {
-    expect(preview('09:00-10:00 跑步 #运动').rows[0].newTags).toEqual(['运动'])
+  it.each([
+    ['a tag the library lacks', '09:00-10:00 跑步 #运动', ['运动']],
+    ['a new path under a known first level', '09:00-10:00 上课 #学习/新课', ['学习/新课']],
+    ['a known tag', '09:00-10:00 读书 #学习', []],
+  ])('counts %s as the save will learn it', (_name, text, newTags) => {
+    expect(preview(text).rows[0].newTags).toEqual(newTags)
   })
 
   it.each([

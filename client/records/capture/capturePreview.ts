@@ -2,7 +2,7 @@
 
 import { parseMultipleRecords, type ParseResult } from '../timeParser'
 import { cleanContent, formatTime, reviewEntry, type ParserNotice } from '../timeParserPreview'
-import { generateTags } from '@/tags/tagRules'
+import { generateTags, type RecordTagFields } from '@/tags/tagRules'
 
 export type RowState = 'ready' | 'draft' | 'issue'
 
@@ -38,6 +38,19 @@ function monthDay(date: Date, zone: string): string {
   return `${month}/${day}`
 }
 
+/**
+ * The paths that saving an entry adds to the library: its new tags and every path it uses that the
+ * library lacks. The preview counts this same list, so 工作/新项目 counts as new beside 工作.
+ */
+export function entryNewTags(fields: RecordTagFields, library: readonly string[]): string[] {
+  const known = new Set(library)
+  const paths: string[] = []
+  for (const path of [...fields.newTags, ...fields.hierarchicalTags.map((h) => h.full)]) {
+    if (!known.has(path) && !paths.includes(path)) paths.push(path)
+  }
+  return paths
+}
+
 export function buildPreview(
   text: string,
   date: string,
@@ -65,7 +78,7 @@ export function buildPreview(
       tags: tagFields.hierarchicalTags.length
         ? tagFields.hierarchicalTags.map((h) => h.full)
         : tagFields.tags,
-      newTags: tagFields.newTags,
+      newTags: entryNewTags(tagFields, library),
       timeRange,
       date: result.startTime ? monthDay(result.startTime, zone) : '',
       minutes: hasTimes ? Math.round(result.duration) : 0,

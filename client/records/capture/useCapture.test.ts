@@ -490,6 +490,14 @@ describe('learning new tags', () => {
     expect(service.profileUpdates[0].settings?.customTags).toEqual(['学习', '工作/周报', '旅行', '运动'])
   })
 
+  it('learns exactly the new tags its preview announced', async () => {
+    const { capture, req } = typed('09:00-10:00 写周报 #工作/周报\n10:00-11:00 上课 #学习/新课')
+    expect(capture.preview.value.rows.map((row) => row.newTags)).toEqual([[], ['学习/新课']])
+    await capture.save(req)
+    await vi.waitFor(() => expect(service.profileUpdates).toHaveLength(1))
+    expect(service.profileUpdates[0].settings?.customTags).toEqual(['学习', '工作/周报', '学习/新课'])
+  })
+
   it('learns nothing when every tag is known', async () => {
     const { capture, req } = typed('09:00-10:00 读书 #学习')
     await capture.save(req)

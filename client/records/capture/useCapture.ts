@@ -74,17 +74,9 @@ export function overlapping(
   })
 }
 
-/** Tag paths the entries use that the library does not hold yet. */
-export function newTagPaths(rows: readonly PreviewRow[], library: readonly string[]): string[] {
-  const known = new Set(library)
-  const paths: string[] = []
-  for (const row of rows) {
-    const tags = generateTags(row.result.content, library)
-    for (const path of [...tags.newTags, ...tags.hierarchicalTags.map((h) => h.full)]) {
-      if (!known.has(path) && !paths.includes(path)) paths.push(path)
-    }
-  }
-  return paths
+/** Tag paths the entries use that the library does not hold yet, as their preview rows count them. */
+export function newTagPaths(rows: readonly PreviewRow[]): string[] {
+  return [...new Set(rows.flatMap((row) => row.newTags))]
 }
 
 /**
@@ -208,7 +200,7 @@ export function useCapture(options: CaptureOptions) {
 
   /** Adds the entries' new tags to the library in the background; a failure only skips the notice. */
   function learnNewTags(rows: readonly PreviewRow[], started: ReturnType<typeof session.capture>): void {
-    const paths = newTagPaths(rows, library.value)
+    const paths = newTagPaths(rows)
     if (learnedTags(paths, library.value).length === 0) return
     void (async () => {
       // The list is written whole: read it fresh first, so tags another window added meanwhile stay.
