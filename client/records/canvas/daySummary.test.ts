@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { summariseDay } from './daySummary'
+import { recordStreak, summariseDay } from './daySummary'
 import type { TimeRecord } from '../types'
 
 const ZONE = 'Asia/Shanghai'
@@ -52,5 +52,19 @@ describe('day summary', () => {
   it('fills the hours some segment touches', () => {
     const filled = summary.hours.flatMap((f, h) => (f ? [h] : []))
     expect(filled).toEqual([9, 10, 23])
+  })
+})
+
+describe('streak from the records at hand', () => {
+  const on = (id: number, day: string, time = '09:00') => record(id, `${day}T${time}`, `${day}T23:59`)
+  it.each([
+    ['three days up to today', [on(1, '2026-03-10'), on(2, '2026-03-09'), on(3, '2026-03-08')], 3],
+    ['up to yesterday when today has none yet', [on(1, '2026-03-09'), on(2, '2026-03-08')], 2],
+    ['stopping at the first day without', [on(1, '2026-03-10'), on(2, '2026-03-08')], 1],
+    ['by the start date in the account zone', [on(1, '2026-03-10', '00:30'), on(2, '2026-03-09')], 2],
+    ['none before the day before yesterday', [on(1, '2026-03-08')], 0],
+    ['nothing at all', [], 0],
+  ])('%s', (_name, records, streak) => {
+    expect(recordStreak(records, '2026-03-10', ZONE)).toBe(streak)
   })
 })

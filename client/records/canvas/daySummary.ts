@@ -2,7 +2,7 @@
 
 import { daySegment, DAY_MINUTES, type Segment } from './dayLayout'
 import { recordMainTag, type TimeRecord } from '../types'
-import { instantToWallClock } from '../timeZone'
+import { addDaysToDate, instantToWallClock } from '../timeZone'
 
 export interface TagShare {
   name: string
@@ -71,4 +71,23 @@ export function summariseDay(
     hours,
     count: startingToday.length,
   }
+}
+
+/**
+ * Days in a row with a record starting on them (account zone), counted back from `today`, or from
+ * the day before when today has none yet: the streak when the service gives none.
+ */
+export function recordStreak(
+  records: readonly Pick<TimeRecord, 'start_time'>[],
+  today: string,
+  zone: string,
+): number {
+  const days = new Set(records.map((r) => instantToWallClock(r.start_time, zone).slice(0, 10)))
+  let day = days.has(today) ? today : addDaysToDate(today, -1)
+  let streak = 0
+  while (days.has(day)) {
+    streak += 1
+    day = addDaysToDate(day, -1)
+  }
+  return streak
 }
