@@ -122,8 +122,13 @@ export const useTodoStore = defineStore('todos', () => {
     if (viewedDate.value !== null && auth.token) await loadDay(viewedDate.value)
   })
 
+  // Raised by every todos-changed signal, of this window or another, for views that keep their own
+  // todo lists (the record page's link picker); the cache is invalidated first.
+  const changeRevision = ref(0)
+
   function onTodosChanged(): void {
     invalidateAllTodos()
+    changeRevision.value += 1
     reloadRunner.request()
   }
 
@@ -191,6 +196,7 @@ export const useTodoStore = defineStore('todos', () => {
     error,
     timeZone,
     cacheVersion,
+    changeRevision,
     today,
     loadDay,
     getAllTodos,

@@ -11,7 +11,7 @@ import { i18n } from '@/core/i18n'
 import type { Todo } from '@/todos/types'
 import { createHomeCache } from '../homeCache'
 import { setTimeRecordStoreDeps } from '../store'
-import { todayInZone } from '../timeZone'
+import { addDaysToDate, todayInZone } from '../timeZone'
 import type { WireRecord } from '../types'
 import RecordPage from './RecordPage.vue'
 
@@ -102,5 +102,28 @@ describe('record page', { timeout: 30_000 }, () => {
       expect(wrapper.get('[data-testid="record-activity"]').text()).toBe(`当天 1 条记录 · 连续 ${days} 天`)
       expect(wrapper.get('[data-testid="summary-streak"]').text()).toBe(`你已经连续记录了 ${days} 天`)
     })
+  })
+
+  it('offers a todo created in another window for linking', async () => {
+    const service: PageService = {
+      dayRecords: [wire(1, today, '00:10')],
+      dayCounts: () => HttpResponse.json({ success: true, data: { streak: 1 } }),
+      todos: [{ id: 1, title: '读论文', status: 'pending', taskDate: today }],
+    }
+    serve(service)
+    const wrapper = await mountPage()
+    const linkable = () =>
+      (wrapper.findComponent({ name: 'CaptureBox' }).props('todos') as Todo[]).map((todo) => todo.title)
+    expect(linkable()).toEqual(['读论文'])
+
+    service.todos = [
+      ...service.todos,
+      { id: 2, title: '写周报', status: 'pending', taskDate: addDaysToDate(today, 1) },
+    ]
+    // Another window of the application announces its write.
+    const other = new BroadcastChannel('corvalesse-todos-changed')
+    other.postMessage('changed')
+    other.close()
+    await vi.waitFor(() => expect(linkable()).toEqual(['读论文', '写周报']))
   })
 })
