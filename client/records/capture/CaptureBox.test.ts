@@ -8,6 +8,8 @@ import { answerChoice, choiceQueue } from '@/core/choice'
 import { i18n } from '@/core/i18n'
 import { toastQueue } from '@/core/toast'
 import { tagMemoryCache } from '@/tags/suggestions'
+import { useTimeRecordStore } from '../store'
+import type { TimeRecord } from '../types'
 import CaptureBox from './CaptureBox.vue'
 import type { CapturePreview } from './capturePreview'
 
@@ -381,5 +383,34 @@ describe('capture box tag selector', () => {
     await box.setProps({ library: ['工作'] })
     await box.get('[data-testid="capture-tags-search"]').setValue('xyz')
     expect(box.get('[data-testid="capture-tags-nomatch"]').text()).toBe('未找到匹配的标签')
+  })
+})
+
+describe('capture box "#" completion', () => {
+  function tagged(id: number, full: string) {
+    const [primary, secondary] = full.split('/')
+    return {
+      id,
+      start_time: `2026-03-10T0${id}:00:00.000Z`,
+      end_time: `2026-03-10T0${id}:30:00.000Z`,
+      tags: [primary],
+      hierarchicalTags: [{ full, primary, secondary }],
+    }
+  }
+
+  it.each([
+    ['the shown day', [tagged(1, '工作/周报'), tagged(2, '工作/周报')], [], ['工作/周报', '工作']],
+    ['the record store', [], [tagged(1, '工作/周报')], ['工作/周报', '工作']],
+    ['no loaded record', [], [], ['工作', '工作/周报']],
+  ])('ranks tags by their use in %s', async (_name, dayRecords, held, order) => {
+    useTimeRecordStore().records = held as unknown as TimeRecord[]
+    const box = mountBox({ library: ['工作', '工作/周报', '学习/英语'], dayRecords })
+    const field = box.get<HTMLTextAreaElement>('[data-testid="capture-input"]')
+    field.element.focus()
+    await field.setValue('读书 #工')
+    const list = document.getElementById(field.attributes('aria-controls')!)!
+    expect([...list.querySelectorAll('[role="option"]')].map((o) => o.textContent)).toEqual(
+      order.map((tag) => `# ${tag}`),
+    )
   })
 })
