@@ -66,6 +66,8 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
   const auth = useAuthStore()
 
   const usage = shallowRef<TagUsageMap>({})
+  // Until a usage reply arrives every tag looks never used, so nothing may be judged idle by it.
+  const usageLoaded = ref(false)
   const untaggedThisMonth = ref(0)
   const reports = ref<CoachReportSummary[]>([])
   const busy = ref(false)
@@ -113,12 +115,16 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
       const body = await scoped(() => tagsApi.getUsage(systemZone()))
       if (!body.success || !body.data) {
         usage.value = {}
+        usageLoaded.value = false
         return
       }
       usage.value = body.data.usage && typeof body.data.usage === 'object' ? body.data.usage : {}
       untaggedThisMonth.value = Number(body.data.untaggedThisMonth) || 0
+      usageLoaded.value = true
     } catch (error) {
-      if (!isAccountSwitched(error)) usage.value = {}
+      if (isAccountSwitched(error)) return
+      usage.value = {}
+      usageLoaded.value = false
     }
   }
 
@@ -226,6 +232,7 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
 
   return {
     usage,
+    usageLoaded,
     untaggedThisMonth,
     reports,
     busy,

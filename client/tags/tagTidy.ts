@@ -13,6 +13,8 @@ import {
 
 export const DUPLICATE_IGNORE_KEY = 'qz-tag-dup-ignored'
 export const LONG_UNUSED_PREVIEW = 8
+/** "全部归档" asks first when it would archive more tags than this. */
+export const ARCHIVE_WITHOUT_ASKING = 3
 export const OVERLAP_LIMIT = 12
 export const COACH_TAG_LIMIT = 300
 

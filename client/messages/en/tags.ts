@@ -163,6 +163,13 @@ export default {
       groupOf: 'Group {index} of {total}',
       idle: '💤 Unused for a long time',
       archiveAll: 'Archive all',
+      archiveAllAsk: {
+        title: 'Archive all?',
+        message:
+          'Archive these {count} tags unused for over 90 days? They stop appearing when you record; their history is kept and each can be unarchived later.',
+        confirm: 'Archive all',
+        cancel: 'Cancel',
+      },
       reviewOneByOne: 'Review them in the library',
       overlap: '🧭 Level-1 directions may overlap',
       overlapPair: '“{root}” also appears as {path}',

@@ -163,6 +163,13 @@ export default {
       groupOf: 'Grupo {index} de {total}',
       idle: '💤 Sin uso desde hace tiempo',
       archiveAll: 'Archivar todas',
+      archiveAllAsk: {
+        title: '¿Archivar todas?',
+        message:
+          '¿Archivar estas {count} etiquetas sin usar desde hace más de 90 días? Dejarán de aparecer al registrar; su historial se conserva y cada una puede desarchivarse después.',
+        confirm: 'Archivar todas',
+        cancel: 'Cancelar',
+      },
       reviewOneByOne: 'Revisarlas en la biblioteca',
       overlap: '🧭 Direcciones de nivel 1 quizá repetidas',
       overlapPair: '«{root}» también aparece en {path}',

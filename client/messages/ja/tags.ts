@@ -162,6 +162,13 @@ export default {
       groupOf: '{total} グループ中 {index}',
       idle: '💤 長く使っていないタグ',
       archiveAll: 'すべてアーカイブ',
+      archiveAllAsk: {
+        title: 'すべてアーカイブしますか？',
+        message:
+          '90 日以上使っていない {count} 個のタグをアーカイブしますか？記録時には表示されなくなりますが、履歴は残り、あとから個別に解除できます。',
+        confirm: 'すべてアーカイブ',
+        cancel: 'キャンセル',
+      },
       reviewOneByOne: '一覧で一つずつ見る',
       overlap: '🧭 第1階層の方向が重複しているかも',
       overlapPair: '「{root}」が {path} にもあります',

@@ -162,6 +162,13 @@ export default {
       groupOf: '{total}개 그룹 중 {index}',
       idle: '💤 오래 쓰지 않은 태그',
       archiveAll: '모두 보관',
+      archiveAllAsk: {
+        title: '모두 보관할까요?',
+        message:
+          '90일 넘게 쓰지 않은 태그 {count}개를 보관할까요? 기록할 때 더 이상 표시되지 않지만 기록은 유지되며, 나중에 하나씩 보관을 해제할 수 있습니다.',
+        confirm: '모두 보관',
+        cancel: '취소',
+      },
       reviewOneByOne: '목록에서 하나씩 보기',
       overlap: '🧭 1단계 방향이 겹칠 수 있습니다',
       overlapPair: '“{root}”이(가) {path}에도 있습니다',

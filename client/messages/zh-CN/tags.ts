@@ -125,6 +125,13 @@ export default {
       groupOf: '第 {index} / {total} 组',
       idle: '💤 很久没用',
       archiveAll: '全部归档',
+      archiveAllAsk: {
+        title: '全部归档？',
+        message:
+          '要归档这 {count} 个超过 90 天没用的标签吗？记录时它们不再出现，历史记录保留，之后可以逐个取消归档。',
+        confirm: '全部归档',
+        cancel: '取消',
+      },
       reviewOneByOne: '去标签库逐个看',
       overlap: '🧭 一级方向可能重复',
       overlapPair: '“{root}”也出现在 {path}',

@@ -161,6 +161,13 @@ export default {
       groupOf: '第 {index} / {total} 組',
       idle: '💤 很久沒用',
       archiveAll: '全部歸檔',
+      archiveAllAsk: {
+        title: '全部歸檔？',
+        message:
+          '要歸檔這 {count} 個超過 90 天沒用的標籤嗎？記錄時它們不再出現，歷史記錄保留，之後可以逐個取消歸檔。',
+        confirm: '全部歸檔',
+        cancel: '取消',
+      },
       reviewOneByOne: '去標籤庫逐個看',
       overlap: '🧭 一級方向可能重複',
       overlapPair: '“{root}”也出現在 {path}',

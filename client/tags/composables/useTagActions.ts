@@ -4,9 +4,11 @@
  * page's status line; the library is left as it was on failure.
  */
 import { ref, shallowRef } from 'vue'
+import { askConfirm } from '@/core/choice'
 import { t } from '@/core/i18n'
 import { countLibraryLevels, normalizeLibraryPath } from '../tagRules'
 import { checkChange, type TagChange } from '../tagChange'
+import { ARCHIVE_WITHOUT_ASKING } from '../tagTidy'
 import { displayPath, MAX_TAG_LEVELS, type TagNode } from '../tagTree'
 import type { TagMovePreview } from '../api'
 import { isAccountSwitched, serviceText, TagActionError } from '../store'
@@ -143,6 +145,21 @@ export function useTagActions(page: TagPage, toast: TagToast) {
     }
   }
 
+  /** Archives every long-unused path; more than a few only after the user agrees. */
+  async function archiveLongUnused(paths: readonly string[]): Promise<void> {
+    if (!store.usageLoaded || paths.length === 0) return
+    if (paths.length > ARCHIVE_WITHOUT_ASKING) {
+      const agreed = await askConfirm({
+        title: t('tagManagementPage.tidy.archiveAllAsk.title'),
+        message: t('tagManagementPage.tidy.archiveAllAsk.message', { count: paths.length }),
+        confirm: t('tagManagementPage.tidy.archiveAllAsk.confirm'),
+        cancel: t('tagManagementPage.tidy.archiveAllAsk.cancel'),
+      })
+      if (!agreed) return
+    }
+    await setArchived(paths, true)
+  }
+
   async function deleteTag(node: TagNode): Promise<boolean> {
     try {
       const count = await store.deleteTag(node.path)
@@ -166,6 +183,7 @@ export function useTagActions(page: TagPage, toast: TagToast) {
     setColor,
     resetColor,
     setArchived,
+    archiveLongUnused,
     deleteTag,
   }
 }

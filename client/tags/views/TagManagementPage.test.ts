@@ -5,6 +5,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useAuthStore } from '@/core/auth/store'
+import { answerChoice, choiceQueue } from '@/core/choice'
 import { i18n } from '@/core/i18n'
 import type { User } from '@/core/auth/types'
 import TagManagementPage from './TagManagementPage.vue'
@@ -74,6 +75,7 @@ async function mountPage() {
 
 beforeEach(() => {
   localStorage.clear()
+  choiceQueue.splice(0)
   setActivePinia(createPinia())
   const auth = useAuthStore()
   auth.user = { id: 1, email: 'a@example.com', settings: { customTags: library }, tagColors: {} } as User
@@ -150,5 +152,66 @@ describe('tag page', { timeout: 30_000 }, () => {
     await wrapper.get('[data-testid="tag-new-input"]').trigger('keydown', { key: 'Enter' })
     await flushPromises()
     expect(wrapper.get('[data-testid="tg-toast"]').text()).toContain('标签最多三级')
+  })
+})
+
+describe('archiving long-unused tags', { timeout: 30_000 }, () => {
+  /** Answers profile updates as the service does and keeps the archive lists it was sent. */
+  function serveProfile(archives: string[][]) {
+    server.use(
+      http.put('*/auth/profile', async ({ request }) => {
+        const { settings } = (await request.json()) as { settings: { archivedTags: string[] } }
+        archives.push(settings.archivedTags)
+        return HttpResponse.json({ success: true, data: { user: { ...useAuthStore().user, settings } } })
+      }),
+    )
+  }
+
+  async function openTidy() {
+    const wrapper = await mountPage()
+    await wrapper.get('[data-testid="tag-tab-tidy"]').trigger('click')
+    return wrapper
+  }
+
+  const archiveAll = (wrapper: Awaited<ReturnType<typeof openTidy>>) =>
+    wrapper.findAll('[data-testid="tag-tidy"] button').filter((b) => b.text() === '全部归档')
+
+  it('offers no archiving while the usage is unknown, since every tag would look unused', async () => {
+    server.use(
+      http.get('*/analytics/tag-usage', () => HttpResponse.json({ success: false }, { status: 500 })),
+      ...baseHandlers([]),
+    )
+    const wrapper = await openTidy()
+    expect(wrapper.get('[data-testid="tag-tidy"]').text()).toContain('很久没用')
+    expect(archiveAll(wrapper)).toEqual([])
+  })
+
+  it.each([
+    ['archives six after the user agrees', 'confirm', [library.slice(1)]],
+    ['archives nothing when the user declines', 'cancel', []],
+  ])('asks before archiving more than a few: %s', async (_name, answer, archived) => {
+    const archives: string[][] = []
+    server.use(...baseHandlers([]))
+    serveProfile(archives)
+    const wrapper = await openTidy()
+    await archiveAll(wrapper)[0].trigger('click')
+    await flushPromises()
+    expect(choiceQueue[0].message).toContain('6 个超过 90 天没用的标签')
+    answerChoice(choiceQueue[0].id, answer)
+    await flushPromises()
+    expect(archives).toEqual(archived)
+  })
+
+  it('archives a few without asking', async () => {
+    useAuthStore().user!.settings!.customTags = ['工作', '阅读', '生活']
+    const archives: string[][] = []
+    server.use(...baseHandlers([]))
+    serveProfile(archives)
+    const wrapper = await openTidy()
+    await archiveAll(wrapper)[0].trigger('click')
+    await flushPromises()
+    expect(choiceQueue).toEqual([])
+    expect(archives).toEqual([['阅读', '生活']])
+    expect(wrapper.get('[data-testid="tg-toast"]').text()).toContain('已归档 2 个标签')
   })
 })
