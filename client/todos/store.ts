@@ -182,11 +182,25 @@ export const useTodoStore = defineStore('todos', () => {
     return write(() => api.deleteTodo(id, { silent: true }))
   }
 
-  /** Puts an open top-level todo first among the top-level todos of the viewed day. */
-  function moveTodoToTop(todo: Todo): Promise<void> {
-    const siblings = dayTodos.value.filter((entry) => entry.parentId == null)
+  /**
+   * Puts an open top-level todo first among `siblings` (the list it is shown in, in display order).
+   * Answers whether the same day and account are still shown; only then are the rows updated.
+   */
+  async function moveTodoToTop(todo: Todo, siblings: readonly Todo[]): Promise<boolean> {
     const order = moveToTop(todo, siblings)
-    return write(() => api.batchUpdateSortOrder(order))
+    const date = viewedDate.value
+    const scope = auth.captureAccountScope()
+    await write(() => api.batchUpdateSortOrder(order))
+    if (viewedDate.value !== date || !auth.isAccountScopeCurrent(scope)) return false
+    const placed = new Map(order.map((item) => [item.id, item.sortOrder]))
+    dayTodos.value = pinnedFirst(
+      dayTodos.value.map((entry) => {
+        const sortOrder = placed.get(entry.id)
+        return sortOrder === undefined ? entry : { ...entry, sortOrder, isPinned: false }
+      }),
+      bySortOrder,
+    )
+    return true
   }
 
   return {

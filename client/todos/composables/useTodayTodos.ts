@@ -3,7 +3,9 @@ import { computed, onMounted, ref } from 'vue'
 import { useI18n } from 'vue-i18n'
 import { toast } from '@/core/toast'
 import { todoFailureText } from '../api'
+import { readTodoSortMode, writeTodoSortMode } from '../sortMode'
 import { useTodoStore } from '../store'
+import { canPin } from '../todoPin'
 import type { Todo } from '../types'
 
 export function useTodayTodos() {
@@ -48,12 +50,21 @@ export function useTodayTodos() {
   }
 
   const pinning = ref(false)
+  const sortMode = ref(readTodoSortMode())
+
+  /** The todo's status group: the top-level rows of its status, as shown. */
+  function statusGroup(todo: Todo): Todo[] {
+    return visible.value.filter((entry) => entry.parentId == null && entry.status === todo.status)
+  }
 
   async function pin(todo: Todo): Promise<void> {
-    if (pinning.value) return
+    if (pinning.value || !canPin(todo)) return
     pinning.value = true
     try {
-      await store.moveTodoToTop(todo)
+      if (!(await store.moveTodoToTop(todo, statusGroup(todo)))) return
+      // The order written is now a manual one; the workspace keeps it.
+      sortMode.value = 'manual'
+      writeTodoSortMode('manual')
       toast.success(t('todo.pinnedSuccess'))
     } catch (failure) {
       toast.error(todoFailureText(failure, t('todo.pinFailed')))
@@ -65,5 +76,5 @@ export function useTodayTodos() {
 
   onMounted(reload)
 
-  return { store, draft, adding, visible, open, done, firstLoad, pinning, reload, add, toggle, pin }
+  return { store, draft, adding, visible, open, done, firstLoad, pinning, sortMode, reload, add, toggle, pin }
 }
