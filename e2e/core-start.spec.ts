@@ -67,6 +67,21 @@ test.describe('start-up and session', () => {
     await expect(page).toHaveURL(/\/app$/)
   })
 
+  test('inside the desktop shell / opens sign-in, never the public start page', async ({
+    localPage: page,
+  }) => {
+    // What the shell puts into its pages before any script runs.
+    await page.addInitScript(() =>
+      Object.defineProperty(window, '__velmoriaDesktop', {
+        value: Object.freeze({ invoke: () => Promise.resolve(null), listen: () => () => undefined }),
+      }),
+    )
+    await page.goto('/')
+    await expect(page).toHaveURL(/\/login$/)
+    await expect(page.getByTestId('sign-in-form')).toBeVisible()
+    await expect(page.getByTestId('landing-page')).toHaveCount(0)
+  })
+
   test('a 401 for the stored token opens the session-expiry dialog', async ({ page, request }) => {
     const current = await registerUser(request, 'Current')
     const revoked = await registerUser(request, 'Revoked')
