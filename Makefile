@@ -29,7 +29,7 @@ test: build
 	$(MAKE) --no-print-directory test-cpp test-client test-e2e
 
 test-cpp:
-	scripts/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	scripts/with-display.sh scripts/with-postgres.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-client:
 	cd client && npm run lint && npm run typecheck && npm test

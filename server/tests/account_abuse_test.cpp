@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,32 +23,6 @@ namespace velmoria::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs one statement on the service's database file, as an operator (or a
-// clock moving on) would change it.
-void runSql(const fs::path& dataDir, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dataDir / "velmoria.db").c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
-std::string sqlText(const fs::path& dataDir, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open((dataDir / "velmoria.db").c_str(), &db);
-  sqlite3_stmt* stmt = nullptr;
-  std::string out;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-    auto text = sqlite3_column_text(stmt, 0);
-    out = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return out;
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat st {};
@@ -149,7 +122,7 @@ TEST_F(AccountAbuseTest, ANewMailAndTimeEndTheVerifiedState) {
 
   // A minute later someone starts the registration again: the address is
   // unverified again and the old ticket and link no longer count.
-  runSql(service.dataDir(), "UPDATE pending_registrations SET sent_at = sent_at - 61000");
+  service.execSql("UPDATE pending_registrations SET sent_at = sent_at - 61000");
   auto resent = service.post("/api/auth/pre-register", {{"email", email}});
   ASSERT_EQ(resent.status, 200) << resent.raw;
   auto newTicket = resent.body["data"]["registrationTicket"].get<std::string>();
@@ -164,7 +137,7 @@ TEST_F(AccountAbuseTest, ANewMailAndTimeEndTheVerifiedState) {
   ASSERT_TRUE(verifiedFor(service, email, newTicket));
 
   // Half an hour after the link was opened the verified state has run out.
-  runSql(service.dataDir(), "UPDATE pending_registrations SET verified_at = verified_at - 31 * 60000");
+  service.execSql("UPDATE pending_registrations SET verified_at = verified_at - 31 * 60000");
   EXPECT_FALSE(verifiedFor(service, email, newTicket));
   auto r = service.post("/api/auth/complete-registration", registration(service, email, "late-pass", newTicket));
   EXPECT_EQ(r.status, 400) << r.raw;
@@ -259,7 +232,7 @@ TEST_F(AccountAbuseTest, ChangingOrSettingAPasswordEndsEveryOtherSession) {
   // A first password after code sign-ins ends the other code sessions too.
   const std::string email = "codes@example.com";
   auto codeSession = [&] {
-    runSql(service.dataDir(), "UPDATE one_time_secrets SET created_at = created_at - 61000");
+    service.execSql("UPDATE one_time_secrets SET created_at = created_at - 61000");
     EXPECT_EQ(service.post("/api/auth/send-login-code", {{"email", email}}).status, 200);
     auto code = mailedCode(service.lastMailTo(email)->text);
     auto r = service.post("/api/auth/login-with-code", {{"email", email}, {"code", code}});
@@ -281,11 +254,11 @@ TEST_F(AccountAbuseTest, SignOutEndsTheSessionAndExpiredSessionsAreSwept) {
   EXPECT_EQ(service.get("/api/auth/me", account.token).status, 401);
   EXPECT_EQ(service.get("/api/auth/me", other).status, 200);
 
-  runSql(service.dataDir(), "UPDATE sessions SET expires_at = 1");
+  service.execSql("UPDATE sessions SET expires_at = 1");
   EXPECT_EQ(service.get("/api/auth/me", other).status, 401);
-  EXPECT_EQ(sqlText(service.dataDir(), "SELECT COUNT(*) FROM sessions"), "1");
+  EXPECT_EQ(service.sqlText("SELECT COUNT(*) FROM sessions"), "1");
   ASSERT_FALSE(service.passwordLogin(account.email, "sweep-pass").empty());
-  EXPECT_EQ(sqlText(service.dataDir(), "SELECT COUNT(*) FROM sessions"), "1") << "the expired row went";
+  EXPECT_EQ(service.sqlText("SELECT COUNT(*) FROM sessions"), "1") << "the expired row went";
 }
 
 TEST(SignInDelays, GrowAfterTheFreeFailuresUpToAQuarterOfAnHour) {
@@ -318,9 +291,9 @@ TEST_F(AccountAbuseTest, FailedPasswordsMakeTheNextAttemptWaitEvenWhenItIsRight)
   EXPECT_FALSE(service.passwordLogin(bystander.email, "own-pass").empty());
 
   // Once the wait is over the right password signs in and clears the count.
-  runSql(service.dataDir(), "UPDATE sign_in_failures SET last_failure_at = last_failure_at - 10000");
+  service.execSql("UPDATE sign_in_failures SET last_failure_at = last_failure_at - 10000");
   EXPECT_FALSE(service.passwordLogin(account.email, "right-pass").empty());
-  EXPECT_EQ(sqlText(service.dataDir(), "SELECT COUNT(*) FROM sign_in_failures WHERE subject LIKE 'password:%'"), "0");
+  EXPECT_EQ(service.sqlText("SELECT COUNT(*) FROM sign_in_failures WHERE subject LIKE 'password:%'"), "0");
 }
 
 TEST_F(AccountAbuseTest, OneAddressGuessingAcrossManyAccountsIsHeldUp) {
@@ -339,7 +312,7 @@ TEST_F(AccountAbuseTest, WrongCodesAcrossFreshCodesAreHeldUp) {
   const std::string email = "coder@example.com";
   int refused = 0;
   for (int round = 0; round < 3 && refused == 0; ++round) {
-    runSql(service.dataDir(), "UPDATE one_time_secrets SET created_at = created_at - 61000");
+    service.execSql("UPDATE one_time_secrets SET created_at = created_at - 61000");
     ASSERT_EQ(service.post("/api/auth/send-login-code", {{"email", email}}).status, 200);
     for (int i = 0; i < 5; ++i) {
       auto r = service.post("/api/auth/login-with-code", {{"email", email}, {"code", "00000" + std::to_string(i)}});
@@ -372,7 +345,7 @@ TEST_F(AccountAbuseTest, StoredCodesCannotBeReadBackByTryingEveryCode) {
   const std::string email = "digest@example.com";
   ASSERT_EQ(service.post("/api/auth/send-login-code", {{"email", email}}).status, 200);
   auto code = mailedCode(service.lastMailTo(email)->text);
-  auto stored = sqlText(service.dataDir(), "SELECT secret_hash FROM one_time_secrets WHERE purpose = 'login_code'");
+  auto stored = service.sqlText("SELECT secret_hash FROM one_time_secrets WHERE purpose = 'login_code'");
   ASSERT_EQ(stored.size(), 64u);
   EXPECT_NE(stored, service::util::sha256Hex(email + ":" + code));
   EXPECT_NE(stored, service::util::sha256Hex(code));
@@ -422,7 +395,7 @@ TEST_F(AccountAbuseTest, TheDataFolderIsPrivateToTheServicesAccount) {
     auto expected = entry.is_directory() ? 0700u : 0600u;
     EXPECT_EQ(modeOf(entry.path()), expected) << entry.path();
   }
-  EXPECT_TRUE(fs::exists(service.dataDir() / "velmoria.db-wal"));
+  if (!service.onPostgres()) EXPECT_TRUE(fs::exists(service.dataDir() / "velmoria.db-wal"));
 }
 
 }  // namespace

@@ -17,6 +17,24 @@ std::string readAll(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Everything the store keeps, as text: the SQLite file itself, or every row of
+// every table on PostgreSQL.
+std::string storeContents(const RunningService& service) {
+  if (!service.onPostgres()) return readAll(service.dataDir() / "velmoria.db");
+  std::string out;
+  auto tables = service.sqlText(
+      "SELECT string_agg(table_name, ',') FROM information_schema.tables WHERE table_schema = current_schema()");
+  std::size_t from = 0;
+  while (from < tables.size()) {
+    auto comma = tables.find(',', from);
+    if (comma == std::string::npos) comma = tables.size();
+    auto table = tables.substr(from, comma - from);
+    out += service.sqlText("SELECT COALESCE(string_agg(x::text, ' '), '') FROM " + table + " x") + "\n";
+    from = comma + 1;
+  }
+  return out;
+}
+
 TEST(SecretsTest, NoSecretReachesTheLogRepliesOrTheDatabaseInClear) {
   RunningService service;
   const std::string password = "Pa55-word-Zebra";
@@ -63,7 +81,7 @@ TEST(SecretsTest, NoSecretReachesTheLogRepliesOrTheDatabaseInClear) {
   service.stop();  // flushes the log and folds the write-ahead log into the file
   auto log = service.log();
   ASSERT_NE(log.find("POST /api/auth/login 401"), std::string::npos) << "requests are logged";
-  auto database = readAll(service.dataDir() / "velmoria.db");
+  auto database = storeContents(service);
   ASSERT_FALSE(database.empty());
   for (const auto& secret : secrets) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "log holds " << secret;

@@ -475,8 +475,8 @@ TEST_F(TodosApi, TagSamplesOfferWhatTheUserTaggedBeforeAndOnlyTheirs) {
   create({{"title", "写周报"}, {"tags", {"工作/周报", "工作/周报", " 写作 "}}}, me.token);
   create({{"title", "没有标签"}}, me.token);
   create({{"title", "别人的周报"}, {"tags", {"工作"}}});
-  service::db::Database db(service_->dataDir() / "velmoria.db");
-  auto conn = db.connection();
+  auto db = service_->openStore();
+  auto conn = db->connection();
   auto samples = service::todos::TodoRepository(*conn, me.id).tagSamples(300);
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].text, "写周报");

@@ -18,6 +18,11 @@ struct ServiceConfig {
   std::string bindAddress = "127.0.0.1";
   int port = 3000;  // 0 picks an ephemeral port
   std::filesystem::path dataDir;  // empty: defaultDataDir()
+  // "sqlite:PATH" or "postgresql://…"; empty: the data folder's velmoria.db.
+  // Uploads and the outbox stay in the data folder either way: instances that
+  // share a database share that folder too.
+  std::string databaseUrl;
+  int databasePoolSize = 16;  // connections to PostgreSQL per instance
   std::vector<std::string> allowedOrigins;  // empty: defaultAllowedOrigins()
   // Host names requests may be addressed to, besides IP literals, localhost,
   // the bound address and the hosts of the allowed origins.

@@ -75,7 +75,9 @@ void signInAttemptSucceeded(db::Connection& conn, const std::vector<LimitSubject
     if (subject.forgetOnSuccess) {
       conn.prepare("DELETE FROM sign_in_failures WHERE subject = ?").bindAll(subject.key).run();
     } else {
-      conn.prepare("UPDATE sign_in_failures SET failures = MAX(failures - 1, 0) WHERE subject = ?")
+      conn.prepare(
+              "UPDATE sign_in_failures SET failures = CASE WHEN failures > 0 THEN failures - 1 "
+              "ELSE 0 END WHERE subject = ?")
           .bindAll(subject.key)
           .run();
     }

@@ -1,5 +1,6 @@
 #include "velmoria/service.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/area.h"
 #include "app/service_key.h"
 #include "db/database.h"
+#include "db/postgres_connection.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
@@ -48,6 +50,26 @@ std::vector<std::string> allowedHosts(const ServiceConfig& cfg) {
     hosts.push_back(host);
   }
   return hosts;
+}
+
+// The store the configuration names. A PostgreSQL address is never repeated
+// in an error: it may hold a password.
+std::unique_ptr<db::Database> openDatabase(const ServiceConfig& cfg) {
+  const auto& url = cfg.databaseUrl;
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    auto size = static_cast<std::size_t>(std::max(cfg.databasePoolSize, 1));
+    return std::make_unique<db::Database>(
+        db::Dialect::Postgres, [url] { return db::openPostgres(url); }, size);
+  }
+  std::filesystem::path file = cfg.dataDir / "velmoria.db";
+  if (url.starts_with("sqlite:")) {
+    file = url.substr(7);
+  } else if (!url.empty()) {
+    throw std::runtime_error("数据库地址应以 sqlite: 或 postgresql:// 开头");
+  }
+  // SQLite gives its -wal and -shm files the mode of the database file.
+  util::createPrivateFile(file);
+  return std::make_unique<db::Database>(file);
 }
 
 }  // namespace
@@ -102,10 +124,8 @@ StartResult Service::start() {
     util::makePrivateDir(cfg.dataDir / "uploads" / "avatars");
     util::makePrivateDir(cfg.dataDir / "outbox");
     s.log = std::make_unique<util::Log>(cfg.dataDir / "service.log", cfg.logToStderr);
-    // SQLite gives its -wal and -shm files the mode of the database file.
-    util::createPrivateFile(cfg.dataDir / "velmoria.db");
     auto serviceKey = app::loadOrCreateServiceKey(cfg.dataDir);
-    s.db = std::make_unique<db::Database>(cfg.dataDir / "velmoria.db");
+    s.db = openDatabase(cfg);
     s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
     std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
     s.context = std::make_unique<app::Context>(app::Context{
@@ -118,6 +138,9 @@ StartResult Service::start() {
       hook(*s.router);
     {
       auto conn = s.db->connection();
+      if (s.db->dialect() == db::Dialect::Postgres) {
+        db::applyMigrations(*conn, {"store", db::postgresFunctions()});
+      }
       for (const auto& m : area.migrations())
         db::applyMigrations(*conn, m);
     }

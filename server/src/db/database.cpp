@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include <chrono>
+
 #include "db/sqlite_connection.h"
 
 namespace velmoria::service::db {
@@ -22,8 +24,11 @@ Database::~Database() = default;
 Lease Database::connection() {
   {
     std::unique_lock lock(mutex_);
-    // A full pool makes the request wait for a connection to come back.
-    returned_.wait(lock, [this] { return maxConnections_ == 0 || lent_ < maxConnections_; });
+    // A full pool makes the request wait for a connection to come back; past
+    // a while it opens one more rather than wait on itself (a request that
+    // already holds a connection and asks for another).
+    returned_.wait_for(lock, std::chrono::seconds(2),
+                       [this] { return maxConnections_ == 0 || lent_ < maxConnections_; });
     ++lent_;
     if (!idle_.empty()) {
       auto conn = std::move(idle_.back());
@@ -59,6 +64,15 @@ void Database::giveBack(std::unique_ptr<Connection> conn) {
   // A connection whose link was lost is dropped; the next request opens a new one.
   if (conn->usable()) idle_.push_back(std::move(conn));
   returned_.notify_one();
+}
+
+bool tableExists(Connection& conn, std::string_view name) {
+  auto s = conn.prepare(conn.dialect() == Dialect::Sqlite
+                            ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                            : "SELECT 1 FROM information_schema.tables"
+                              " WHERE table_schema = current_schema() AND table_name = ?1");
+  s.bindAll(name);
+  return s.step();
 }
 
 Transaction::Transaction(Connection& conn) : conn_(conn) {

@@ -205,6 +205,9 @@ class Database {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// Whether the store holds a table of that name (areas that may run without another).
+bool tableExists(Connection& conn, std::string_view name);
+
 // A write transaction. On SQLite, BEGIN IMMEDIATE takes the write lock up
 // front, so two writers queue instead of failing midway; on PostgreSQL the same
 // is a transaction-scoped advisory lock, so every check-then-write (the overlap

@@ -10,7 +10,9 @@
 // At start every step not yet recorded for that area runs once, in order, in
 // one transaction with its bookkeeping row. A step that has shipped is never
 // edited: add the next number instead. Tables of all areas live in one file,
-// so name them after the area (todos, todo_schedule_blocks, ...).
+// so name them after the area (todos, todo_schedule_blocks, ...). Steps are
+// written in SQLite's words; on PostgreSQL, INTEGER becomes BIGINT and REAL
+// DOUBLE PRECISION, and a step that needs more says so in `postgresSql`.
 #pragma once
 
 #include <string>
@@ -24,6 +26,9 @@ class Connection;
 struct Migration {
   int version;
   std::string_view sql;  // may hold several statements
+  // The same step in PostgreSQL's words, where the automatic translation of
+  // the schema words (see postgresSchema) is not enough; empty otherwise.
+  std::string_view postgresSql = {};
 };
 
 struct AreaMigrations {

@@ -155,7 +155,8 @@ std::int64_t RecordRepository::longestSpan(std::int64_t userId) {
 void RecordRepository::widenSpan(std::int64_t userId, std::int64_t span) {
   auto s = conn_.prepare(
       "INSERT INTO records_span (user_id, longest) VALUES (?, ?) "
-      "ON CONFLICT(user_id) DO UPDATE SET longest = max(longest, excluded.longest)");
+      "ON CONFLICT(user_id) DO UPDATE SET longest = CASE WHEN excluded.longest > records_span.longest"
+      " THEN excluded.longest ELSE records_span.longest END");
   s.bindAll(userId, span);
   s.run();
 }
@@ -325,8 +326,7 @@ void RecordRepository::setTags(std::int64_t userId, std::int64_t id, std::string
 }
 
 bool ownsTodo(db::Connection& conn, std::int64_t userId, std::int64_t todoId) {
-  auto table = conn.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'todos'");
-  if (!table.step()) return false;
+  if (!db::tableExists(conn, "todos")) return false;
   auto s = conn.prepare("SELECT 1 FROM todos WHERE id = ? AND user_id = ?");
   s.bindAll(todoId, userId);
   return s.step();

@@ -11,9 +11,14 @@ namespace {
 constexpr const char* kRecordsTable = "records";
 
 bool recordsCarryTodos(db::Connection& conn) {
-  auto s = conn.prepare(
-      "SELECT COUNT(*) FROM pragma_table_info(?1) "
-      "WHERE name IN ('user_id', 'todo_id', 'start_time', 'end_time')");
+  // The two stores describe their tables in their own words.
+  auto s =
+      conn.prepare(conn.dialect() == db::Dialect::Sqlite
+                       ? "SELECT COUNT(*) FROM pragma_table_info(?1) "
+                         "WHERE name IN ('user_id', 'todo_id', 'start_time', 'end_time')"
+                       : "SELECT COUNT(*) FROM information_schema.columns "
+                         "WHERE table_schema = current_schema() AND table_name = ?1 "
+                         "AND column_name IN ('user_id', 'todo_id', 'start_time', 'end_time')");
   s.bindAll(kRecordsTable);
   return s.step() && s.int64(0) == 4;
 }

@@ -1,5 +1,7 @@
 #include "todos/repository.h"
 
+#include <limits>
+
 #include "db/database.h"
 #include "http/json_writer.h"
 #include "todos/linked_time.h"
@@ -67,6 +69,9 @@ std::string idListJson(const std::vector<std::int64_t>& ids) {
   return w.take();
 }
 
+// Lists of ids travel as one JSON text read with json_each, whose values are
+// text on PostgreSQL: every use casts them to BIGINT (a no-op on SQLite).
+
 // LIKE pattern for a literal text: %, _ and the escape itself are escaped.
 std::string containsPattern(std::string_view text) {
   std::string out = "%";
@@ -78,16 +83,18 @@ std::string containsPattern(std::string_view text) {
   return out;
 }
 
-// The search's conditions over `t`, bound to ?1 (user) and ?2..?8.
+// The search's conditions over `t`, bound to ?1 (user) and ?2..?8. A filter
+// left out is bound as NULL; its casts give PostgreSQL the type it cannot
+// read from "? IS NULL" alone.
 constexpr std::string_view kSearchWhere =
     " t.user_id = ?1"
-    " AND (?2 IS NULL OR t.title LIKE ?2 ESCAPE '\\' OR t.description LIKE ?2 ESCAPE '\\'"
-    "      OR t.tags LIKE ?2 ESCAPE '\\')"
-    " AND (?3 IS NULL OR instr(?3, ',' || t.status || ',') > 0)"
-    " AND (?4 IS NULL OR t.is_important = ?4)"
-    " AND (?5 IS NULL OR (?5 = 1 AND t.priority = 1) OR (?5 = 0 AND t.priority <> 1))"
-    " AND (?6 IS NULL OR t.task_date >= ?6)"
-    " AND (?7 IS NULL OR t.task_date <= ?7)";
+    " AND (CAST(?2 AS TEXT) IS NULL OR lower(t.title) LIKE lower(?2) ESCAPE '\\'"
+    "      OR lower(t.description) LIKE lower(?2) ESCAPE '\\' OR lower(t.tags) LIKE lower(?2) ESCAPE '\\')"
+    " AND (CAST(?3 AS TEXT) IS NULL OR instr(?3, ',' || t.status || ',') > 0)"
+    " AND (CAST(?4 AS BIGINT) IS NULL OR t.is_important = ?4)"
+    " AND (CAST(?5 AS BIGINT) IS NULL OR (?5 = 1 AND t.priority = 1) OR (?5 = 0 AND t.priority <> 1))"
+    " AND (CAST(?6 AS TEXT) IS NULL OR t.task_date >= ?6)"
+    " AND (CAST(?7 AS TEXT) IS NULL OR t.task_date <= ?7)";
 
 void bindSearch(db::Statement& s, std::int64_t userId, const SearchFilter& f) {
   s.bind(1, userId);
@@ -107,15 +114,15 @@ constexpr std::string_view kCompletionUnion =
     "  WHERE" /* search conditions */
     "%W"
     "    AND t.is_recurring = 0 AND t.status = 'completed'"
-    "    AND (?8 IS NULL OR t.completed_at >= ?8) AND (?9 IS NULL OR t.completed_at < ?9)"
+    "    AND (CAST(?8 AS BIGINT) IS NULL OR t.completed_at >= ?8) AND (CAST(?9 AS BIGINT) IS NULL OR t.completed_at < ?9)"
     "  UNION ALL"
     "  SELECT o.todo_id, o.day, o.completed_at FROM todo_occurrences o"
     "  JOIN todos t ON t.id = o.todo_id"
     "  WHERE"
     "%W"
     "    AND o.user_id = ?1 AND o.status = 'completed'"
-    "    AND (?8 IS NULL OR o.completed_at >= ?8) AND (?9 IS NULL OR o.completed_at < ?9)"
-    " )";
+    "    AND (CAST(?8 AS BIGINT) IS NULL OR o.completed_at >= ?8) AND (CAST(?9 AS BIGINT) IS NULL OR o.completed_at < ?9)"
+    " ) AS completions";
 
 std::string completionSql(std::string_view head, std::string_view tail) {
   std::string body(kCompletionUnion);
@@ -174,7 +181,7 @@ std::vector<Todo> TodoRepository::series() {
 }
 
 std::vector<Todo> TodoRepository::byIds(const std::vector<std::int64_t>& ids) {
-  return select(" AND t.id IN (SELECT value FROM json_each(?2))", {idListJson(ids)});
+  return select(" AND t.id IN (SELECT CAST(value AS BIGINT) FROM json_each(?2))", {idListJson(ids)});
 }
 
 std::vector<Todo> TodoRepository::search(const SearchFilter& filter, std::optional<int> limit) {
@@ -186,7 +193,8 @@ std::vector<Todo> TodoRepository::search(const SearchFilter& filter, std::option
   sql += " ORDER BY t.updated_at DESC, t.id DESC LIMIT ?8";
   auto s = conn_.prepare(sql);
   bindSearch(s, userId_, filter);
-  s.bind(8, static_cast<std::int64_t>(limit.value_or(-1)));
+  // No limit: the largest one both stores take (SQLite's -1 is refused by PostgreSQL).
+  s.bind(8, limit ? static_cast<std::int64_t>(*limit) : std::numeric_limits<std::int64_t>::max());
   std::vector<Todo> todos;
   while (s.step())
     todos.push_back(readTodo(s));
@@ -287,7 +295,7 @@ OccurrenceMap TodoRepository::occurrencesOf(const std::vector<std::int64_t>& tod
   if (todoIds.empty()) return map;
   auto s = conn_.prepare(
       "SELECT todo_id, day, status, completed_at FROM todo_occurrences"
-      " WHERE user_id = ?1 AND todo_id IN (SELECT value FROM json_each(?2))"
+      " WHERE user_id = ?1 AND todo_id IN (SELECT CAST(value AS BIGINT) FROM json_each(?2))"
       " ORDER BY todo_id, day");
   s.bindAll(userId_, idListJson(todoIds));
   while (s.step()) {
@@ -304,7 +312,7 @@ OccurrenceMap TodoRepository::occurrencesBetween(const std::vector<std::int64_t>
   if (todoIds.empty()) return map;
   auto s = conn_.prepare(
       "SELECT o.todo_id, o.day, o.status, o.completed_at FROM json_each(?2) j"
-      " JOIN todo_occurrences o ON o.todo_id = j.value AND o.day BETWEEN ?3 AND ?4"
+      " JOIN todo_occurrences o ON o.todo_id = CAST(j.value AS BIGINT) AND o.day BETWEEN ?3 AND ?4"
       " WHERE o.user_id = ?1 ORDER BY o.todo_id, o.day");
   s.bindAll(userId_, idListJson(todoIds), formatDay(from), formatDay(to));
   while (s.step()) {
@@ -320,7 +328,7 @@ LastCompletedMap TodoRepository::lastCompletedDays(const std::vector<std::int64_
   if (todoIds.empty()) return map;
   // One index probe per series (todo_occurrences_completed).
   auto s = conn_.prepare(
-      "SELECT j.value, (SELECT MAX(o.day) FROM todo_occurrences o WHERE o.todo_id = j.value"
+      "SELECT CAST(j.value AS BIGINT), (SELECT MAX(o.day) FROM todo_occurrences o WHERE o.todo_id = CAST(j.value AS BIGINT)"
       " AND o.status = 'completed' AND o.user_id = ?1) FROM json_each(?2) j");
   s.bindAll(userId_, idListJson(todoIds));
   while (s.step()) {
@@ -356,7 +364,7 @@ int TodoRepository::moveToDay(const std::vector<std::int64_t>& ids,
   if (ids.empty()) return 0;
   auto s = conn_.prepare(
       "UPDATE todos SET task_date = ?1, updated_at = ?2"
-      " WHERE user_id = ?3 AND id IN (SELECT value FROM json_each(?4))");
+      " WHERE user_id = ?3 AND id IN (SELECT CAST(value AS BIGINT) FROM json_each(?4))");
   s.bindAll(day, util::nowMs(), userId_, idListJson(ids)).run();
   return conn_.changes();
 }

@@ -6,6 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "db/postgres_connection.h"
+
 namespace velmoria::testing {
 
 namespace {
@@ -39,13 +43,45 @@ std::string readFile(const std::filesystem::path& p) {
 
 }  // namespace
 
+namespace {
+
+const char* testStore() {
+  const char* store = std::getenv("VELMORIA_TEST_STORE");
+  return store ? store : "";
+}
+
+// "postgresql://u@h:p/postgres?x" with another database name.
+std::string withDatabase(const std::string& url, const std::string& name) {
+  auto query = url.find('?');
+  auto path = url.rfind('/', query == std::string::npos ? url.size() : query);
+  return url.substr(0, path + 1) + name + (query == std::string::npos ? "" : url.substr(query));
+}
+
+void onMaintenanceDatabase(const std::string& sql) {
+  const char* url = std::getenv("VELMORIA_TEST_DATABASE_URL");
+  if (!url || !*url) {
+    throw std::runtime_error("VELMORIA_TEST_STORE=postgres needs VELMORIA_TEST_DATABASE_URL (scripts/with-postgres.sh)");
+  }
+  service::db::Database admin(service::db::Dialect::Postgres, [url] { return service::db::openPostgres(url); }, 1);
+  admin.connection()->exec(sql);
+}
+
+}  // namespace
+
 RunningService::RunningService(service::ServiceConfig extra) : config_(std::move(extra)) {
   char pattern[] = "/tmp/velmoria-test-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
   dataDir_ = pattern;
   config_.dataDir = dataDir_;
+  if (std::string(testStore()) == "postgres" && config_.databaseUrl.empty()) {
+    databaseName_ = "velmoria_test_" + std::to_string(getpid()) + "_" + dataDir_.filename().string().substr(14);
+    for (auto& c : databaseName_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    onMaintenanceDatabase("CREATE DATABASE " + databaseName_);
+    config_.databaseUrl = withDatabase(std::getenv("VELMORIA_TEST_DATABASE_URL"), databaseName_);
+  }
   config_.port = 0;
-  config_.logToStderr = false;
+  // VELMORIA_TEST_LOG=1 shows the service's log (faults name their cause there).
+  config_.logToStderr = std::getenv("VELMORIA_TEST_LOG") != nullptr;
   if (config_.linkOrigin.empty()) config_.linkOrigin = "http://127.0.0.1:4173";
   start();
 }
@@ -54,6 +90,31 @@ RunningService::~RunningService() {
   stop();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);
+  if (!databaseName_.empty()) {
+    try {
+      onMaintenanceDatabase("DROP DATABASE IF EXISTS " + databaseName_ + " WITH (FORCE)");
+    } catch (const std::exception&) {
+      // The cluster goes away with the test run anyway.
+    }
+  }
+}
+
+std::unique_ptr<service::db::Database> RunningService::openStore() const {
+  if (onPostgres()) {
+    auto url = config_.databaseUrl;
+    return std::make_unique<service::db::Database>(service::db::Dialect::Postgres,
+                                                   [url] { return service::db::openPostgres(url); }, 2);
+  }
+  return std::make_unique<service::db::Database>(dataDir_ / "velmoria.db");
+}
+
+void RunningService::execSql(const std::string& sql) const { openStore()->connection()->exec(sql); }
+
+std::string RunningService::sqlText(const std::string& sql) const {
+  auto store = openStore();
+  auto conn = store->connection();
+  auto s = conn->prepare(sql);
+  return s.step() ? s.text(0) : "";
 }
 
 void RunningService::start() {

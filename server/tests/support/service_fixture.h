@@ -1,5 +1,7 @@
 // A real service for HTTP-level tests: started on a free port over a fresh
-// data folder, spoken to with a plain HTTP client. Also helpers that walk the
+// data folder, spoken to with a plain HTTP client. With VELMORIA_TEST_STORE set
+// to "postgres", its store is a fresh database on the PostgreSQL server named by
+// VELMORIA_TEST_DATABASE_URL (see scripts/with-postgres.sh), dropped afterwards. Also helpers that walk the
 // sign-up flow the way the client does (captcha from the SVG, links and codes
 // from the outbox).
 #pragma once
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "db/database.h"
 #include "velmoria/service.h"
 
 namespace velmoria::testing {
@@ -50,6 +53,15 @@ class RunningService {
   void stop();
   int port() const { return port_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
+  bool onPostgres() const { return !databaseName_.empty(); }
+  const std::string& databaseUrl() const { return config_.databaseUrl; }
+
+  // The service's store opened beside it, as an operator (or a clock moving
+  // on) would change it: runs one statement, or reads the first column of
+  // its first row as text.
+  std::unique_ptr<service::db::Database> openStore() const;
+  void execSql(const std::string& sql) const;
+  std::string sqlText(const std::string& sql) const;
 
   Reply get(const std::string& path, const std::string& token = "");
   Reply post(const std::string& path, const Json& body, const std::string& token = "");
@@ -77,6 +89,7 @@ class RunningService {
   void start();
   service::ServiceConfig config_;
   std::filesystem::path dataDir_;
+  std::string databaseName_;  // on PostgreSQL
   std::unique_ptr<service::Service> service_;
   int port_ = 0;
 };
