@@ -387,3 +387,27 @@ test.describe("sign-in refusals show their texts", () => {
     expect(sent).toBe(false);
   });
 });
+
+test("English chosen from the sign-in page's language menu survives a reload", async ({
+  localPage: page,
+}) => {
+  await page.goto("/login");
+  await page.getByTestId("sign-in-language").click();
+  const menu = page.getByTestId("sign-in-language-menu");
+  await expect(menu.getByRole("menuitemradio")).toHaveText([
+    "🇨🇳简体中文",
+    "🇹🇼繁體中文",
+    "🇺🇸English",
+    "🇯🇵日本語",
+    "🇪🇸Español",
+    "🇰🇷한국어",
+  ]);
+  await menu.getByRole("menuitemradio", { name: "English" }).click();
+  await expect(menu).toBeHidden();
+  await expect(page.getByTestId("sign-in-submit")).toHaveText("Sign in");
+
+  await page.reload();
+  await expect(page.getByTestId("sign-in-submit")).toHaveText("Sign in");
+  await expect(page.locator("html")).toHaveAttribute("lang", "en");
+  await expect(page.getByTestId("sign-in-language")).toContainText("🇺🇸English");
+});

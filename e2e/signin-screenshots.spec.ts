@@ -56,6 +56,13 @@ for (const [theme, label] of [
     await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
     await page.getByTestId("sign-in-email").focus();
     await shot("login-code");
+    await page.getByTestId("sign-in-language").click();
+    await expect(
+      page.getByTestId("sign-in-language-menu").getByRole("menuitemradio"),
+    ).toHaveCount(6);
+    await shot("login-language-menu");
+    await page.keyboard.press("Escape");
+    await expect(page.getByTestId("sign-in-language-menu")).toBeHidden();
     await page.getByTestId("method-password").click();
     await expect(page.getByTestId("captcha-image")).toBeVisible();
     await page.getByTestId("sign-in-email").fill("someone@example.com");
@@ -139,7 +146,8 @@ for (const [theme, label] of [
 
     // Longer texts of another language must still fit the forms.
     await page.goto("/login?mode=register");
-    await page.getByTestId("sign-in-language").selectOption("en");
+    await page.getByTestId("sign-in-language").click();
+    await page.getByRole("menuitemradio", { name: "English" }).click();
     await expect(page.getByTestId("send-verification")).toHaveText(
       "Send verification email",
     );
