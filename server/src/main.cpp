@@ -1,5 +1,6 @@
 // velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] [--allow-origin ORIGIN]...
-//                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN] [--quiet]
+//                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN]
+//                  [--database URL] [--pool N] [--trust-proxy ADDR]... [--quiet]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,8 @@ int usage(const char* problem) {
   std::cerr << "velmoria-service: " << problem << "\n"
             << "usage: velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] "
                "[--allow-origin ORIGIN]... [--allow-host NAME]... [--public-origin ORIGIN]\n"
-               "                        [--link-origin ORIGIN] [--quiet]\n";
+               "                        [--link-origin ORIGIN] [--database URL] [--pool N]\n"
+               "                        [--trust-proxy ADDR]... [--quiet]\n";
   return 2;
 }
 
@@ -36,6 +38,7 @@ bool parsePort(std::string_view text, int& port) {
 
 int main(int argc, char** argv) {
   velmoria::service::ServiceConfig config;
+  if (const char* url = std::getenv("VELMORIA_DATABASE_URL"); url && *url) config.databaseUrl = url;
   std::vector<std::string> publicOrigins;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -66,6 +69,23 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return usage("--public-origin needs an origin");
       publicOrigins.emplace_back(v);
+    } else if (arg == "--database") {
+      // sqlite:PATH or postgresql://… (a password belongs in ~/.pgpass or in
+      // VELMORIA_DATABASE_URL, not on a command line others can list).
+      const char* v = next();
+      if (!v) return usage("--database needs an address");
+      config.databaseUrl = v;
+    } else if (arg == "--pool") {
+      const char* v = next();
+      int size = 0;
+      if (!v || !parsePort(v, size) || size < 1 || size > 1000)
+        return usage("--pool needs a number from 1 to 1000");
+      config.databasePoolSize = size;
+    } else if (arg == "--trust-proxy") {
+      // A reverse proxy whose X-Forwarded-For names the client (sign-in limits count per client).
+      const char* v = next();
+      if (!v) return usage("--trust-proxy needs an address");
+      config.trustedProxies.emplace_back(v);
     } else if (arg == "--link-origin") {
       const char* v = next();
       if (!v) return usage("--link-origin needs an origin");

@@ -162,6 +162,38 @@ TEST_F(CommandLineTest, AServiceOfAnotherAccountOrAnImpostorIsNotAdopted) {
   EXPECT_TRUE(service::isOwnServiceAt("127.0.0.1", theirs.port(), theirs.dataDir()));
 }
 
+TEST_F(CommandLineTest, TheDatabaseFlagPicksTheStoreAndRefusesOthersPlainly) {
+  auto file = dataDir / "elsewhere" / "team.db";
+  std::filesystem::create_directories(file.parent_path());
+  auto program = launch({"--port", "0", "--data-dir", dataDir.string(), "--database", "sqlite:" + file.string(), "--quiet"});
+  auto line = readLine(program.out);
+  EXPECT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(dataDir / "velmoria.db"));
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(10)), 0);
+  fclose(program.out);
+  fclose(program.err);
+
+  auto unknown = launch({"--port", "0", "--data-dir", dataDir.string(), "--database", "mysql://root:hunter2@db/x"});
+  EXPECT_EQ(waitFor(unknown.pid, std::chrono::seconds(10)), 1);
+  auto message = readLine(unknown.err);
+  EXPECT_NE(message.find("postgresql://"), std::string::npos) << message;
+  EXPECT_EQ(message.find("hunter2"), std::string::npos) << "an address may hold a password: " << message;
+  fclose(unknown.out);
+  fclose(unknown.err);
+
+  // Nobody listens here: the refusal names neither the address nor its password.
+  auto unreachable = launch({"--port", "0", "--data-dir", dataDir.string(), "--database",
+                             "postgresql://velmoria:hunter2@127.0.0.1:1/velmoria?connect_timeout=2"});
+  EXPECT_EQ(waitFor(unreachable.pid, std::chrono::seconds(20)), 1);
+  message = readLine(unreachable.err);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+  fclose(unreachable.out);
+  fclose(unreachable.err);
+}
+
 TEST_F(CommandLineTest, BadArgumentsAreRefusedWithUsage) {
   auto program = launch({"--port", "http"});
   EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(5)), 2);

@@ -23,6 +23,8 @@ struct ServiceConfig {
   // share a database share that folder too.
   std::string databaseUrl;
   int databasePoolSize = 16;  // connections to PostgreSQL per instance
+  // Reverse proxies (their addresses) whose X-Forwarded-For names the client.
+  std::vector<std::string> trustedProxies;
   std::vector<std::string> allowedOrigins;  // empty: defaultAllowedOrigins()
   // Host names requests may be addressed to, besides IP literals, localhost,
   // the bound address and the hosts of the allowed origins.

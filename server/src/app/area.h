@@ -32,6 +32,9 @@ struct Context {
   mail::Outbox& outbox;
   std::string linkOrigin;  // origin of the client pages that mailed links open
   std::string serviceKey;  // see app/service_key.h; never sent or logged
+  // The key of the data folder's service.key: proves to the desktop shell that
+  // this service reads the same folder (on SQLite the same as serviceKey).
+  std::string folderKey;
 };
 
 class Area {

@@ -1,5 +1,6 @@
 #include "app/area.h"
 #include "app/service_key.h"
+#include "db/database.h"
 #include "http/envelope.h"
 #include "http/json_writer.h"
 
@@ -27,11 +28,16 @@ void registerHealth(Area& area) {
   // (and so runs for the same account).
   const auto& ctx = area.context;
   area.routes.get("/health", {.signedIn = false}, [&ctx](const http::Request& req) {
+    // Also the readiness answer behind a load balancer: 503 while the store is unreachable.
+    bool storeReachable = ctx.db.reachable();
     http::JsonWriter w;
     w.beginObject().field("service", "velmoria").field("version", VELMORIA_VERSION);
+    w.field("database", storeReachable ? "ok" : "unreachable");
     auto challenge = req.header("x-velmoria-challenge");
-    if (plausibleChallenge(challenge)) w.field("proof", probeProof(ctx.serviceKey, challenge));
+    if (plausibleChallenge(challenge)) w.field("proof", probeProof(ctx.folderKey, challenge));
     w.endObject();
+    if (!storeReachable)
+      return http::refusalEnvelope(503, "数据库暂时无法访问", "DATABASE_UNREACHABLE");
     return http::okEnvelope(w.text());
   });
 }

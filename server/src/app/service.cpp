@@ -129,7 +129,7 @@ StartResult Service::start() {
     s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
     std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
     s.context = std::make_unique<app::Context>(app::Context{
-        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin, serviceKey});
+        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin, serviceKey, serviceKey});
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     app::Area area(*s.router, *s.context);
@@ -140,6 +140,7 @@ StartResult Service::start() {
       auto conn = s.db->connection();
       if (s.db->dialect() == db::Dialect::Postgres) {
         db::applyMigrations(*conn, {"store", db::postgresFunctions()});
+        s.context->serviceKey = app::sharedServiceKey(*conn);
       }
       for (const auto& m : area.migrations())
         db::applyMigrations(*conn, m);
@@ -150,8 +151,10 @@ StartResult Service::start() {
     return result;
   }
 
-  s.listener = std::make_unique<http::Listener>(
-      *s.router, *s.log, http::ListenerOptions{cfg.allowedOrigins, allowedHosts(cfg), cfg.threads});
+  s.listener =
+      std::make_unique<http::Listener>(*s.router, *s.log,
+                                       http::ListenerOptions{cfg.allowedOrigins, allowedHosts(cfg),
+                                                             cfg.trustedProxies, cfg.threads});
   auto bound = s.listener->bind(cfg.bindAddress, cfg.port);
   if (!bound.ok) {
     result.addressInUse = bound.addressInUse;

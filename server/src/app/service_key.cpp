@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "db/database.h"
 #include "util/crypto.h"
 #include "util/private_files.h"
 
@@ -57,6 +58,20 @@ std::string loadOrCreateServiceKey(const std::filesystem::path& dataDir) {
     return key;
   }
   throw std::runtime_error("cannot create " + file.string());
+}
+
+std::string sharedServiceKey(db::Connection& conn) {
+  db::Transaction tx(conn);
+  conn.prepare(
+          "INSERT INTO service_secrets (name, value) VALUES ('service', ?) ON CONFLICT (name) DO "
+          "NOTHING")
+      .bindAll(util::randomHex(32))
+      .run();
+  auto s = conn.prepare("SELECT value FROM service_secrets WHERE name = 'service'");
+  std::string key = s.step() ? s.text(0) : "";
+  tx.commit();
+  if (!plausibleKey(key)) throw std::runtime_error("the shared service key is unreadable");
+  return key;
 }
 
 std::string codeDigestKey(std::string_view serviceKey) {

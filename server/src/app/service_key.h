@@ -9,12 +9,21 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria::service::db {
+class Connection;
+}
+
 namespace velmoria::service::app {
 
 // Reads the key, creating it on first use. Throws when neither works.
 std::string loadOrCreateServiceKey(const std::filesystem::path& dataDir);
 // The key when the file exists and is readable by this process.
 std::optional<std::string> readServiceKey(const std::filesystem::path& dataDir);
+
+// On a database shared by several instances the key lives in the database
+// (created by the first instance), so that a code mailed by one instance is
+// checked by another.
+std::string sharedServiceKey(db::Connection& conn);
 
 // Keys for one use each, derived from the service key.
 std::string codeDigestKey(std::string_view serviceKey);

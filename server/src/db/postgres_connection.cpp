@@ -193,9 +193,27 @@ class PostgresConnection final : public Connection {
   }
   bool usable() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
-  // Runs a statement: prepared on the server the first time it is used with
-  // the parameter types of that use, so the server plans it once.
+  // Runs a statement; a link lost while no transaction was open (the server
+  // restarted, a proxy dropped an idle connection) is reopened and the
+  // statement tried once more.
   Result execute(PostgresStatement& s) {
+    bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    auto result = executeOnce(s);
+    if (idle && PQstatus(conn_) == CONNECTION_BAD) {
+      PQreset(conn_);
+      if (PQstatus(conn_) != CONNECTION_OK) return result;
+      // Prepared statements went with the old server session.
+      for (auto& [sql, entry] : cache_)
+        entry->name.clear();
+      exec("SET client_min_messages = warning");
+      result = executeOnce(s);
+    }
+    return result;
+  }
+
+  // Prepared on the server the first time a statement is used, with the
+  // parameter types of that use, so the server plans it once.
+  Result executeOnce(PostgresStatement& s) {
     std::vector<const char*> values(s.values_.size());
     for (std::size_t i = 0; i < values.size(); ++i)
       values[i] = s.values_[i] ? s.values_[i]->c_str() : nullptr;
@@ -208,7 +226,8 @@ class PostgresConnection final : public Connection {
     if (name->empty()) {
       std::string fresh = "s" + std::to_string(++prepared_);
       Result made(PQprepare(conn_, fresh.c_str(), s.sql_->c_str(), count, s.types_.data()));
-      check(conn_, made);
+      if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+        return made;  // reported by the caller
       *name = std::move(fresh);
     }
     return Result(PQexecPrepared(conn_, name->c_str(), count, values.data(), nullptr, nullptr, 0));
@@ -310,7 +329,10 @@ CREATE FUNCTION json_extract(doc text, path text) RETURNS text
       WHEN path ~ '^\$\.[A-Za-z_][A-Za-z0-9_]*$' THEN (doc::jsonb) ->> substring(path from 3)
     END $$;
 )sql";
-  return {{1, "SELECT 1", kFunctions}};
+  // The service's secret, shared by every instance (see app/service_key.h).
+  static constexpr std::string_view kSecrets =
+      "CREATE TABLE service_secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)";
+  return {{1, "SELECT 1", kFunctions}, {2, "SELECT 1", kSecrets}};
 }
 
 std::unique_ptr<Connection> openPostgres(const std::string& url) {

@@ -108,6 +108,24 @@ struct Listener::Impl {
     return false;
   }
 
+  // Behind a trusted proxy the client is the last address the proxy added;
+  // anyone else's X-Forwarded-For is ignored (it would let a guesser pose as
+  // many clients).
+  std::string clientAddress(const httplib::Request& req) const {
+    bool trusted = false;
+    for (const auto& proxy : options.trustedProxies)
+      trusted = trusted || proxy == req.remote_addr;
+    auto forwarded = req.get_header_value("X-Forwarded-For");
+    if (!trusted || forwarded.empty()) return req.remote_addr;
+    auto last =
+        forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ')
+      last.erase(last.begin());
+    while (!last.empty() && last.back() == ' ')
+      last.pop_back();
+    return last.empty() ? req.remote_addr : last;
+  }
+
   void addCors(const httplib::Request& req, httplib::Response& res) const {
     auto origin = req.get_header_value("Origin");
     if (!origin.empty() && originAllowed(origin)) {
@@ -192,7 +210,7 @@ struct Listener::Impl {
     Request req;
     req.method = in.method;
     req.path = routingPath(in);
-    req.remoteAddress = in.remote_addr;
+    req.remoteAddress = clientAddress(in);
     for (const auto& [name, value] : in.headers)
       req.headers.emplace_back(lowerCase(name), value);
     for (const auto& [name, value] : in.params)

@@ -21,6 +21,8 @@ struct ListenerOptions {
   // Host names (without port) requests may be addressed to, besides IP
   // literals and localhost names.
   std::vector<std::string> allowedHosts;
+  // Reverse proxies whose X-Forwarded-For (its last address) names the client.
+  std::vector<std::string> trustedProxies;
   int threads = 16;  // a keep-alive connection holds a worker while open
 };
 

@@ -1,0 +1,117 @@
+// Two instances of the service on one PostgreSQL database, as a team runs it
+// behind a reverse proxy: whatever one instance hands out, the other accepts,
+// and writers spread over both cannot double-book a stretch of time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include "support/service_fixture.h"
+
+namespace velmoria::testing {
+namespace {
+
+class SharedStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first = std::make_unique<RunningService>();
+    if (!first->onPostgres()) GTEST_SKIP() << "instances share a store only on PostgreSQL";
+    service::ServiceConfig config;
+    config.databaseUrl = first->databaseUrl();
+    second = std::make_unique<RunningService>(config);
+  }
+  void TearDown() override {
+    second.reset();
+    first.reset();
+  }
+  std::unique_ptr<RunningService> first;
+  std::unique_ptr<RunningService> second;
+};
+
+TEST_F(SharedStoreTest, SessionsCaptchasAndCodesFromOneInstanceWorkOnTheOther) {
+  auto account = first->signUp("team@example.com", "team-pass");
+  EXPECT_EQ(second->get("/api/auth/me", account.token).status, 200);
+
+  auto [captchaId, answer] = first->solvedCaptcha();
+  auto signedIn = second->post("/api/auth/login", {{"email", account.email},
+                                                   {"password", "team-pass"},
+                                                   {"captchaId", captchaId},
+                                                   {"captchaAnswer", answer}});
+  ASSERT_EQ(signedIn.status, 200) << signedIn.raw;
+  auto token = signedIn.body["data"]["token"].get<std::string>();
+  EXPECT_EQ(first->get("/api/auth/me", token).status, 200);
+
+  // Each instance writes mail to its own outbox; the code is checked elsewhere.
+  ASSERT_EQ(first->post("/api/auth/send-login-code", {{"email", account.email}}).status, 200);
+  auto code = mailedCode(first->lastMailTo(account.email)->text);
+  auto byCode = second->post("/api/auth/login-with-code", {{"email", account.email}, {"code", code}});
+  EXPECT_EQ(byCode.status, 200) << byCode.raw;
+
+  ASSERT_EQ(second->post("/api/auth/logout", Json::object(), token).status, 200);
+  EXPECT_EQ(first->get("/api/auth/me", token).status, 401);
+}
+
+TEST_F(SharedStoreTest, WritersOnBothInstancesNeverDoubleBookAStretchOfTime) {
+  auto account = first->signUp("writers@example.com");
+  // Six hours, and the same hours shifted by half an hour: every shifted
+  // record overlaps two plain ones, so which of them win is a race, but no
+  // two stored records may overlap.
+  std::vector<std::pair<std::string, std::string>> slots;
+  for (int h = 1; h <= 6; ++h) {
+    char a[40], b[40], c[40], d[40];
+    std::snprintf(a, sizeof a, "2026-03-02T%02d:00:00.000Z", h);
+    std::snprintf(b, sizeof b, "2026-03-02T%02d:00:00.000Z", h + 1);
+    std::snprintf(c, sizeof c, "2026-03-02T%02d:30:00.000Z", h);
+    std::snprintf(d, sizeof d, "2026-03-02T%02d:30:00.000Z", h + 1);
+    slots.emplace_back(a, b);
+    slots.emplace_back(c, d);
+  }
+  std::atomic<int> stored{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> other{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 8; ++w) {
+    writers.emplace_back([&, w] {
+      auto mine = slots;
+      std::shuffle(mine.begin(), mine.end(), std::mt19937(static_cast<unsigned>(w)));
+      RunningService& target = w % 2 == 0 ? *first : *second;
+      for (const auto& [start, end] : mine) {
+        auto r = target.post("/api/records",
+                             {{"startTime", start}, {"endTime", end}, {"content", "w" + std::to_string(w)}},
+                             account.token);
+        if (r.status == 200 || r.status == 201) {
+          ++stored;
+        } else if (r.status == 409) {
+          ++refused;
+        } else {
+          ++other;
+        }
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(stored.load() + refused.load(), 8 * static_cast<int>(slots.size()));
+  EXPECT_GE(stored.load(), 6) << "at least one record of every other hour fits";
+  EXPECT_EQ(first->sqlText("SELECT COUNT(*) FROM records"), std::to_string(stored.load()));
+  EXPECT_EQ(first->sqlText("SELECT COUNT(*) FROM records a JOIN records b ON a.id < b.id"
+                           " AND a.start_time < b.end_time AND b.start_time < a.end_time"),
+            "0");
+}
+
+TEST_F(SharedStoreTest, ALostConnectionIsReopenedAndHealthSaysTheStoreIsReachable) {
+  auto account = first->signUp("reconnect@example.com");
+  auto health = first->get("/api/health");
+  ASSERT_EQ(health.status, 200);
+  EXPECT_EQ(health.body["data"]["database"], "ok");
+  // The server ends every connection of the service (a restart, a proxy's idle cut).
+  second->execSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                  " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+  EXPECT_EQ(first->get("/api/auth/me", account.token).status, 200);
+  EXPECT_EQ(first->get("/api/health").status, 200);
+}
+
+}  // namespace
+}  // namespace velmoria::testing
