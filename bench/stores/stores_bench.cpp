@@ -55,7 +55,7 @@ std::string day(int dayOfYear) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int month = 0;
   while (dayOfYear >= lengths[month]) dayOfYear -= lengths[month++];
-  char out[16];
+  char out[32];
   std::snprintf(out, sizeof out, "2025-%02d-%02d", month + 1, dayOfYear + 1);
   return out;
 }

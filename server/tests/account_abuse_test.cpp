@@ -395,7 +395,9 @@ TEST_F(AccountAbuseTest, TheDataFolderIsPrivateToTheServicesAccount) {
     auto expected = entry.is_directory() ? 0700u : 0600u;
     EXPECT_EQ(modeOf(entry.path()), expected) << entry.path();
   }
-  if (!service.onPostgres()) EXPECT_TRUE(fs::exists(service.dataDir() / "velmoria.db-wal"));
+  if (!service.onPostgres()) {
+    EXPECT_TRUE(fs::exists(service.dataDir() / "velmoria.db-wal"));
+  }
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ TEST_F(IsolationTest, PathsFromRequestsNeverLeaveTheUploadsFolder) {
     EXPECT_NE(r.status, 200) << p;
     EXPECT_EQ(r.raw.find("SQLite"), std::string::npos) << p;
   }
-  if (!service.onPostgres()) EXPECT_TRUE(std::filesystem::exists(service.dataDir() / "velmoria.db"));
+  if (!service.onPostgres()) {
+    EXPECT_TRUE(std::filesystem::exists(service.dataDir() / "velmoria.db"));
+  }
   EXPECT_EQ(service.get("/api/health").status, 200);
 }
 
