@@ -143,6 +143,7 @@ async function register() {
     password: 'velmoria-bench-1',
     captchaId: captcha.captchaId,
     captchaAnswer: solveCaptcha(captcha.captchaSvg),
+    registrationTicket: link,
   })
 }
 

@@ -90,7 +90,9 @@ inline Account registerThroughTheService(const std::filesystem::path& dataDir) {
                {"nickname", "回家的舟"},
                {"password", account.password},
                {"captchaId", captcha.at("captchaId")},
-               {"captchaAnswer", std::to_string(solveCaptcha(captcha.at("captchaSvg")))}});
+               {"captchaAnswer", std::to_string(solveCaptcha(captcha.at("captchaSvg")))},
+               // The opened link's token proves the mailbox, as in the browser that opened it.
+               {"registrationTicket", token[1].str()}});
   return account;
 }
 
@@ -185,7 +187,8 @@ class SignedInDesktop {
   }
 
   void signIn() {
-    run("open the sign-in page", "location.assign('/login')");
+    // The app opens on sign-in by itself; only a page elsewhere is sent there.
+    run("open the sign-in page", "if (location.pathname !== '/login') location.assign('/login')");
     if (!waitFor("return location.pathname === '/login' && "
                  "!!document.querySelector('[data-testid=method-password]')"))
       throw std::runtime_error("the sign-in page did not appear");

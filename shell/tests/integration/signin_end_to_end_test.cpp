@@ -90,7 +90,8 @@ TEST(SignInEndToEnd, PasswordSignInOnTheSignInPageLandsOnTheAppFrame) {
   EXPECT_EQ(evaluate(view, "return localStorage.getItem('api_environment')"),
             (json{{"ok", true}, {"value", "local"}}));
 
-  ASSERT_TRUE(evaluate(view, "location.assign('/login')").value("ok", false));
+  // The desktop app opens on sign-in by itself, never on the public start page
+  // (and a second load here would race the checks below with the first page).
   ASSERT_TRUE(waitInPage(view,
                          "return location.pathname === '/login' && "
                          "!!document.querySelector('[data-testid=method-password]')"))
