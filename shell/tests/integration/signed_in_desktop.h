@@ -187,8 +187,8 @@ class SignedInDesktop {
   }
 
   void signIn() {
-    // The app opens on sign-in by itself; only a page elsewhere is sent there.
-    run("open the sign-in page", "if (location.pathname !== '/login') location.assign('/login')");
+    // The app opens on sign-in by itself. Sending it there again would start a
+    // second load that the checks below could race with the first page.
     if (!waitFor("return location.pathname === '/login' && "
                  "!!document.querySelector('[data-testid=method-password]')"))
       throw std::runtime_error("the sign-in page did not appear");
