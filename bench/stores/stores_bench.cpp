@@ -20,7 +20,6 @@
 #include "accounts/repository.h"
 #include "accounts/sessions.h"
 #include "db/database.h"
-#include "db/postgres_connection.h"
 #include "velmoria/service.h"
 
 namespace {
@@ -89,10 +88,7 @@ Row run(const std::string& databaseUrl, const std::filesystem::path& dataDir) {
     std::exit(1);
   }
   // A user and a session straight in the store, as the service makes them.
-  std::unique_ptr<db::Database> store =
-      databaseUrl.starts_with("postgres")
-          ? std::make_unique<db::Database>(db::Dialect::Postgres, [databaseUrl] { return db::openPostgres(databaseUrl); }, 1)
-          : std::make_unique<db::Database>(dataDir / "velmoria.db");
+  auto store = db::openDatabase(databaseUrl, dataDir / "velmoria.db", 1);
   std::string token;
   {
     auto conn = store->connection();
@@ -184,8 +180,8 @@ int main() {
   auto base = std::filesystem::temp_directory_path() / ("velmoria-stores-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(base);
   {
-    db::Database maintenance(db::Dialect::Postgres, [admin] { return db::openPostgres(admin); }, 1);
-    auto conn = maintenance.connection();
+    auto maintenance = db::openDatabase(admin, {}, 1);
+    auto conn = maintenance->connection();
     conn->exec("DROP DATABASE IF EXISTS velmoria_stores_bench WITH (FORCE)");
     conn->exec("CREATE DATABASE velmoria_stores_bench");
   }

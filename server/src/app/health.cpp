@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "http/envelope.h"
 #include "http/json_writer.h"
+#include "util/text.h"
 
 #ifndef VELMORIA_VERSION
 #define VELMORIA_VERSION "0.0.0"
@@ -13,11 +14,7 @@ namespace velmoria::service::app {
 namespace {
 
 bool plausibleChallenge(std::string_view text) {
-  if (text.size() < 32 || text.size() > 128) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return text.size() >= 32 && text.size() <= 128 && util::isLowerHex(text);
 }
 
 }  // namespace
@@ -29,15 +26,15 @@ void registerHealth(Area& area) {
   const auto& ctx = area.context;
   area.routes.get("/health", {.signedIn = false}, [&ctx](const http::Request& req) {
     // Also the readiness answer behind a load balancer: 503 while the store is unreachable.
-    bool storeReachable = ctx.db.reachable();
+    if (!ctx.db.reachable()) {
+      return http::refusalEnvelope(503, "数据库暂时无法访问", "DATABASE_UNREACHABLE");
+    }
     http::JsonWriter w;
     w.beginObject().field("service", "velmoria").field("version", VELMORIA_VERSION);
-    w.field("database", storeReachable ? "ok" : "unreachable");
+    w.field("database", "ok");
     auto challenge = req.header("x-velmoria-challenge");
     if (plausibleChallenge(challenge)) w.field("proof", probeProof(ctx.folderKey, challenge));
     w.endObject();
-    if (!storeReachable)
-      return http::refusalEnvelope(503, "数据库暂时无法访问", "DATABASE_UNREACHABLE");
     return http::okEnvelope(w.text());
   });
 }

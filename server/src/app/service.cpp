@@ -52,24 +52,15 @@ std::vector<std::string> allowedHosts(const ServiceConfig& cfg) {
   return hosts;
 }
 
-// The store the configuration names. A PostgreSQL address is never repeated
-// in an error: it may hold a password.
+// The store the configuration names.
 std::unique_ptr<db::Database> openDatabase(const ServiceConfig& cfg) {
-  const auto& url = cfg.databaseUrl;
-  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-    auto size = static_cast<std::size_t>(std::max(cfg.databasePoolSize, 1));
-    return std::make_unique<db::Database>(
-        db::Dialect::Postgres, [url] { return db::openPostgres(url); }, size);
+  const auto defaultFile = cfg.dataDir / "velmoria.db";
+  if (!db::isPostgresAddress(cfg.databaseUrl)) {
+    // SQLite gives its -wal and -shm files the mode of the database file.
+    util::createPrivateFile(db::sqliteFileOf(cfg.databaseUrl, defaultFile));
   }
-  std::filesystem::path file = cfg.dataDir / "velmoria.db";
-  if (url.starts_with("sqlite:")) {
-    file = url.substr(7);
-  } else if (!url.empty()) {
-    throw std::runtime_error("数据库地址应以 sqlite: 或 postgresql:// 开头");
-  }
-  // SQLite gives its -wal and -shm files the mode of the database file.
-  util::createPrivateFile(file);
-  return std::make_unique<db::Database>(file);
+  return db::openDatabase(cfg.databaseUrl, defaultFile,
+                          static_cast<std::size_t>(cfg.databasePoolSize));
 }
 
 }  // namespace
@@ -128,8 +119,9 @@ StartResult Service::start() {
     s.db = openDatabase(cfg);
     s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
     std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
-    s.context = std::make_unique<app::Context>(app::Context{
-        *s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin, serviceKey, serviceKey});
+    s.context = std::make_unique<app::Context>(
+        app::Context{*s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin,
+                     serviceKey, serviceKey});
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     app::Area area(*s.router, *s.context);

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "util/crypto.h"
 #include "util/private_files.h"
+#include "util/text.h"
 
 namespace velmoria::service::app {
 
@@ -18,11 +19,7 @@ namespace {
 constexpr const char* kFileName = "service.key";
 
 bool plausibleKey(const std::string& key) {
-  if (key.size() != 64) return false;
-  for (char c : key) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return key.size() == 64 && util::isLowerHex(key);
 }
 
 }  // namespace

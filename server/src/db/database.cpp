@@ -1,7 +1,9 @@
 #include "db/database.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "db/postgres_connection.h"
 #include "db/sqlite_connection.h"
 
 namespace velmoria::service::db {
@@ -64,6 +66,27 @@ void Database::giveBack(std::unique_ptr<Connection> conn) {
   // A connection whose link was lost is dropped; the next request opens a new one.
   if (conn->usable()) idle_.push_back(std::move(conn));
   returned_.notify_one();
+}
+
+bool isPostgresAddress(std::string_view url) {
+  return url.starts_with("postgresql://") || url.starts_with("postgres://");
+}
+
+std::filesystem::path sqliteFileOf(std::string_view url, const std::filesystem::path& sqliteFile) {
+  if (url.empty()) return sqliteFile;
+  if (url.starts_with("sqlite:")) return std::filesystem::path(url.substr(7));
+  throw std::runtime_error("数据库地址应以 sqlite: 或 postgresql:// 开头");
+}
+
+std::unique_ptr<Database> openDatabase(const std::string& url,
+                                       const std::filesystem::path& sqliteFile,
+                                       std::size_t postgresPoolSize) {
+  if (isPostgresAddress(url)) {
+    return std::make_unique<Database>(
+        Dialect::Postgres, [url] { return openPostgres(url); },
+        std::max<std::size_t>(postgresPoolSize, 1));
+  }
+  return std::make_unique<Database>(sqliteFileOf(url, sqliteFile));
 }
 
 bool tableExists(Connection& conn, std::string_view name) {

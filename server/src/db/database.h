@@ -205,6 +205,15 @@ class Database {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// The store an address names: "postgresql://…" (or "postgres://…"), "sqlite:PATH",
+// or empty for `sqliteFile`. Throws for any other address, without repeating it
+// (it may hold a password).
+bool isPostgresAddress(std::string_view url);
+std::filesystem::path sqliteFileOf(std::string_view url, const std::filesystem::path& sqliteFile);
+std::unique_ptr<Database> openDatabase(const std::string& url,
+                                       const std::filesystem::path& sqliteFile,
+                                       std::size_t postgresPoolSize);
+
 // Whether the store holds a table of that name (areas that may run without another).
 bool tableExists(Connection& conn, std::string_view name);
 

@@ -48,7 +48,7 @@ class PostgresConnection;
 
 class PostgresStatement final : public StatementBackend {
  public:
-  PostgresStatement(PostgresConnection& owner, PGconn* conn, const std::string* name,
+  PostgresStatement(PostgresConnection& owner, PGconn* conn, std::string* name,
                     const std::string* sql, bool cached)
       : owner_(owner), conn_(conn), name_(name), sql_(sql), cached_(cached) {}
 
@@ -117,8 +117,10 @@ class PostgresStatement final : public StatementBackend {
   friend class PostgresConnection;
   PostgresConnection& owner_;
   PGconn* conn_;
-  const std::string* name_;  // of the server-side prepared statement, once made
-  const std::string* sql_;   // in PostgreSQL's placeholders
+  // The server-side prepared statement's name, filled once made; null for a
+  // private statement, which runs unprepared.
+  std::string* name_;
+  const std::string* sql_;  // in PostgreSQL's placeholders
   bool cached_;
   std::vector<std::optional<std::string>> values_;
   std::vector<unsigned> types_;  // as first bound: a text, number or unknown (null)
@@ -167,7 +169,7 @@ class PostgresConnection final : public Connection {
       return Statement(entry.statement.get());
     }
     // In use already (a query inside another's loop): a private one, not prepared.
-    return Statement(new PostgresStatement(*this, conn_, &kUnprepared, &entry.sql, false));
+    return Statement(new PostgresStatement(*this, conn_, nullptr, &entry.sql, false));
   }
 
   void exec(std::string_view sql) override {
@@ -218,11 +220,11 @@ class PostgresConnection final : public Connection {
     for (std::size_t i = 0; i < values.size(); ++i)
       values[i] = s.values_[i] ? s.values_[i]->c_str() : nullptr;
     auto count = static_cast<int>(values.size());
-    if (s.name_ == &kUnprepared) {
+    if (!s.name_) {
       return Result(PQexecParams(conn_, s.sql_->c_str(), count, s.types_.data(), values.data(),
                                  nullptr, nullptr, 0));
     }
-    auto* name = const_cast<std::string*>(s.name_);
+    auto* name = s.name_;
     if (name->empty()) {
       std::string fresh = "s" + std::to_string(++prepared_);
       Result made(PQprepare(conn_, fresh.c_str(), s.sql_->c_str(), count, s.types_.data()));
@@ -246,7 +248,6 @@ class PostgresConnection final : public Connection {
     std::string name;
     std::unique_ptr<PostgresStatement> statement;
   };
-  static inline const std::string kUnprepared = "-";
   PGconn* conn_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
   int prepared_ = 0;

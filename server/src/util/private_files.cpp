@@ -38,7 +38,11 @@ void createPrivateFile(const fs::path& file) {
 
 void makePrivateTree(const fs::path& root) {
   std::error_code ec;
-  if (!fs::is_directory(root, ec)) return;
+  auto rootStatus = fs::status(root, ec);
+  if (ec || !fs::is_directory(rootStatus)) return;
+  // A folder this version made, or narrowed once, holds only private files:
+  // the walk (every upload) is not repeated at each start.
+  if ((rootStatus.permissions() & fs::perms::mask) == kDirMode) return;
   fs::permissions(root, kDirMode, fs::perm_options::replace, ec);
   for (auto it = fs::recursive_directory_iterator(root, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {

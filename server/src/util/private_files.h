@@ -15,7 +15,8 @@ void makePrivateDir(const std::filesystem::path& dir);
 void makePrivateFile(const std::filesystem::path& file);
 // Creates the file empty with mode 0600 when it does not exist yet.
 void createPrivateFile(const std::filesystem::path& file);
-// Folders 0700 and files 0600 below `root` (data folders made by older versions).
+// Folders 0700 and files 0600 below `root` (data folders made by older versions);
+// a root that is 0700 already is taken as done.
 void makePrivateTree(const std::filesystem::path& root);
 // Writes `bytes` to a new file with mode 0600 (replacing an existing one);
 // throws when the write fails.

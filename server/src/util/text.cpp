@@ -73,4 +73,12 @@ bool isHexColor(std::string_view text) {
   return true;
 }
 
+bool isLowerHex(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace velmoria::service::util

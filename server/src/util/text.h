@@ -18,5 +18,7 @@ std::size_t utf8Length(std::string_view text);
 bool isValidUtf8(std::string_view text);
 // "#1f77b4" or "#abc".
 bool isHexColor(std::string_view text);
+// Non-empty and only 0-9 and a-f, as randomHex and the digests write it.
+bool isLowerHex(std::string_view text);
 
 }  // namespace velmoria::service::util

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include "db/postgres_connection.h"
 
 namespace velmoria::testing {
 
@@ -62,8 +61,7 @@ void onMaintenanceDatabase(const std::string& sql) {
   if (!url || !*url) {
     throw std::runtime_error("VELMORIA_TEST_STORE=postgres needs VELMORIA_TEST_DATABASE_URL (scripts/with-postgres.sh)");
   }
-  service::db::Database admin(service::db::Dialect::Postgres, [url] { return service::db::openPostgres(url); }, 1);
-  admin.connection()->exec(sql);
+  service::db::openDatabase(url, {}, 1)->connection()->exec(sql);
 }
 
 }  // namespace
@@ -100,12 +98,7 @@ RunningService::~RunningService() {
 }
 
 std::unique_ptr<service::db::Database> RunningService::openStore() const {
-  if (onPostgres()) {
-    auto url = config_.databaseUrl;
-    return std::make_unique<service::db::Database>(service::db::Dialect::Postgres,
-                                                   [url] { return service::db::openPostgres(url); }, 2);
-  }
-  return std::make_unique<service::db::Database>(dataDir_ / "velmoria.db");
+  return service::db::openDatabase(config_.databaseUrl, dataDir_ / "velmoria.db", 2);
 }
 
 void RunningService::execSql(const std::string& sql) const { openStore()->connection()->exec(sql); }

@@ -53,7 +53,7 @@ class RunningService {
   void stop();
   int port() const { return port_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
-  bool onPostgres() const { return config_.databaseUrl.rfind("postgres", 0) == 0; }
+  bool onPostgres() const { return service::db::isPostgresAddress(config_.databaseUrl); }
   const std::string& databaseUrl() const { return config_.databaseUrl; }
 
   // The service's store opened beside it, as an operator (or a clock moving
