@@ -13,7 +13,7 @@ import { createTodoApi, todoEndpoints, todoFailureText, TodoRequestError } from 
 import { statusUpdate } from './statusChange'
 import { createReloadRunner, onTodoChange, subscribeTodosChanged } from './todoChanges'
 import { moveToTop, pinnedFirst } from './todoPin'
-import type { Todo, TodoStatus } from './types'
+import type { Todo, TodoChanges, TodoDraft, TodoStatus } from './types'
 
 export const ALL_TODOS_MAX_AGE_MS = 30_000
 
@@ -173,6 +173,15 @@ export const useTodoStore = defineStore('todos', () => {
     return write(() => api.createTodo({ title, taskDate: date, status: 'pending' }, { silent: true }))
   }
 
+  /** Creates a todo from the editor's record (title hashtags become tags). */
+  function createTodo(record: TodoDraft): Promise<Todo> {
+    return write(() => api.createTodo(record, { silent: true }))
+  }
+
+  function updateTodo(id: number, changes: TodoChanges): Promise<Todo> {
+    return write(() => api.updateTodo(id, changes, { silent: true }))
+  }
+
   /** Changes a status with its companions; an occurrence names the day it is shown for. */
   function setStatus(todo: Todo, status: TodoStatus, viewDate: string = viewedDate.value ?? today()) {
     return write(() => api.updateTodo(todo.id, statusUpdate(todo, status, viewDate), { silent: true }))
@@ -216,6 +225,8 @@ export const useTodoStore = defineStore('todos', () => {
     getAllTodos,
     invalidateAllTodos,
     addTodo,
+    createTodo,
+    updateTodo,
     setStatus,
     removeTodo,
     moveTodoToTop,

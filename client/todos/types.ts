@@ -39,7 +39,7 @@ export interface Todo {
   isRecurring?: boolean
   repeatType?: RepeatType
   /** 1 = Monday … 7 = Sunday; empty = every day. */
-  repeatDays?: number[]
+  repeatDays?: number[] | null
   repeatEndDate?: string | null
   completedDates?: string[]
   lastCompletedDate?: string

@@ -1,5 +1,5 @@
 /** Today's list of the `todos` store, split for display, with the panel's add and toggle actions. */
-import { computed, onMounted, ref } from 'vue'
+import { computed, onMounted, ref, watch } from 'vue'
 import { useI18n } from 'vue-i18n'
 import { toast } from '@/core/toast'
 import { todoFailureText } from '../api'
@@ -8,7 +8,7 @@ import { useTodoStore } from '../store'
 import { canPin } from '../todoPin'
 import type { Todo } from '../types'
 
-export function useTodayTodos() {
+export function useTodayTodos(day: () => string | undefined = () => undefined) {
   const store = useTodoStore()
   const { t } = useI18n()
   const draft = ref('')
@@ -21,7 +21,7 @@ export function useTodayTodos() {
 
   async function reload(): Promise<void> {
     try {
-      await store.loadDay(store.today())
+      await store.loadDay(day() ?? store.today())
     } catch {
       // The store keeps the text to show beside the retry button.
     }
@@ -75,6 +75,7 @@ export function useTodayTodos() {
   }
 
   onMounted(reload)
+  watch(day, () => void reload())
 
   return { store, draft, adding, visible, open, done, firstLoad, pinning, sortMode, reload, add, toggle, pin }
 }
