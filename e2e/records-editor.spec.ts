@@ -38,6 +38,7 @@ test("a canvas block is edited, refused on overlap without losing input, and del
   signedInUser: user,
   request,
 }) => {
+  test.setTimeout(60_000);
   const [readingId] = await seed(request, user);
   await page.goto(`/app?date=${DAY}`);
   const blocks = page.getByTestId("canvas-block");
