@@ -5,8 +5,8 @@
 //              (the /auth/me reply, so bodies are the same size)
 //   auth/me    the service: bearer lookup in SQLite, user read, envelope
 //   const-list the bare handler returning a fixed 200-record body
-//   records    the service: bearer lookup, then 200 records written as the
-//              record list is (JsonWriter), about 110 KB
+//   records    the service's own GET /records: bearer lookup, account zone,
+//              200 stored records read from SQLite and written out, ~110 KB
 // Prints requests per second and p50/p99 latency; the service's p50 is
 // expected within 1.5x of the bare handler's with a body of the same size.
 #include <httplib.h>
@@ -88,31 +88,29 @@ Figures measure(int port, const std::string& path, const std::string& token, int
   return f;
 }
 
-// 200 records in the shape the record list uses.
-std::string recordsReply() {
-  svc::http::JsonWriter w;
-  w.reserve(128 * 1024);
-  w.beginObject().key("records").beginArray();
+// 200 records of one day in the shape people store them: Chinese text, a
+// tag path and a place, stored through the batch endpoint.
+bool seedRecords(httplib::Client& client, const httplib::Headers& auth) {
+  nlohmann::json batch = nlohmann::json::array();
   for (int i = 0; i < 200; ++i) {
-    w.beginObject()
-        .field("id", static_cast<std::int64_t>(100000 + i))
-        .field("content", "读书 第" + std::to_string(i) + "章 笔记整理与复盘")
-        .field("startTime", "2026-12-01T01:00:00.000Z")
-        .field("endTime", "2026-12-01T02:30:00.000Z")
-        .field("duration", 90)
-        .key("tags").beginArray().value("学习").endArray()
-        .key("hierarchicalTags").beginArray()
-        .beginObject().field("full", "学习/阅读/小说").field("primary", "学习").field("secondary", "阅读").field("tertiary", "小说").endObject()
-        .endArray()
-        .field("timezone", "Asia/Shanghai")
-        .key("location").beginObject().field("latitude", 31.23).field("longitude", 121.47).field("accuracy", 35.0).field("city", "上海").field("source", "browser").field("capturedAt", "2026-12-01T02:30:00.000Z").endObject()
-        .field("source", "quick")
-        .field("createdAt", "2026-12-01T02:30:01.000Z")
-        .field("updatedAt", "2026-12-01T02:30:01.000Z")
-        .endObject();
+    char start[40], end[40];
+    std::snprintf(start, sizeof start, "2026-12-01T%02d:%02d:00.000+08:00", 1 + i / 10, (i % 10) * 6);
+    std::snprintf(end, sizeof end, "2026-12-01T%02d:%02d:00.000+08:00", 1 + i / 10, (i % 10) * 6 + 5);
+    batch.push_back({{"content", "读书 第" + std::to_string(i) + "章 笔记整理与复盘"},
+                     {"startTime", start},
+                     {"endTime", end},
+                     {"tags", {"学习"}},
+                     {"hierarchicalTags", {"学习/阅读/小说"}},
+                     {"location",
+                      {{"latitude", 31.23}, {"longitude", 121.47}, {"accuracy", 35.0}, {"city", "上海"},
+                       {"source", "browser"}, {"capturedAt", "2026-12-01T02:30:00.000Z"}}}});
   }
-  w.endArray().field("total", 200).field("hasMore", false).endObject();
-  return w.take();
+  auto res = client.Post("/api/records/batch", auth, batch.dump(), "application/json");
+  if (!res || res->status >= 300) {
+    if (res) std::fprintf(stderr, "%d %s\n", res->status, res->body.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::string signIn(int port, const std::filesystem::path& outbox) {
@@ -152,12 +150,6 @@ int main(int argc, char** argv) {
   config.port = 0;
   config.dataDir = dataDir;
   config.logToStderr = false;
-  config.extraRoutes.push_back([](svc::http::Router& r) {
-    r.get("/bench/records", {}, [](const svc::http::Request&) {
-      // Written anew on each request, as a real list reply is.
-      return svc::http::okEnvelope(recordsReply());
-    });
-  });
   svc::Service service(config);
   auto started = service.start();
   if (!started.ok) {
@@ -170,9 +162,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   httplib::Client probe("127.0.0.1", started.port);
-  auto meBody = probe.Get("/api/auth/me", {{"Authorization", "Bearer " + token}})->body;
-
-  const std::string listBody = "{\"success\":true,\"data\":" + recordsReply() + "}";
+  httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  auto meBody = probe.Get("/api/auth/me", auth)->body;
+  if (!seedRecords(probe, auth)) {
+    std::fprintf(stderr, "could not store the benchmark's records\n");
+    return 1;
+  }
+  const std::string listPath = "/api/records?limit=200&startDate=2026-12-01&endDate=2026-12-01";
+  // The bare handler answers exactly what the service answers, so both write the same bytes.
+  const std::string listBody = probe.Get(listPath.c_str(), auth)->body;
   httplib::Server bare;
   bare.Get("/const", [&meBody](const httplib::Request&, httplib::Response& res) {
     res.set_content(meBody, "application/json; charset=utf-8");
@@ -199,7 +197,7 @@ int main(int argc, char** argv) {
   print("auth/me", me, constant.p50us);
   auto constantList = measure(barePort, "/const-list", "", perClient / 3 + 1, clients);
   print("const-list", constantList, constantList.p50us);
-  auto list = measure(started.port, "/api/bench/records", token, perClient / 3 + 1, clients);
+  auto list = measure(started.port, listPath, token, perClient / 3 + 1, clients);
   print("records", list, constantList.p50us);
   std::printf("target: service p50 <= 1.5x the constant body of the same size; auth/me %s, records %s\n",
               me.p50us <= 1.5 * constant.p50us ? "met" : "missed",

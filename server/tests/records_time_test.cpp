@@ -3,11 +3,13 @@
 // exercise the rule string at the end of each zoneinfo file.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "records/time_text.h"
 #include "records/zone_clock.h"
+#include "util/clock.h"
 
 namespace velmoria::service::records {
 namespace {
@@ -100,6 +102,28 @@ TEST(RangeBound, PlainDateCoversTheWholeLocalDay) {
   auto zone = ZoneClock::of("America/New_York");
   EXPECT_EQ(parseRangeBound("2026-03-08", *zone, false), instant("2026-03-08T05:00:00Z"));
   EXPECT_EQ(parseRangeBound("2026-03-08", *zone, true), instant("2026-03-09T04:00:00Z") - 1);
+}
+
+// Instants written in replies agree with the C library's calendar, across
+// leap days, centuries, the epoch and instants before it.
+TEST(WrittenUtcInstant, AgreesWithTheCalendarOfTheCLibrary) {
+  const std::int64_t samples[] = {0,        -1,          999,          -86'400'001,   951'782'400'000,
+                                  951'868'799'999, 4'107'542'400'000, 253'402'300'799'999,
+                                  -2'208'988'800'000, 1'798'761'599'500};
+  for (std::int64_t ms : samples) {
+    std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    int millis = static_cast<int>(ms - seconds * 1000);
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    EXPECT_EQ(util::isoUtc(ms), expected) << ms;
+  }
+  for (std::int64_t ms = -5'000'000'000'000; ms < 5'000'000'000'000; ms += 3'700'000'017) {
+    EXPECT_EQ(parseInstant(util::isoUtc(ms)), ms) << ms;
+  }
 }
 
 }  // namespace

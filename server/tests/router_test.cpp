@@ -101,6 +101,30 @@ TEST(BearerTokenTest, ReadsOnlyBearerHeaders) {
   EXPECT_EQ(bearerToken(""), "");
 }
 
+// Text is scanned eight bytes at a time: a byte that needs escaping must be
+// found at every offset within a word, in every word, beside multi-byte text.
+TEST(JsonWriterTest, EscapesEveryOffsetOfLongText) {
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "\xe5\xb7\xa5"};
+  for (const auto& special : specials) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text = std::string(at, 'a') + special + "读书笔记 and more text " + special;
+      std::string out;
+      appendJsonString(out, text);
+      auto parsed = nlohmann::json::parse(out);
+      ASSERT_EQ(parsed.get<std::string>(), text) << "offset " << at;
+    }
+  }
+}
+
+TEST(JsonWriterTest, EnvelopeWriterHandsOverTheSameReply) {
+  auto w = JsonWriter::forEnvelope();
+  w.beginObject().field("records", "x").endObject();
+  auto reply = okEnvelope(std::move(w), 201);
+  EXPECT_EQ(reply.status, 201);
+  EXPECT_EQ(nlohmann::json::parse(reply.body),
+            nlohmann::json::parse(R"({"success":true,"data":{"records":"x"}})"));
+}
+
 TEST(JsonWriterTest, EscapesWhatJsonNeedsAndKeepsUnicode) {
   JsonWriter w;
   w.beginObject()

@@ -14,6 +14,15 @@ Response okEnvelope(std::string_view dataJson, int status) {
   return res;
 }
 
+Response okEnvelope(JsonWriter&& w, int status) {
+  if (!w.enveloped()) return okEnvelope(std::string_view(w.text()), status);
+  Response res;
+  res.status = status;
+  res.body = w.take();
+  res.body += '}';
+  return res;
+}
+
 Response okMessage(std::string_view message) {
   Response res;
   res.body = "{\"success\":true,\"message\":";

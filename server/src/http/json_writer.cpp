@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace velmoria::service::http {
 
@@ -9,19 +10,46 @@ void appendJsonString(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
+  std::size_t i = 0;
+  for (;;) {
+    // Eight bytes at a time while none needs escaping: no control byte, no
+    // quote and no backslash (bytes of 0x80 and above pass through as UTF-8).
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+      auto zeroIn = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+      std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+      if (control | zeroIn(word ^ (ones * '"')) | zeroIn(word ^ (ones * '\\'))) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    auto c = static_cast<unsigned char>(text[i++]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(start, i - start));
-    start = i + 1;
+    out.append(text.substr(start, i - 1 - start));
+    start = i;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         out += "\\u00";
         out.push_back(hex[c >> 4]);
@@ -30,6 +58,13 @@ void appendJsonString(std::string& out, std::string_view text) {
   }
   out.append(text.substr(start));
   out.push_back('"');
+}
+
+JsonWriter JsonWriter::forEnvelope() {
+  JsonWriter w;
+  w.out_ = "{\"success\":true,\"data\":";
+  w.enveloped_ = true;
+  return w;
 }
 
 void JsonWriter::separate() {

@@ -17,6 +17,12 @@ namespace velmoria::service::http {
 
 class JsonWriter {
  public:
+  JsonWriter() = default;
+  // A writer whose text already opens a success envelope around the data that
+  // follows, so that okEnvelope(std::move(w)) hands the reply over without
+  // copying it (list replies run to a hundred kilobytes).
+  static JsonWriter forEnvelope();
+  bool enveloped() const { return enveloped_; }
   JsonWriter& beginObject();
   JsonWriter& endObject();
   JsonWriter& beginArray();
@@ -52,6 +58,7 @@ class JsonWriter {
   // One flag per open container: true once it holds an element.
   std::vector<bool> filled_;
   bool afterKey_ = false;
+  bool enveloped_ = false;
 };
 
 // Appends `text` as a quoted JSON string.

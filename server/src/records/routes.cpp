@@ -83,8 +83,11 @@ http::Response listRecords(const app::Context& ctx, const http::Request& req) {
 
   RecordRepository repo(*conn);
   auto records = repo.list(req.userId, query);
-  auto total = repo.count(req.userId, query);
-  http::JsonWriter w;
+  // A first page that is not full already says how many there are.
+  auto total = query.offset == 0 && static_cast<std::int64_t>(records.size()) < limit
+                   ? static_cast<std::int64_t>(records.size())
+                   : repo.count(req.userId, query);
+  auto w = http::JsonWriter::forEnvelope();
   w.reserve(records.size() * 640 + 128);  // a record with Chinese text takes ~500 bytes
   w.beginObject();
   writeRecordList(w, records);
@@ -96,7 +99,7 @@ http::Response listRecords(const app::Context& ctx, const http::Request& req) {
       .field("pages", (total + limit - 1) / limit)
       .endObject();
   w.endObject();
-  return http::okEnvelope(w.text());
+  return http::okEnvelope(std::move(w));
 }
 
 http::Response getRecord(const app::Context& ctx, const http::Request& req) {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace velmoria::service::util {
 
@@ -12,6 +11,20 @@ std::int64_t nowMs() {
       .count();
 }
 
+namespace {
+
+void putDigits(char* at, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+}  // namespace
+
+// Written by hand: list replies format four instants per record, and the C
+// library's gmtime_r takes a process-wide lock that every request thread
+// would queue on.
 std::string isoUtc(std::int64_t ms) {
   std::int64_t seconds = ms / 1000;
   int millis = static_cast<int>(ms % 1000);
@@ -19,13 +32,47 @@ std::string isoUtc(std::int64_t ms) {
     millis += 1000;
     --seconds;
   }
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
-  return buf;
+  std::int64_t days = seconds / 86400;
+  auto secondOfDay = static_cast<int>(seconds % 86400);
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    --days;
+  }
+  // Civil date from days since 1970-01-01 (proleptic Gregorian, eras of 400 years).
+  days += 719468;
+  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  std::int64_t dayOfEra = days - era * 146097;
+  std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  auto day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  if (year < 0 || year > 9999) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                  static_cast<long long>(year), month, day, secondOfDay / 3600,
+                  secondOfDay / 60 % 60, secondOfDay % 60, millis);
+    return buf;
+  }
+  std::string out(24, '\0');
+  char* p = out.data();
+  putDigits(p, static_cast<int>(year), 4);
+  p[4] = '-';
+  putDigits(p + 5, month, 2);
+  p[7] = '-';
+  putDigits(p + 8, day, 2);
+  p[10] = 'T';
+  putDigits(p + 11, secondOfDay / 3600, 2);
+  p[13] = ':';
+  putDigits(p + 14, secondOfDay / 60 % 60, 2);
+  p[16] = ':';
+  putDigits(p + 17, secondOfDay % 60, 2);
+  p[19] = '.';
+  putDigits(p + 20, millis, 3);
+  p[23] = 'Z';
+  return out;
 }
 
 }  // namespace velmoria::service::util
