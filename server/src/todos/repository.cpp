@@ -326,10 +326,13 @@ OccurrenceMap TodoRepository::occurrencesBetween(const std::vector<std::int64_t>
 LastCompletedMap TodoRepository::lastCompletedDays(const std::vector<std::int64_t>& todoIds) {
   LastCompletedMap map;
   if (todoIds.empty()) return map;
-  // One index probe per series (todo_occurrences_completed).
+  // One index probe per series: the newest completed day of the series is the
+  // first entry of todo_occurrences_completed read backwards. (A MAX() beside
+  // the user check made the store visit every completed day of every series.)
   auto s = conn_.prepare(
-      "SELECT CAST(j.value AS BIGINT), (SELECT MAX(o.day) FROM todo_occurrences o WHERE o.todo_id = CAST(j.value AS BIGINT)"
-      " AND o.status = 'completed' AND o.user_id = ?1) FROM json_each(?2) j");
+      "SELECT CAST(j.value AS BIGINT), (SELECT o.day FROM todo_occurrences o"
+      " WHERE o.todo_id = CAST(j.value AS BIGINT) AND o.status = 'completed' AND o.user_id = ?1"
+      " ORDER BY o.day DESC LIMIT 1) FROM json_each(?2) j");
   s.bindAll(userId_, idListJson(todoIds));
   while (s.step()) {
     if (s.isNull(1)) continue;
