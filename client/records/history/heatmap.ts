@@ -28,14 +28,21 @@ export function dateKeyOfWall(wallMs: number): string {
   return `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`
 }
 
+/** The day number (days since 1970-01-01) of a "YYYY-MM-DD" date; NaN when unreadable. */
+export function dayNumberOf(date: string): number {
+  const ms = Date.UTC(Number(date.slice(0, 4)), Number(date.slice(5, 7)) - 1, Number(date.slice(8, 10)))
+  return ms / DAY_MS
+}
+
 /**
- * A function from instant to local date that asks the zone database once per UTC day: the offset
- * at both ends of the day, and only on a day where they differ (a clock change) per instant.
+ * A function from instant to the day number of its local date. It asks the zone database once per
+ * UTC day (the offset at both ends), and per instant only on a day where they differ (a clock
+ * change), so a year of records costs a few hundred lookups, not one per record.
  */
-export function localDateReader(zone: string): (instantMs: number) => string | null {
+export function localDayReader(zone: string): (instantMs: number) => number {
   const offsets = new Map<number, number | null>()
   return (instantMs: number) => {
-    if (!Number.isFinite(instantMs)) return null
+    if (!Number.isFinite(instantMs)) return Number.NaN
     const day = Math.floor(instantMs / DAY_MS)
     let offset = offsets.get(day)
     if (offset === undefined) {
@@ -46,26 +53,50 @@ export function localDateReader(zone: string): (instantMs: number) => string | n
       offsets.set(day, offset)
     }
     const wall = offset === null ? instantToWallTimeMs(instantMs, zone) : instantMs + offset
-    return Number.isFinite(wall) ? dateKeyOfWall(wall) : null
+    return Math.floor(wall / DAY_MS)
   }
+}
+
+/** The same as a "YYYY-MM-DD" text, for the few places that want one. */
+export function localDateReader(zone: string): (instantMs: number) => string | null {
+  const dayOf = localDayReader(zone)
+  return (instantMs: number) => {
+    const day = dayOf(instantMs)
+    return Number.isFinite(day) ? dateKeyOfWall(day * DAY_MS) : null
+  }
+}
+
+// Records are replaced, never changed in place, so what is read from one can be kept beside it.
+const instants = new WeakMap<object, { start: number; end: number }>()
+
+/** Start and end of a record in milliseconds, parsed once per record object. */
+export function recordInstants(record: TimedRecord): { start: number; end: number } {
+  let found = instants.get(record)
+  if (!found) {
+    found = { start: Date.parse(record.start_time), end: Date.parse(record.end_time) }
+    instants.set(record, found)
+  }
+  return found
 }
 
 /** Count and hours per local start date. */
 export function dayActivityOf(records: readonly TimedRecord[], zone: string): Map<string, DayActivity> {
-  const dateOf = localDateReader(zone)
-  const days = new Map<string, DayActivity>()
+  const dayOf = localDayReader(zone)
+  const byDay = new Map<number, DayActivity>()
   for (const record of records) {
-    const start = Date.parse(record.start_time)
-    const key = dateOf(start)
-    if (key === null) continue
-    const length = Date.parse(record.end_time) - start
-    const hours = Number.isFinite(length) && length > 0 ? length / HOUR_MS : 0
-    const entry = days.get(key)
+    const { start, end } = recordInstants(record)
+    const day = dayOf(start)
+    if (!Number.isFinite(day)) continue
+    const length = end - start
+    const hours = length > 0 ? length / HOUR_MS : 0
+    const entry = byDay.get(day)
     if (entry) {
       entry.count += 1
       entry.hours += hours
-    } else days.set(key, { count: 1, hours })
+    } else byDay.set(day, { count: 1, hours })
   }
+  const days = new Map<string, DayActivity>()
+  for (const [day, activity] of byDay) days.set(dateKeyOfWall(day * DAY_MS), activity)
   return days
 }
 

@@ -2,7 +2,7 @@
 
 import { addDaysToDate } from '../timeZone'
 import { recordMainTag, recordTagList, type TimeRecord } from '../types'
-import { localDateReader } from './heatmap'
+import { dayNumberOf, localDayReader, recordInstants } from './heatmap'
 
 export type ListPeriod =
   'today' | 'yesterday' | '3days' | 'week' | 'month' | 'lastMonth' | 'year' | 'lastYear' | 'all' | 'custom'
@@ -77,12 +77,14 @@ export function periodYears(period: ListPeriod, today: string, custom: string | 
 
 /** The period's records, newest first. */
 export function recordsInSpan(records: readonly TimeRecord[], span: DateSpan, zone: string): TimeRecord[] {
-  const dateOf = localDateReader(zone)
+  const dayOf = localDayReader(zone)
+  const from = span.from <= '0000-12-31' ? -Infinity : dayNumberOf(span.from)
+  const to = span.to >= '9999-01-01' ? Infinity : dayNumberOf(span.to)
   const inside: { record: TimeRecord; start: number }[] = []
   for (const record of records) {
-    const start = Date.parse(record.start_time)
-    const date = dateOf(start)
-    if (date !== null && date >= span.from && date <= span.to) inside.push({ record, start })
+    const { start } = recordInstants(record)
+    const day = dayOf(start)
+    if (day >= from && day <= to) inside.push({ record, start })
   }
   inside.sort((a, b) => b.start - a.start)
   return inside.map((entry) => entry.record)
@@ -109,21 +111,38 @@ export interface ListStatistics {
   dailyHours: number
 }
 
+const characterCounts = new WeakMap<object, number>()
+
+/** Characters of a record's content without its tags, counted once per record object. */
+function contentCharacters(record: TimeRecord): number {
+  let count = characterCounts.get(record)
+  if (count === undefined) {
+    const text =
+      record.content.includes('#') || record.content.includes('＃')
+        ? contentWithoutTags(record.content)
+        : record.content.trim()
+    count = 0
+    for (const _ of text) count += 1
+    characterCounts.set(record, count)
+  }
+  return count
+}
+
 export function listStatistics(records: readonly TimeRecord[], zone: string): ListStatistics {
-  const dateOf = localDateReader(zone)
+  const dayOf = localDayReader(zone)
   const minutesByTag = new Map<string, number>()
-  const days = new Set<string>()
+  const days = new Set<number>()
   let totalMs = 0
   let longest = 0
   let characters = 0
   for (const record of records) {
-    const start = Date.parse(record.start_time)
-    const length = Math.max(0, Date.parse(record.end_time) - start) || 0
+    const { start, end } = recordInstants(record)
+    const length = Math.max(0, end - start) || 0
     totalMs += length
     longest = Math.max(longest, length)
-    characters += [...contentWithoutTags(record.content)].length
-    const date = dateOf(start)
-    if (date) days.add(date)
+    characters += contentCharacters(record)
+    const day = dayOf(start)
+    if (Number.isFinite(day)) days.add(day)
     const tag = recordMainTag(record)
     if (tag) minutesByTag.set(tag, (minutesByTag.get(tag) ?? 0) + length)
   }

@@ -1,0 +1,27 @@
+// Builds the benchmark page against the client's sources, with the client's own Vite plugins.
+import { createRequire } from 'node:module'
+import { fileURLToPath, URL } from 'node:url'
+
+const here = fileURLToPath(new URL('.', import.meta.url))
+const clientRoot = fileURLToPath(new URL('../../client/', import.meta.url))
+const require = createRequire(`${clientRoot}package.json`)
+const vue = require('@vitejs/plugin-vue').default ?? require('@vitejs/plugin-vue')
+
+export default {
+  root: here,
+  plugins: [vue()],
+  resolve: {
+    alias: [
+      { find: '@', replacement: clientRoot.replace(/\/$/, '') },
+      // The page lives outside the client, where its own imports of Vue would not be found.
+      { find: /^vue$/, replacement: require.resolve('vue/dist/vue.runtime.esm-bundler.js') },
+    ],
+  },
+  define: {
+    __VELMORIA_SERVICE_HOST__: JSON.stringify('velmoria.example'),
+    __VELMORIA_PUBLIC_WEB_ORIGIN__: JSON.stringify('https://velmoria.example'),
+    __VELMORIA_VERSION__: JSON.stringify('bench'),
+  },
+  build: { target: 'es2022', emptyOutDir: true },
+  logLevel: 'error',
+}
