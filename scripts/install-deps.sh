@@ -9,7 +9,7 @@ SYSTEM_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libpq-dev postgresql
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libpq-dev libgumbo-dev postgresql
   xvfb xauth openbox x11-utils imagemagick chromium fonts-noto-cjk fonts-noto-color-emoji
   nodejs npm
 )

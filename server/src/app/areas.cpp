@@ -50,6 +50,11 @@ namespace todos {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_DIARY
+namespace diary {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -66,6 +71,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_TODOS
   todos::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_DIARY
+  diary::registerArea(area);
 #endif
 }
 

@@ -1,0 +1,46 @@
+// The diary's writers behind one interface: the daily summary built from the
+// day's time records, the tidying of a spoken review, the day's title and the
+// imprint draft. Today answered by local rules (deterministic, offline); a
+// language-model provider can implement the same interface later.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmoria::service::diary {
+
+// One time record as the review editor sends it.
+struct DayRecord {
+  std::int64_t startMs = 0;
+  std::int64_t endMs = 0;
+  std::string content;
+  std::vector<std::string> tags;  // tag paths, "学习/英语"
+};
+
+// One captured moment of the imprint stream.
+struct Moment {
+  std::string clock;  // "HH:MM" as the client captured it, may be empty
+  std::string text;
+  std::vector<std::string> images;
+};
+
+class DiaryAdvisor {
+ public:
+  virtual ~DiaryAdvisor() = default;
+  // Plain text, one paragraph per line; `records` is not empty.
+  virtual std::string dailySummary(const std::string& date,
+                                   const std::vector<DayRecord>& records) const = 0;
+  // The spoken text tidied into paragraphs of plain text, one per line.
+  virtual std::string organiseSpokenReview(const std::string& spokenText) const = 0;
+  // A short title for the day from its text; empty text gives a gentle default.
+  virtual std::string dayTitle(const std::string& dayText) const = 0;
+  // A diary draft (HTML) from the day's moments; `moments` is not empty.
+  virtual std::string composeDraft(const std::string& date,
+                                   const std::vector<Moment>& moments) const = 0;
+};
+
+std::unique_ptr<DiaryAdvisor> makeLocalDiaryAdvisor();
+
+}  // namespace velmoria::service::diary

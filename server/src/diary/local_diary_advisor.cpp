@@ -1,0 +1,221 @@
+// The diary writers' local rules: sums and shares of the day's records for the
+// summary, sentence clean-up for a spoken review, the first phrase of the day
+// for its title, and the moments in time order for a draft.
+#include <algorithm>
+#include <map>
+
+#include "diary/diary_advisor.h"
+
+namespace velmoria::service::diary {
+
+namespace {
+
+std::string duration(std::int64_t minutes) {
+  if (minutes < 60) return std::to_string(minutes) + " 分钟";
+  auto text = std::to_string(minutes / 60) + " 小时";
+  if (minutes % 60) text += " " + std::to_string(minutes % 60) + " 分钟";
+  return text;
+}
+
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Splits UTF-8 text into code points kept as small strings.
+std::vector<std::string> codePoints(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xe  ? 3
+                      : (c >> 3) == 0x1e ? 4
+                                         : 1;
+    len = std::min(len, text.size() - i);
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+bool isSentenceEnd(const std::string& cp) {
+  return cp == "。" || cp == "！" || cp == "？" || cp == "!" || cp == "?" || cp == "\n" ||
+         cp == "；";
+}
+
+bool isBlank(const std::string& cp) {
+  return cp == " " || cp == "\t" || cp == "\r" || cp == "\xC2\xA0" || cp == "　";
+}
+
+std::string trimBlank(const std::string& text) {
+  auto cps = codePoints(text);
+  std::size_t from = 0, to = cps.size();
+  while (from < to && (isBlank(cps[from]) || cps[from] == "\n"))
+    ++from;
+  while (to > from && (isBlank(cps[to - 1]) || cps[to - 1] == "\n"))
+    --to;
+  std::string out;
+  for (std::size_t i = from; i < to; ++i)
+    out += cps[i];
+  return out;
+}
+
+std::vector<std::string> sentences(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (const auto& cp : codePoints(text)) {
+    if (cp != "\n") current += cp;
+    if (isSentenceEnd(cp)) {
+      auto s = trimBlank(current);
+      if (!s.empty() && !(codePoints(s).size() == 1 && isSentenceEnd(s))) out.push_back(s);
+      current.clear();
+    }
+  }
+  auto rest = trimBlank(current);
+  if (!rest.empty()) out.push_back(rest);
+  return out;
+}
+
+std::string withoutFillers(std::string text) {
+  static const std::vector<std::string> fillers{"嗯嗯",     "嗯",     "呃",
+                                                "那个那个", "就是说", "然后然后"};
+  for (const auto& filler : fillers) {
+    for (std::size_t at = 0; (at = text.find(filler, at)) != std::string::npos;)
+      text.erase(at, filler.size());
+  }
+  return text;
+}
+
+class LocalDiaryAdvisor final : public DiaryAdvisor {
+ public:
+  std::string dailySummary(const std::string&,
+                           const std::vector<DayRecord>& records) const override {
+    std::int64_t total = 0;
+    std::map<std::string, std::int64_t> byTag;
+    std::vector<std::string> order;
+    const DayRecord* longest = nullptr;
+    std::int64_t longestMinutes = -1;
+    for (const auto& r : records) {
+      auto minutes = std::max<std::int64_t>(0, (r.endMs - r.startMs) / 60000);
+      total += minutes;
+      std::string tag =
+          r.tags.empty() ? "未分类" : r.tags.front().substr(0, r.tags.front().find('/'));
+      if (tag.empty()) tag = "未分类";
+      if (!byTag.count(tag)) order.push_back(tag);
+      byTag[tag] += minutes;
+      if (minutes > longestMinutes) {
+        longestMinutes = minutes;
+        longest = &r;
+      }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return byTag[a] > byTag[b]; });
+    std::string out = "今天共记录 " + std::to_string(records.size()) + " 段时间，合计 " +
+                      duration(total) + "。\n";
+    if (total > 0) {
+      const auto& top = order.front();
+      out += "用时最多的是「" + top + "」：" + duration(byTag[top]) + "，占 " +
+             std::to_string(byTag[top] * 100 / total) + "%。\n";
+      if (order.size() > 1) {
+        out += "时间分布：";
+        for (std::size_t i = 0; i < order.size() && i < 5; ++i) {
+          if (i) out += "、";
+          out += order[i] + " " + duration(byTag[order[i]]);
+        }
+        out += "。\n";
+      }
+    }
+    if (longest && longestMinutes > 0) {
+      auto content = trimBlank(longest->content);
+      if (content.empty()) content = "未命名的事项";
+      out += "最长的一段是「" + content + "」，持续 " + duration(longestMinutes) + "。\n";
+    }
+    if (total >= 8 * 60) {
+      out += "今天安排得很充实，记得留出休息的时间。";
+    } else if (total >= 3 * 60) {
+      out += "节奏平稳，明天可以继续保持。";
+    } else {
+      out += "记录不多，明天不妨多记几笔，看看时间都去了哪里。";
+    }
+    return out;
+  }
+
+  std::string organiseSpokenReview(const std::string& spokenText) const override {
+    auto parts = sentences(withoutFillers(spokenText));
+    std::string out;
+    std::string paragraph;
+    int inParagraph = 0;
+    for (auto& s : parts) {
+      auto cps = codePoints(s);
+      if (!isSentenceEnd(cps.back())) s += "。";
+      paragraph += s;
+      if (++inParagraph == 3) {
+        out += paragraph + "\n";
+        paragraph.clear();
+        inParagraph = 0;
+      }
+    }
+    if (!paragraph.empty()) out += paragraph + "\n";
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
+
+  std::string dayTitle(const std::string& dayText) const override {
+    std::string first;
+    for (const auto& cp : codePoints(dayText)) {
+      if (isSentenceEnd(cp) || cp == "，" || cp == ",") {
+        if (!trimBlank(first).empty()) break;
+        first.clear();
+        continue;
+      }
+      first += cp;
+    }
+    auto cps = codePoints(trimBlank(first));
+    if (cps.empty()) return "平凡而珍贵的一天";
+    std::string title;
+    for (std::size_t i = 0; i < cps.size() && i < 12; ++i)
+      title += cps[i];
+    return title;
+  }
+
+  std::string composeDraft(const std::string&, const std::vector<Moment>& moments) const override {
+    std::string html;
+    for (const auto& m : moments) {
+      html += "<p>";
+      if (!m.clock.empty()) html += "<strong>" + escapeHtml(m.clock) + "</strong> ";
+      html += escapeHtml(trimBlank(m.text)) + "</p>";
+      for (const auto& image : m.images) {
+        html += "<div class=\"image-container\" data-image-container=\"true\"><img src=\"" +
+                escapeHtml(image) + "\" alt=\"印记图片\" data-scale=\"75\"></div>";
+      }
+    }
+    return html;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DiaryAdvisor> makeLocalDiaryAdvisor() {
+  return std::make_unique<LocalDiaryAdvisor>();
+}
+
+}  // namespace velmoria::service::diary

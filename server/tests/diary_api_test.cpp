@@ -1,0 +1,283 @@
+// The diary endpoints (reviews, templates, day themes, the imprint stream and
+// the diary's writers) against a real running service with a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/service_fixture.h"
+
+namespace velmoria::testing {
+namespace {
+
+class DiaryApi : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = new RunningService(); }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+  void SetUp() override { token_ = newAccount().token; }
+
+  static Account newAccount() {
+    static int counter = 0;
+    return service_->signUp("diary-user-" + std::to_string(++counter) + "@example.com");
+  }
+  Reply get(const std::string& path, const std::string& token = "") {
+    return service_->get("/api" + path, token.empty() ? token_ : token);
+  }
+  Reply post(const std::string& path, const Json& body, const std::string& token = "") {
+    return service_->post("/api" + path, body, token.empty() ? token_ : token);
+  }
+  Reply put(const std::string& path, const Json& body, const std::string& token = "") {
+    return service_->put("/api" + path, body, token.empty() ? token_ : token);
+  }
+  Reply patch(const std::string& path, const Json& body) {
+    return service_->request("PATCH", "/api" + path, body.dump(),
+                             {{"Authorization", "Bearer " + token_}});
+  }
+  Reply del(const std::string& path, const Json& body = Json::object(),
+            const std::string& token = "") {
+    return service_->del("/api" + path, body, token.empty() ? token_ : token);
+  }
+
+  static RunningService* service_;
+  std::string token_;
+};
+
+RunningService* DiaryApi::service_ = nullptr;
+
+TEST_F(DiaryApi, ReviewIsStoredCleanCountedAndOwnedByItsWriter) {
+  auto saved =
+      put("/daily-reviews/2026-05-03",
+          {{"content",
+            "<h4>今日</h4><p onclick=\"x()\">今天写了 3 pages<script>alert(1)</script></p>"
+            "<div data-image-container=\"true\"><img src=\"/uploads/images/a1.png\"></div>"},
+           {"captureLocation",
+            {{"latitude", 31.2}, {"longitude", 121.5}, {"city", "上海"}, {"evil", 1}}}});
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  const auto& review = saved.body["data"];
+  EXPECT_EQ(review["content"],
+            "<h4>今日</h4><p>今天写了 3 pages</p><div data-image-container=\"true\">"
+            "<img src=\"/uploads/images/a1.png\"></div>");
+  EXPECT_EQ(review["plainContent"], "今日\n今天写了 3 pages");
+  EXPECT_EQ(review["wordCount"], 8);
+  EXPECT_EQ(review["revision"], 1);
+  EXPECT_EQ(review["captureLocation"],
+            Json({{"latitude", 31.2}, {"longitude", 121.5}, {"city", "上海"}}));
+
+  auto again =
+      put("/daily-reviews/2026-05-03",
+          {{"content", "<p>改写</p>"}, {"captureLocation", {{"latitude", 1}, {"longitude", 2}}}});
+  EXPECT_EQ(again.body["data"]["revision"], 2);
+  EXPECT_EQ(again.body["data"]["captureLocation"]["city"], "上海") << "the first location stays";
+  EXPECT_EQ(again.body["data"]["createdAt"], review["createdAt"]);
+
+  auto other = newAccount();
+  EXPECT_EQ(get("/daily-reviews/2026-05-03", other.token).status, 404);
+  EXPECT_EQ(del("/daily-reviews/2026-05-03", Json::object(), other.token).status, 404);
+  EXPECT_EQ(get("/daily-reviews/2026-05-03").body["data"]["content"], "<p>改写</p>");
+}
+
+TEST_F(DiaryApi, ReviewRefusals) {
+  struct Case {
+    const char* path;
+    Json body;
+    int status;
+  } cases[] = {
+      {"/daily-reviews/2026-02-30", {{"content", "<p>x</p>"}}, 400},
+      {"/daily-reviews/today", {{"content", "<p>x</p>"}}, 400},
+      {"/daily-reviews/2026-05-01", {{"content", "<p>&nbsp;</p><script>x</script>"}}, 400},
+      {"/daily-reviews/2026-05-01", {{"content", 5}}, 400},
+      {"/daily-reviews/2026-05-01",
+       {{"content", "<p>x</p>"}, {"captureLocation", {{"latitude", 91}, {"longitude", 0}}}},
+       400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(put(c.path, c.body).status, c.status) << c.path << " " << c.body.dump();
+  EXPECT_EQ(get("/daily-reviews/2026-05-01").status, 404);
+}
+
+// Two editors that started from the same revision: the second one's save is
+// refused instead of silently replacing the first one's text.
+TEST_F(DiaryApi, SaveFromAnOlderRevisionIsAConflict) {
+  EXPECT_EQ(put("/daily-reviews/2026-05-04", {{"content", "<p>a</p>"}, {"baseRevision", 1}}).code(),
+            "REVIEW_CONFLICT");
+  ASSERT_EQ(put("/daily-reviews/2026-05-04", {{"content", "<p>a</p>"}, {"baseRevision", 0}}).status,
+            200);
+  ASSERT_EQ(
+      put("/daily-reviews/2026-05-04", {{"content", "<p>tab one</p>"}, {"baseRevision", 1}}).status,
+      200);
+  auto late =
+      put("/daily-reviews/2026-05-04", {{"content", "<p>tab two</p>"}, {"baseRevision", 1}});
+  EXPECT_EQ(late.status, 409);
+  EXPECT_EQ(late.code(), "REVIEW_CONFLICT");
+  EXPECT_EQ(get("/daily-reviews/2026-05-04").body["data"]["content"], "<p>tab one</p>");
+  // A writer without a base revision (an outside tool) replaces as before.
+  EXPECT_EQ(put("/daily-reviews/2026-05-04", {{"content", "<p>tool</p>"}}).body["data"]["revision"],
+            3);
+}
+
+TEST_F(DiaryApi, RangesSummariesAndStatistics) {
+  for (const char* date : {"2026-05-01", "2026-05-02", "2026-05-05"}) {
+    ASSERT_EQ(put(std::string("/daily-reviews/") + date,
+                  {{"content",
+                    std::string("<p>day ") + date + "</p><img src=\"/uploads/images/p.png\">"}})
+                  .status,
+              200);
+  }
+  auto range = get("/daily-reviews/range/2026-05-02/2026-05-05").body["data"];
+  ASSERT_EQ(range.size(), 2u);
+  EXPECT_EQ(range[0]["date"], "2026-05-02");
+  auto summaries = get("/daily-reviews/summaries/2026-05-01/2026-05-31").body["data"];
+  ASSERT_EQ(summaries.size(), 3u);
+  EXPECT_EQ(summaries[0]["excerpt"], "day 2026-05-01");
+  EXPECT_EQ(summaries[0]["firstImage"], "/uploads/images/p.png");
+  EXPECT_FALSE(summaries[0].contains("content"));
+  auto stats = get("/daily-reviews/statistics").body["data"];
+  EXPECT_EQ(stats["totalReviews"], 3);
+  EXPECT_EQ(stats["longestStreak"], 2);
+  EXPECT_EQ(get("/daily-reviews/range/2026-05-05/2026-05-01").status, 400);
+}
+
+TEST_F(DiaryApi, TemplatesAreCleanedCheckedAndOwned) {
+  auto created =
+      post("/review-templates",
+           {{"name", "  晨间  "}, {"content", "<h4 onmouseover=x>感恩</h4><ul><li></li></ul>"}});
+  ASSERT_EQ(created.status, 200) << created.raw;
+  auto id = created.body["data"]["id"].get<std::int64_t>();
+  EXPECT_EQ(created.body["data"]["name"], "晨间");
+  EXPECT_EQ(created.body["data"]["content"], "<h4>感恩</h4><ul><li></li></ul>");
+  EXPECT_EQ(post("/review-templates", {{"name", " "}, {"content", "<p>x</p>"}}).status, 400);
+  EXPECT_EQ(
+      post("/review-templates", {{"name", "空"}, {"content", "<ul><li>&nbsp;</li></ul>"}}).status,
+      400);
+  EXPECT_EQ(
+      post("/review-templates", {{"name", std::string(101, 'n')}, {"content", "<p>x</p>"}}).status,
+      400);
+
+  auto other = newAccount();
+  EXPECT_EQ(get("/review-templates", other.token).body["data"].size(), 0u);
+  EXPECT_EQ(put("/review-templates/" + std::to_string(id), {{"name", "x"}, {"content", "<p>y</p>"}},
+                other.token)
+                .status,
+            404);
+  EXPECT_EQ(del("/review-templates/" + std::to_string(id), Json::object(), other.token).status,
+            404);
+
+  auto updated = put("/review-templates/" + std::to_string(id),
+                     {{"name", "晚间"}, {"content", "<p>反思</p>"}});
+  EXPECT_EQ(updated.body["data"]["name"], "晚间");
+  EXPECT_EQ(get("/review-templates").body["data"][0]["content"], "<p>反思</p>");
+  EXPECT_EQ(del("/review-templates/" + std::to_string(id)).status, 200);
+  EXPECT_EQ(get("/review-templates").body["data"].size(), 0u);
+}
+
+TEST_F(DiaryApi, DayThemes) {
+  EXPECT_EQ(get("/day-themes/2026-05-01").body["data"]["theme"], "");
+  ASSERT_EQ(
+      put("/day-themes/2026-05-01", {{"theme", "搬家"}, {"is_ai_generated", false}, {"level", 2}})
+          .status,
+      200);
+  ASSERT_EQ(put("/day-themes/2026-05-03", {{"theme", "生日"}, {"level", nullptr}}).status, 200);
+  EXPECT_EQ(put("/day-themes/2026-05-03", {{"theme", "x"}, {"level", 4}}).status, 400);
+  auto range = get("/day-themes/range/2026-05-01/2026-05-31").body["data"];
+  EXPECT_EQ(
+      range["2026-05-01"],
+      Json({{"date", "2026-05-01"}, {"theme", "搬家"}, {"is_ai_generated", false}, {"level", 2}}));
+  EXPECT_TRUE(range["2026-05-03"]["level"].is_null());
+  EXPECT_EQ(del("/day-themes/2026-05-01").status, 200);
+  EXPECT_FALSE(get("/day-themes/range/2026-05-01/2026-05-31").body["data"].contains("2026-05-01"));
+  auto suggestion =
+      post("/day-themes/2026-05-01/generate-ai", {{"content", "<p>和朋友去爬山，风景很好。</p>"}});
+  EXPECT_EQ(suggestion.body["data"]["theme"], "和朋友去爬山");
+}
+
+TEST_F(DiaryApi, ImprintStreamVersionsDraftsAndRestore) {
+  const std::string base = "/daily-reviews/2026-05-06";
+  auto empty = get(base + "/captures").body["data"];
+  EXPECT_EQ(empty["revision"], 0);
+  EXPECT_EQ(empty["diaryHtml"], "");
+  EXPECT_EQ(empty["autoSettings"]["time"], "23:30");
+  EXPECT_EQ(post(base + "/compose", Json::object()).code(), "COMPOSE_EMPTY");
+
+  auto added =
+      post(base + "/captures",
+           {{"text", "<b>看到</b>晚霞"},
+            {"images",
+             {"/uploads/images/a.png", "/uploads/images/a.png", "javascript:x", "/etc/passwd"}},
+            {"capturedAt", "2026-05-06T10:15:00.000Z"}});
+  ASSERT_EQ(added.status, 200) << added.raw;
+  auto capture = added.body["data"]["entries"][0];
+  EXPECT_EQ(capture["images"], Json({"/uploads/images/a.png"}));
+  EXPECT_EQ(capture["version"], 0);
+  EXPECT_EQ(added.body["data"]["revision"], 1);
+  auto id = capture["id"].get<std::string>();
+
+  EXPECT_EQ(patch(base + "/captures/" + id, {{"text", "晚霞很美"}, {"expectedVersion", 0}}).status,
+            200);
+  auto stale = patch(base + "/captures/" + id, {{"text", "另一个窗口"}, {"expectedVersion", 0}});
+  EXPECT_EQ(stale.status, 409);
+  EXPECT_EQ(stale.code(), "CAPTURE_VERSION_CONFLICT");
+  EXPECT_EQ(patch(base + "/captures/nope", {{"text", "x"}, {"expectedVersion", 0}}).code(),
+            "CAPTURE_NOT_FOUND");
+
+  ASSERT_EQ(put(base, {{"content", "<p>旧日记</p>"}}).status, 200);
+  auto composed = post(base + "/compose", Json::object()).body["data"];
+  ASSERT_TRUE(composed["draft"].is_object());
+  auto draft = composed["draft"]["html"].get<std::string>();
+  EXPECT_NE(draft.find("晚霞很美"), std::string::npos);
+  EXPECT_EQ(draft.find("<b>"), std::string::npos) << "a moment's text is text, not markup";
+  EXPECT_EQ(post(base + "/apply-draft", {{"draftId", "other"}}).code(), "DRAFT_CONFLICT");
+  auto applied = post(base + "/apply-draft", {{"draftId", composed["draft"]["id"]}}).body["data"];
+  EXPECT_EQ(applied["diaryHtml"], draft);
+  EXPECT_EQ(applied["previousDiary"]["html"], "<p>旧日记</p>");
+  EXPECT_TRUE(applied["draft"].is_null());
+  auto restored = post(base + "/restore-diary", Json::object()).body["data"];
+  EXPECT_EQ(restored["diaryHtml"], "<p>旧日记</p>");
+  EXPECT_EQ(restored["previousDiary"]["html"], draft)
+      << "the replaced draft can be restored in turn";
+  EXPECT_GT(restored["revision"].get<int>(), applied["revision"].get<int>());
+
+  EXPECT_EQ(del(base + "/captures/" + id, {{"expectedVersion", 0}}).status, 409);
+  EXPECT_EQ(del(base + "/captures/" + id, {{"expectedVersion", 1}}).body["data"]["entries"].size(),
+            0u);
+
+  auto settings = put("/daily-reviews/imprint-auto-settings",
+                      {{"enabled", true}, {"time", "22:05"}, {"timezone", "Asia/Tokyo"}});
+  EXPECT_EQ(settings.body["data"],
+            Json({{"enabled", true}, {"time", "22:05"}, {"timezone", "Asia/Tokyo"}}));
+  EXPECT_EQ(put("/daily-reviews/imprint-auto-settings", {{"enabled", "yes"}}).status, 400);
+  EXPECT_EQ(
+      put("/daily-reviews/imprint-auto-settings", {{"enabled", true}, {"time", "24:00"}}).status,
+      400);
+}
+
+TEST_F(DiaryApi, Writers) {
+  auto summary =
+      post("/ai/generate-daily-summary", {{"date", "2026-05-06"},
+                                          {"records",
+                                           {{{"startTime", "2026-05-06T01:00:00.000Z"},
+                                             {"endTime", "2026-05-06T03:00:00.000Z"},
+                                             {"content", "读书"},
+                                             {"tags", {"学习/阅读"}}},
+                                            {{"startTime", "2026-05-06T04:00:00.000Z"},
+                                             {"endTime", "2026-05-06T05:00:00.000Z"},
+                                             {"content", "跑步"},
+                                             {"hierarchicalTags", {{{"full", "运动"}}}}}}}});
+  ASSERT_EQ(summary.status, 200) << summary.raw;
+  auto text = summary.body["data"]["summary"].get<std::string>();
+  EXPECT_NE(text.find("合计 3 小时"), std::string::npos) << text;
+  EXPECT_NE(text.find("「学习」：2 小时，占 66%"), std::string::npos) << text;
+  EXPECT_EQ(post("/ai/generate-daily-summary", {{"date", "2026-05-06"}, {"records", Json::array()}})
+                .status,
+            400);
+
+  auto organised = post("/ai/organize-voice-review",
+                        {{"voiceText", "嗯今天去了公园 然后看书"}, {"date", "2026-05-06"}});
+  ASSERT_EQ(organised.status, 200);
+  EXPECT_EQ(organised.body["data"]["organizedContent"], "今天去了公园 然后看书。");
+  EXPECT_GT(organised.body["data"]["wordCount"].get<int>(), 0);
+}
+
+}  // namespace
+}  // namespace velmoria::testing
