@@ -1,0 +1,261 @@
+/**
+ * The diary's service calls. Daily reviews go through a small client of
+ * their own (fetch, the stored token, the reply's `data` as result); the
+ * imprint stream, day themes, templates and the writers go through `apiClient`
+ * and return the reply body unchanged.
+ */
+import { AUTH_TOKEN_KEY, apiClient } from '@/core/api/apiClient'
+import { apiEnvironment } from '@/core/api/apiEnvironment'
+import type { ApiEnvelope } from '@/core/api/types'
+import type {
+  DailyReview,
+  DayThemeInfo,
+  DayThemeLevel,
+  ImprintAutoSettings,
+  ImprintCapture,
+  ImprintStream,
+  ReviewSummary,
+  ReviewTemplate,
+  SummaryRecord,
+} from './types'
+import type { CaptureLocation } from '@/records/types'
+
+// Read once when the module loads, like `apiClient`'s base.
+const REVIEW_BASE = apiEnvironment.getCurrentApiUrl()
+
+/** A failed daily-review call: the HTTP status and the reply body. */
+export class ReviewRequestError extends Error {
+  readonly status: number
+  readonly body: { message?: string; error?: string; code?: string } & Record<string, unknown>
+  constructor(status: number, body: ReviewRequestError['body']) {
+    super(body.message || body.error || '请求失败')
+    this.name = 'ReviewRequestError'
+    this.status = status
+    this.body = body
+  }
+  get code(): string | undefined {
+    return this.body.code
+  }
+}
+
+function storedToken(): string | null {
+  try {
+    return localStorage.getItem(AUTH_TOKEN_KEY)
+  } catch {
+    return null
+  }
+}
+
+async function reviewRequest<T>(method: string, path: string, body?: unknown): Promise<T> {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' }
+  const token = storedToken()
+  if (token) headers.Authorization = `Bearer ${token}`
+  const response = await fetch(`${REVIEW_BASE}${path}`, {
+    method,
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+  })
+  let reply: ApiEnvelope<T> & Record<string, unknown>
+  try {
+    reply = (await response.json()) as ApiEnvelope<T> & Record<string, unknown>
+  } catch {
+    reply = { success: false, message: '请求失败' }
+  }
+  if (!response.ok || reply?.success !== true) throw new ReviewRequestError(response.status, reply ?? {})
+  return reply.data as T
+}
+
+export interface SaveReviewBody {
+  content: string
+  captureLocation?: CaptureLocation
+  baseRevision?: number
+}
+
+export const dailyReviewsApi = {
+  /** The review, or null when the service answers 404. */
+  async getReview(date: string): Promise<DailyReview | null> {
+    try {
+      return await reviewRequest<DailyReview>('GET', `/daily-reviews/${encodeURIComponent(date)}`)
+    } catch (failure) {
+      if (failure instanceof ReviewRequestError && failure.status === 404) return null
+      throw failure
+    }
+  },
+  saveReview(date: string, body: SaveReviewBody): Promise<DailyReview> {
+    return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body)
+  },
+  deleteReview(date: string): Promise<void> {
+    return reviewRequest<void>('DELETE', `/daily-reviews/${encodeURIComponent(date)}`)
+  },
+  getRange(start: string, end: string): Promise<DailyReview[]> {
+    return reviewRequest<DailyReview[]>('GET', `/daily-reviews/range/${start}/${end}`)
+  },
+  getSummaries(start: string, end: string): Promise<ReviewSummary[]> {
+    return reviewRequest<ReviewSummary[]>('GET', `/daily-reviews/summaries/${start}/${end}`)
+  },
+  getStatistics(): Promise<Record<string, unknown>> {
+    return reviewRequest<Record<string, unknown>>('GET', '/daily-reviews/statistics')
+  },
+}
+
+function nextDay(date: string): string {
+  const d = new Date(`${date}T00:00:00Z`)
+  d.setUTCDate(d.getUTCDate() + 1)
+  return d.toISOString().slice(0, 10)
+}
+
+/** Runs of consecutive calendar days of `dates`, sorted. */
+export function consecutiveRuns(dates: readonly string[]): string[][] {
+  const sorted = [...new Set(dates)].sort()
+  const runs: string[][] = []
+  for (const date of sorted) {
+    const run = runs[runs.length - 1]
+    if (run && nextDay(run[run.length - 1]) === date) run.push(date)
+    else runs.push([date])
+  }
+  return runs
+}
+
+/** Reviews of several days: one read per run of consecutive days, concatenated in run order. */
+export async function getReviewsForDates(dates: readonly string[]): Promise<DailyReview[]> {
+  const out: DailyReview[] = []
+  for (const run of consecutiveRuns(dates)) {
+    if (run.length === 1) {
+      const review = await dailyReviewsApi.getReview(run[0])
+      if (review) out.push(review)
+    } else {
+      out.push(...(await dailyReviewsApi.getRange(run[0], run[run.length - 1])))
+    }
+  }
+  return out
+}
+
+export const INVALID_STREAM = 'Invalid imprint stream response'
+
+function isSafeInteger(value: unknown): value is number {
+  return typeof value === 'number' && Number.isSafeInteger(value)
+}
+
+/** The stream's data, or an error when the reply does not have the stream's shape. */
+export function checkedStream(body: ApiEnvelope<ImprintStream>): ImprintStream {
+  const data = body?.data
+  if (
+    body?.success !== true ||
+    !data ||
+    !Array.isArray(data.entries) ||
+    typeof data.diaryHtml !== 'string' ||
+    !isSafeInteger(data.revision) ||
+    !data.autoSettings
+  ) {
+    throw new Error(INVALID_STREAM)
+  }
+  return data
+}
+
+function streamPath(date: string, rest = ''): string {
+  return `/daily-reviews/${encodeURIComponent(date)}/${rest}`
+}
+
+export const imprintApi = {
+  async get(date: string, signal?: AbortSignal) {
+    return checkedStream(await apiClient.get<ImprintStream>(streamPath(date, 'captures'), { signal }))
+  },
+  async append(date: string, capture: Partial<ImprintCapture>, signal?: AbortSignal) {
+    return checkedStream(
+      await apiClient.post<ImprintStream>(streamPath(date, 'captures'), capture, { signal }),
+    )
+  },
+  async edit(
+    date: string,
+    id: string,
+    change: { text: string; expectedVersion: number; images?: string[] },
+    signal?: AbortSignal,
+  ) {
+    const path = streamPath(date, `captures/${encodeURIComponent(id)}`)
+    return checkedStream(await apiClient.patch<ImprintStream>(path, change, { signal }))
+  },
+  async remove(date: string, id: string, expectedVersion: number, signal?: AbortSignal) {
+    const path = streamPath(date, `captures/${encodeURIComponent(id)}`)
+    return checkedStream(await apiClient.delete<ImprintStream>(path, { data: { expectedVersion }, signal }))
+  },
+  async compose(date: string, signal?: AbortSignal) {
+    return checkedStream(
+      await apiClient.post<ImprintStream>(streamPath(date, 'compose'), {}, { signal, timeout: 90_000 }),
+    )
+  },
+  async applyDraft(date: string, draftId: string, signal?: AbortSignal) {
+    return checkedStream(
+      await apiClient.post<ImprintStream>(streamPath(date, 'apply-draft'), { draftId }, { signal }),
+    )
+  },
+  async restoreDiary(date: string, signal?: AbortSignal) {
+    return checkedStream(
+      await apiClient.post<ImprintStream>(streamPath(date, 'restore-diary'), {}, { signal }),
+    )
+  },
+  async saveSettings(settings: ImprintAutoSettings, signal?: AbortSignal) {
+    const body = await apiClient.put<ImprintAutoSettings>('/daily-reviews/imprint-auto-settings', settings, {
+      signal,
+    })
+    if (body?.success !== true || typeof body.data?.enabled !== 'boolean') {
+      throw new Error('Invalid imprint settings response')
+    }
+    return body.data
+  },
+}
+
+export const dayThemeApi = {
+  get(date: string) {
+    return apiClient.get<DayThemeInfo>(`/day-themes/${date}`)
+  },
+  getRange(start: string, end: string) {
+    return apiClient.get<Record<string, Omit<DayThemeInfo, 'date'>>>(`/day-themes/range/${start}/${end}`)
+  },
+  set(date: string, theme: string, isAiGenerated: boolean, level: DayThemeLevel | null) {
+    return apiClient.put<DayThemeInfo>(`/day-themes/${date}`, {
+      theme,
+      is_ai_generated: isAiGenerated,
+      level,
+    })
+  },
+  delete(date: string) {
+    return apiClient.delete(`/day-themes/${date}`)
+  },
+  generate(date: string, content: string) {
+    return apiClient.post<{ theme?: string; suggestion?: string }>(`/day-themes/${date}/generate-ai`, {
+      content,
+    })
+  },
+}
+
+export const reviewTemplatesApi = {
+  list() {
+    return apiClient.get<ReviewTemplate[]>('/review-templates')
+  },
+  create(name: string, content: string) {
+    return apiClient.post<ReviewTemplate>('/review-templates', { name, content })
+  },
+  update(id: number, name: string, content: string) {
+    return apiClient.put<ReviewTemplate>(`/review-templates/${id}`, { name, content })
+  },
+  remove(id: number) {
+    return apiClient.delete(`/review-templates/${id}`)
+  },
+}
+
+export const diaryWritersApi = {
+  dailySummary(date: string, records: SummaryRecord[]) {
+    return apiClient.post<{ summary: string }>(
+      '/ai/generate-daily-summary',
+      { date, records },
+      { timeout: 60_000 },
+    )
+  },
+  organizeVoiceReview(voiceText: string, date: string) {
+    return apiClient.post<{ organizedContent: string; wordCount: number }>(
+      '/ai/organize-voice-review',
+      { voiceText, date },
+      { timeout: 60_000 },
+    )
+  },
+}
