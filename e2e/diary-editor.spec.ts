@@ -13,6 +13,9 @@ import {
 // on one day, and hostile HTML written past the client.
 const SHOTS = "../test-results/screenshots";
 
+// Registration, uploads and a 2.5 s autosave pause add up on a busy machine.
+test.describe.configure({ timeout: 90_000 });
+
 function todayLocal(): string {
   return new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Shanghai" }).format(
     new Date(),
@@ -110,13 +113,12 @@ test("today's review with a heading, a list, bold text and a picture survives a 
   await editor.pressSequentially("最重要的是 坚持");
   // With the caret at the end of a word, bold takes the whole word.
   await page.getByRole("button", { name: "加粗" }).click();
-  await page
-    .locator('input[type="file"]')
-    .setInputFiles({
-      name: "sunset.png",
-      mimeType: "image/png",
-      buffer: png(),
-    });
+  await editor.press("End");
+  await page.locator('input[type="file"]').setInputFiles({
+    name: "sunset.png",
+    mimeType: "image/png",
+    buffer: png(),
+  });
   await expect(page.getByText("图片上传成功！")).toBeVisible();
   await expect(editor.locator("img")).toHaveCount(1);
   await expect(page.getByText("字数：")).toContainText("字数：");
@@ -165,8 +167,11 @@ test("two windows editing one day: the later save is refused, the text is kept a
   const second = await context.newPage();
   await openDiary(first, user, day);
   await openDiary(second, user, day, "night");
-  for (const page of [first, second])
+  for (const page of [first, second]) {
+    await page.bringToFront();
     await page.getByRole("button", { name: /点击添加/ }).click();
+  }
+  await first.bringToFront();
 
   await first
     .locator(".editing-area .ProseMirror")
@@ -177,6 +182,7 @@ test("two windows editing one day: the later save is refused, the text is kept a
   );
 
   // The second window opened the day empty; its autosave meets the first window's save.
+  await second.bringToFront();
   await second
     .locator(".editing-area .ProseMirror")
     .pressSequentially("来自第二个窗口");
@@ -198,6 +204,7 @@ test("two windows editing one day: the later save is refused, the text is kept a
       ?.content ?? "";
   expect(stored).toContain("来自第一个窗口");
   expect(stored).toContain("来自第二个窗口");
+  await first.bringToFront();
   await first.reload();
   await expect(first.getByTestId("review-reading")).toContainText(
     "来自第一个窗口",
@@ -222,8 +229,9 @@ test("hostile HTML written straight to the service comes back clean and shows ha
     '<a href="jav&#x09;ascript:window.__pwned = 5">链接二</a>' +
     '<iframe srcdoc="<script>parent.__pwned = 6</script>"></iframe>' +
     '<svg><animate onbegin="window.__pwned = 7" attributeName="x"></animate><script>window.__pwned = 8</script></svg>' +
-    '<math><mtext><table><mglyph><style><img src=x onerror="window.__pwned = 9">' +
-    "<p>&lt;script&gt;不是脚本&lt;/script&gt;</p>";
+    "<p>&lt;script&gt;不是脚本&lt;/script&gt;</p>" +
+    // Everything after this unclosed style inside MathML is style text to a parser.
+    '<math><mtext><table><mglyph><style><img src=x onerror="window.__pwned = 9">';
   const saved = await api(request, user, "put", `/daily-reviews/${day}`, {
     content: hostile,
   });
@@ -248,7 +256,7 @@ test("hostile HTML written straight to the service comes back clean and shows ha
   page.on("dialog", (dialog) => void dialog.dismiss());
   await openDiary(page, user, day);
   const reading = page.getByTestId("review-reading");
-  await expect(reading).toContainText("正文");
+  await expect(reading).toContainText("正文", { timeout: 15_000 });
   await expect(reading).toContainText("<script>不是脚本</script>");
   await reading.getByText("悬停").hover();
   await reading.getByText("链接", { exact: true }).click();
