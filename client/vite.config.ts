@@ -24,9 +24,10 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     rolldownOptions: {
+      // The widget page is built on its own (vite.widget.config.ts), so that it shares no chunk
+      // with the web client and stays small.
       input: {
         main: fileURLToPath(new URL('./index.html', import.meta.url)),
-        widget: fileURLToPath(new URL('./desktop-widget.html', import.meta.url)),
         print: fileURLToPath(new URL('./desktop-print.html', import.meta.url)),
       },
       output: {

@@ -1,5 +1,7 @@
-/** The todo side of the desktop widget: today's list, its order, progress and detail lines. */
-import { todoEndpoints, type PinnedRequest } from './api'
+/**
+ * The todo side of the desktop widget: today's list, its order, progress and detail lines. Pure,
+ * so that the widget page's own small bundle can use it without the web client.
+ */
 import { isPinned, pinnedFirst } from './todoPin'
 import type { Todo } from './types'
 
@@ -16,11 +18,6 @@ export function widgetTodoList(body: { success?: boolean; data?: unknown } | und
   const nested = (data as { todos?: unknown } | null | undefined)?.todos
   if (Array.isArray(nested)) return nested as Todo[]
   throw new Error(INVALID_TODO_RESPONSE)
-}
-
-/** Reads the todos of `date` for the widget, pinned to the widget's own identity. */
-export async function readWidgetTodos(date: string, pinned?: PinnedRequest): Promise<Todo[]> {
-  return widgetTodoList(await todoEndpoints.list({ taskDate: date }, pinned))
 }
 
 export interface WidgetTodoFeed {
