@@ -2,6 +2,7 @@
 // it under platform/gtk/; tests substitute their own.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ class Desktop {
   virtual CommandResult showMainWindow() = 0;
   // Opens an address with the system's default handler.
   virtual CommandResult openExternal(std::string_view address) = 0;
+  // Creates the window `widget` on first use, otherwise hides or shows it.
+  virtual CommandResult toggleWidget() = 0;
+  // Docks the widget at the right edge of its monitor's work area.
+  virtual CommandResult resizeWidget(bool collapsed) = 0;
+  // Sends an event to the page of the window `main`; nothing when it is gone.
+  virtual void sendToMainWindow(std::string_view event, const nlohmann::json& payload) = 0;
 };
 
 }  // namespace velmoria::shell

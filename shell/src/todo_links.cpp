@@ -26,4 +26,11 @@ TodoLinks::Result<bool> TodoLinks::acknowledge(uint64_t requestId) {
   return false;
 }
 
+TodoLinks::Result<TodoLink> TodoLinks::offer(std::string path) {
+  std::lock_guard lock(mutex_);
+  if (poisoned_) return Unavailable{};
+  pending_ = TodoLink{++lastRequestId_, std::move(path)};
+  return *pending_;
+}
+
 }  // namespace velmoria::shell

@@ -34,6 +34,9 @@ class TodoLinks {
   Result<std::optional<TodoLink>> pending();
   // Empties the slot when its link carries `requestId`; true when it did.
   Result<bool> acknowledge(uint64_t requestId);
+  // Puts a link to `path` into the slot under the next request number,
+  // replacing any link still pending.
+  Result<TodoLink> offer(std::string path);
   // Runs `change` on the slot under the lock. A change that throws leaves the
   // slot unusable from then on, like a lock whose holder died mid-update.
   template <typename Change>
@@ -52,6 +55,7 @@ class TodoLinks {
  private:
   std::mutex mutex_;
   bool poisoned_ = false;
+  uint64_t lastRequestId_ = 0;
   std::optional<TodoLink> pending_;
 };
 

@@ -23,8 +23,22 @@ class RecordingDesktop : public Desktop {
     opened.emplace_back(address);
     return CommandResult::success();
   }
+  CommandResult toggleWidget() override {
+    ++toggles;
+    return CommandResult::success();
+  }
+  CommandResult resizeWidget(bool collapsed) override {
+    resizes.push_back(collapsed);
+    return CommandResult::success();
+  }
+  void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override {
+    sent.emplace_back(std::string(event), payload);
+  }
   int shows = 0;
+  int toggles = 0;
+  std::vector<bool> resizes;
   std::vector<std::string> opened;
+  std::vector<std::pair<std::string, json>> sent;
 };
 
 class ShellCommandsTest : public testing::Test {
@@ -165,6 +179,55 @@ TEST_F(ShellCommandsTest, SaveFileIsOnlyForTheMainWindow) {
 TEST_F(ShellCommandsTest, ShowMainWindowGoesToTheWindowSystem) {
   EXPECT_TRUE(call("widget", "show_main_window").ok);
   EXPECT_EQ(desktop_.shows, 1);
+}
+
+TEST_F(ShellCommandsTest, ShowMainWindowWithATodoHandsItsRouteToTheMainWindow) {
+  ASSERT_TRUE(call("widget", "show_main_window", {{"todoId", 42}, {"date", "2026-05-03"}}).ok);
+  ASSERT_TRUE(call("widget", "show_main_window", {{"todoId", 7}}).ok);
+  EXPECT_EQ(desktop_.shows, 2);
+  const json first = {{"requestId", 1}, {"path", "/todo?date=2026-05-03&highlight=42"}};
+  const json second = {{"requestId", 2}, {"path", "/todo?highlight=7"}};
+  ASSERT_EQ(desktop_.sent.size(), 2u);
+  EXPECT_EQ(desktop_.sent[0], std::pair(std::string("desktop-todo-route"), first));
+  EXPECT_EQ(desktop_.sent[1], std::pair(std::string("desktop-todo-route"), second));
+  // The newer link replaces the older one and waits for the main window.
+  EXPECT_EQ(call("main", "pending_todo_route").value, second);
+}
+
+TEST_F(ShellCommandsTest, ShowMainWindowRefusesATodoItCannotRouteAndShowsNothing) {
+  struct Case {
+    const char* name;
+    json args;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"date without todo", {{"date", "2026-05-03"}}, "`todoId` for command `show_main_window`"},
+      {"text id", {{"todoId", "42"}}, "`todoId`"},
+      {"zero id", {{"todoId", 0}}, "`todoId`"},
+      {"id past 2^53", {{"todoId", 9007199254740992ULL}}, "`todoId`"},
+      {"route in the date", {{"todoId", 1}, {"date", "2026-05-03&view=x"}}, "`date`"},
+      {"not a day", {{"todoId", 1}, {"date", "2026-13-01"}}, "`date`"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = call("widget", "show_main_window", c.args);
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_NE(result.error.find(c.problem), std::string::npos) << c.name << ": " << result.error;
+  }
+  EXPECT_EQ(desktop_.shows, 0);
+  EXPECT_TRUE(desktop_.sent.empty());
+  EXPECT_EQ(call("main", "pending_todo_route").value, nullptr);
+}
+
+TEST_F(ShellCommandsTest, WidgetCommandsReachTheWindowSystemOnlyWithTheirArguments) {
+  EXPECT_TRUE(call("main", "toggle_widget").ok);
+  EXPECT_TRUE(call("widget", "resize_widget", {{"collapsed", true}}).ok);
+  EXPECT_TRUE(call("widget", "resize_widget", {{"collapsed", false}}).ok);
+  CommandResult missing = call("widget", "resize_widget");
+  EXPECT_EQ(missing.error,
+            "invalid args `collapsed` for command `resize_widget`: missing required key");
+  EXPECT_FALSE(call("widget", "resize_widget", {{"collapsed", 1}}).ok);
+  EXPECT_EQ(desktop_.toggles, 1);
+  EXPECT_EQ(desktop_.resizes, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ShellCommandsTest, OpenerOpensOnlyLinkSchemes) {

@@ -17,15 +17,22 @@ inline constexpr std::string_view kMainWindowRequired = "main window required";
 
 void registerTodoRouteCommands(CommandRegistry& registry, TodoLinks& links);
 void registerSaveFileCommand(CommandRegistry& registry);
-void registerWindowCommands(CommandRegistry& registry, Desktop& desktop);
+void registerWindowCommands(CommandRegistry& registry, Desktop& desktop, TodoLinks& links);
+void registerWidgetCommands(CommandRegistry& registry, Desktop& desktop);
 void registerOpenerFacility(CommandRegistry& registry, Desktop& desktop);
 
 inline void registerShellCommands(CommandRegistry& registry, TodoLinks& links, Desktop& desktop) {
   registerTodoRouteCommands(registry, links);
   registerSaveFileCommand(registry);
-  registerWindowCommands(registry, desktop);
+  registerWindowCommands(registry, desktop, links);
+  registerWidgetCommands(registry, desktop);
   registerOpenerFacility(registry, desktop);
 }
+
+// The route of a todo handed to the main window by `show_main_window`, from
+// its optional `todoId` and `date`: "/todo?date=D&highlight=ID", or nothing
+// when neither is given. A malformed argument sets `error` instead.
+std::optional<std::string> todoRoutePath(const nlohmann::json& args, std::string& error);
 
 // Replaces the whole content of `path` with `bytes`, through a temporary file
 // in the same folder so that a failed write never leaves a half-written file.

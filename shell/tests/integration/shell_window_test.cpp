@@ -138,7 +138,8 @@ TEST_F(ShellWindows, TodoRouteCommandsAnswerTheMainWindowAndRefuseOthers) {
        failure("invalid args `requestId` for command `acknowledge_todo_route`: missing required "
                "key")},
       {widget, "show_main_window", json::object(), success(nullptr)},
-      {main, "toggle_widget", json::object(), failure("unknown command: toggle_widget")},
+      {widget, "resize_widget", json::object(),
+       failure("invalid args `collapsed` for command `resize_widget`: missing required key")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(invoke(c.view, c.command, c.args), c.expected) << c.command;

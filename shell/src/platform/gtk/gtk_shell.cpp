@@ -1,5 +1,6 @@
 #include "gtk_shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include "../../page_languages.h"
 #include "../../page_scripts.h"
 #include "../../url.h"
+#include "../../widget_geometry.h"
+#include "../../window_label.h"
 #include "dialogs.h"
 #include "main_window_layout.h"
 
@@ -82,6 +85,13 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
       alive_(std::make_shared<GtkShell*>(this)) {
   registerShellCommands(registry_, todoLinks_, *this);
   registerDialogFacility(registry_, [this](std::string_view label) { return window(label); });
+  // The platform's own hide, on the calling window (the widget's hide button).
+  registry_.addFacility("window", "hide", {}, [this](const CommandCall& call, Completion done) {
+    GtkWindow* target = window(call.caller.windowLabel);
+    if (!target) return done(CommandResult::failure("window missing"));
+    hideWindow(target);
+    done(CommandResult::success());
+  });
 }
 
 GtkShell::~GtkShell() {
@@ -150,7 +160,8 @@ std::string GtkShell::pageAddress(std::string_view page) const {
   return address + std::string(page);
 }
 
-GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* above) {
+GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* above,
+                                           WebKitWebView* related) {
   if (!webContext_ || windows_.contains(spec.label)) return nullptr;
   auto owned = std::make_unique<WebWindow>();
   WebWindow* win = owned.get();
@@ -195,9 +206,13 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
   if (!hasGpuRenderNode())
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  win->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                           "user-content-manager", win->manager, "settings",
-                                           settings, nullptr));
+  // A related view shares the web process of the view it names.
+  win->view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                     "user-content-manager", win->manager,
+                                                     "settings", settings, nullptr))
+                      : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                     webContext_.get(), "user-content-manager",
+                                                     win->manager, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(win->manager);  // the view holds it now
   // For developers: the pages' console on standard output.
@@ -233,7 +248,9 @@ GtkWindow* GtkShell::createWindow(const WindowSpec& spec) {
 GtkWindow* GtkShell::createMainWindow() {
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   GtkWidget* menuBar = buildApplicationMenu(accelerators, [this](std::string_view id) {
-    if (options_.onMenuEvent) options_.onMenuEvent(id);
+    if (options_.onMenuEvent) return options_.onMenuEvent(id);
+    // A failed toggle from the menu has no one to tell; it is dropped.
+    if (id == kDesktopWidgetMenuId) toggleWidget();
   });
   WindowSpec spec{std::string(kMainWindowLabel), std::string(kMainWindowTitle), "/",
                   kMainWindowWidth, kMainWindowHeight};
@@ -373,6 +390,112 @@ CommandResult GtkShell::showMainWindow() {
   gtk_widget_show(GTK_WIDGET(main));
   gtk_window_present(main);
   return CommandResult::success();
+}
+
+void GtkShell::hideWindow(GtkWindow* target) {
+  if (target == window(kWidgetWindowLabel)) {
+    int x = 0, y = 0;
+    gtk_window_get_position(target, &x, &y);
+    widgetPosition_ = std::pair{x, y};
+  }
+  gtk_widget_hide(GTK_WIDGET(target));
+}
+
+CommandResult GtkShell::toggleWidget() {
+  GtkWindow* widget = window(kWidgetWindowLabel);
+  if (!widget) return createWidgetWindow();
+  if (gtk_widget_get_visible(GTK_WIDGET(widget))) {
+    hideWindow(widget);
+    return CommandResult::success();
+  }
+  // Shown again where it was hidden, with its page and state as they were.
+  if (widgetPosition_) gtk_window_move(widget, widgetPosition_->first, widgetPosition_->second);
+  gtk_widget_show(GTK_WIDGET(widget));
+  gtk_window_present(widget);
+  return CommandResult::success();
+}
+
+CommandResult GtkShell::createWidgetWindow() {
+  WindowSpec spec{std::string(kWidgetWindowLabel), "栗舟 · 桌面小组件", "/desktop-widget.html",
+                  kWidgetExpanded.width, kWidgetExpanded.height};
+  // Sharing the main view's web process keeps the widget's memory small.
+  WebWindow* win = buildWindow(spec, nullptr, webView(kMainWindowLabel));
+  if (!win) return CommandResult::failure("the widget window could not be created");
+  GtkWindow* widget = GTK_WINDOW(win->window);
+  gtk_window_set_decorated(widget, FALSE);
+  gtk_window_set_resizable(widget, FALSE);
+  gtk_window_set_keep_above(widget, TRUE);
+  gtk_window_set_skip_taskbar_hint(widget, TRUE);
+  gtk_window_set_skip_pager_hint(widget, TRUE);
+  gtk_window_set_type_hint(widget, GDK_WINDOW_TYPE_HINT_UTILITY);
+  // Transparent window and page, so the page's rounded glass card shows
+  // through; where no compositor runs the corners are simply dark.
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win->window)))
+    gtk_widget_set_visual(win->window, rgba);
+  gtk_widget_set_app_paintable(win->window, TRUE);
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(win->view, &clear);
+
+  // Placed before it is shown, so that it never flashes elsewhere.
+  resizeWidget(false);
+  gtk_widget_show_all(win->window);
+  webkit_web_view_load_uri(win->view, pageAddress(spec.page).c_str());
+
+  // GTK offers no translucent backdrop material (mica, acrylic); the page
+  // draws its own glass, so the request ends here.
+  static bool toldNoBackdrop = false;
+  if (!toldNoBackdrop) {
+    toldNoBackdrop = true;
+    std::fputs(
+        "velmoria: no translucent window backdrop on this platform; the widget draws its own\n",
+        stderr);
+  }
+  return resizeWidget(false);
+}
+
+CommandResult GtkShell::resizeWidget(bool collapsed) {
+  GtkWindow* widget = window(kWidgetWindowLabel);
+  if (!widget) return CommandResult::failure("widget missing");
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(widget));
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(widget));
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) return CommandResult::failure("monitor missing");
+
+  // GTK speaks logical pixels at an integer scale; the docking rule speaks
+  // physical ones.
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  WorkArea work{int64_t{area.x} * scale, int64_t{area.y} * scale, int64_t{area.width} * scale,
+                int64_t{area.height} * scale};
+  int currentX = 0, currentY = 0;
+  gtk_window_get_position(widget, &currentX, &currentY);
+  WidgetPlacement placed = dockWidget(work, scale, collapsed, int64_t{currentY} * scale);
+
+  const int width = static_cast<int>(placed.width / scale);
+  const int height = static_cast<int>(placed.height / scale);
+  // A window that the user cannot resize takes the size its content asks for.
+  if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget)))
+    gtk_widget_set_size_request(content, width, height);
+  gtk_window_resize(widget, width, height);
+  gtk_window_move(widget, static_cast<int>(placed.x / scale), static_cast<int>(placed.y / scale));
+  return CommandResult::success();
+}
+
+void GtkShell::sendToMainWindow(std::string_view event, const nlohmann::json& payload) {
+  WebKitWebView* view = webView(kMainWindowLabel);
+  if (!view) return;
+  // The page bridge's listeners take events as JSON text on this DOM event;
+  // dispatched from the bridge's world, so the page's own scripts see only the event.
+  nlohmann::json detail{{"event", std::string(event)}, {"payload", payload}};
+  std::string script =
+      "document.dispatchEvent(new CustomEvent(\"velmoria-bridge:event\", "
+      "{ detail: " +
+      nlohmann::json(detail.dump()).dump() + " }));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1,
+                                      std::string(kBridgeWorldName).c_str(), nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 CommandResult GtkShell::openExternal(std::string_view address) {

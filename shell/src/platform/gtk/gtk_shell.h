@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "../../app_context.h"
 #include "../../command_registry.h"
@@ -28,7 +30,8 @@ struct ShellOptions {
   bool localService = false;
   // Runs when the last window has gone.
   std::function<void()> onLastWindowClosed;
-  // Menu events by item id; the default ignores them.
+  // Menu events by item id; the default runs the widget toggle for
+  // "desktop-widget" and ignores every other id.
   std::function<void(std::string_view)> onMenuEvent;
   // Opens external addresses; the default hands them to the system.
   std::function<CommandResult(std::string_view)> openExternal;
@@ -65,11 +68,18 @@ class GtkShell final : public Desktop {
 
   CommandResult showMainWindow() override;
   CommandResult openExternal(std::string_view address) override;
+  CommandResult toggleWidget() override;
+  CommandResult resizeWidget(bool collapsed) override;
+  void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override;
 
  private:
   struct WebWindow;
 
-  WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above);
+  // `related`: a view whose web process the new one shares.
+  WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above,
+                         WebKitWebView* related = nullptr);
+  CommandResult createWidgetWindow();
+  void hideWindow(GtkWindow* window);
   void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
   bool decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void forgetWindow(const std::string& label);
@@ -82,6 +92,8 @@ class GtkShell final : public Desktop {
   AssetServer assetServer_;
   GObjectPtr<WebKitWebContext> webContext_;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  // Where the widget was when it was hidden; showing it again puts it back.
+  std::optional<std::pair<int, int>> widgetPosition_;
   // Lets callbacks queued from other threads find out the shell has gone.
   std::shared_ptr<GtkShell*> alive_;
 };

@@ -37,10 +37,6 @@ int runApplication(int& argc, char**& argv, AppContext& context, EmbeddedService
   options.localService = outcome.state == EmbeddedService::State::Running ||
                          outcome.state == EmbeddedService::State::SharedWithAnotherCopy;
   options.onLastWindowClosed = [] { gtk_main_quit(); };
-  options.onMenuEvent = [](std::string_view id) {
-    // The widget toggle arrives with the widget window; other ids are ignored.
-    if (id == kDesktopWidgetMenuId) g_debug("menu event %s received", id.data());
-  };
 
   GtkShell shell(context, std::move(options));
   std::string error;
