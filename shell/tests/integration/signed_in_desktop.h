@@ -127,6 +127,7 @@ class SignedInDesktop {
   }
 
   WebKitWebView* view() const { return shell_->webView("main"); }
+  GtkShell& shell() const { return *shell_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   nlohmann::json evaluate(const std::string& body) const {

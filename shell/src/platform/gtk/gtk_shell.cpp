@@ -478,6 +478,7 @@ CommandResult GtkShell::resizeWidget(bool collapsed) {
   // A window that the user cannot resize takes the size its content asks for.
   if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget)))
     gtk_widget_set_size_request(content, width, height);
+  gtk_window_set_default_size(widget, width, height);
   gtk_window_resize(widget, width, height);
   gtk_window_move(widget, static_cast<int>(placed.x / scale), static_cast<int>(placed.y / scale));
   return CommandResult::success();
