@@ -1,12 +1,12 @@
 import type { Page } from '@playwright/test'
 import { expect, test } from './fixtures'
 
-const rows = (page: Page) => page.getByTestId('today-todos-row')
+const rows = (page: Page) => page.getByTestId('todo-row')
 
 async function openTodayList(page: Page) {
   await page.goto('/todo')
-  await expect(page.getByTestId('today-todos')).toBeVisible()
-  await expect(page.getByText('今天还没有安排')).toBeVisible()
+  await expect(page.getByTestId('todo-view')).toBeVisible()
+  await expect(page.getByText('还没有任务，点击下方按钮开始添加')).toBeVisible()
   // Survives only as long as the page is not reloaded.
   await page.evaluate(() => {
     ;(window as unknown as { notReloaded: boolean }).notReloaded = true
@@ -26,8 +26,8 @@ test('a todo created in one page appears in a second page of the same origin wit
   await openTodayList(first)
   await openTodayList(second)
 
-  await first.getByTestId('today-todos-input').fill('写方案 #工作')
-  await first.getByTestId('today-todos-input').press('Enter')
+  await first.getByTestId('todo-quick-input').fill('写方案 #工作')
+  await first.getByTestId('todo-quick-input').press('Enter')
   await expect(rows(first)).toHaveCount(1)
 
   await expect(rows(second)).toHaveCount(1)
@@ -36,7 +36,7 @@ test('a todo created in one page appears in a second page of the same origin wit
   expect(await stillSamePage(second)).toBe(true)
 
   await rows(second).first().getByRole('checkbox').check()
-  await expect(first.getByText('已完成 1 / 1 项')).toBeVisible()
+  await expect(first.getByTestId('todo-summary')).toContainText('1项 · 已完成 1')
   await expect(rows(first).first().getByRole('checkbox')).toBeChecked()
   expect(await stillSamePage(first)).toBe(true)
 })
@@ -45,13 +45,13 @@ test('moving a todo to the top writes the new order, which a reload keeps', asyn
   signedInPage: page,
 }) => {
   await page.goto('/todo')
-  await expect(page.getByText('今天还没有安排')).toBeVisible()
+  await expect(page.getByText('还没有任务，点击下方按钮开始添加')).toBeVisible()
   for (const title of ['第一件', '第二件', '第三件']) {
-    await page.getByTestId('today-todos-input').fill(title)
-    await page.getByTestId('today-todos-input').press('Enter')
+    await page.getByTestId('todo-quick-input').fill(title)
+    await page.getByTestId('todo-quick-input').press('Enter')
     await expect(rows(page).filter({ hasText: title })).toHaveCount(1)
   }
-  const titles = () => rows(page).locator('.today-todos__text').allInnerTexts()
+  const titles = () => rows(page).getByTestId('todo-row-title').allInnerTexts()
   const before = await titles()
   const last = before[before.length - 1]
 

@@ -1,6 +1,7 @@
 import type { AreaViews } from '@/core/router/areaViews'
 
-// Until the full todo workspace arrives, /todo shows today's list.
 export default {
-  todo: () => import('./views/TodoDayPage.vue'),
+  todo: () => import('./workspace/TodoView.vue'),
+  'completed-tasks': () => import('./review/CompletedTasksView.vue'),
+  'todo-history': () => import('./review/TodoHistoryView.vue'),
 } satisfies AreaViews

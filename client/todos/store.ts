@@ -13,7 +13,7 @@ import { createTodoApi, todoEndpoints, todoFailureText, TodoRequestError } from 
 import { statusUpdate } from './statusChange'
 import { createReloadRunner, onTodoChange, subscribeTodosChanged } from './todoChanges'
 import { moveToTop, pinnedFirst } from './todoPin'
-import type { Todo, TodoChanges, TodoDraft, TodoStatus } from './types'
+import type { SortOrderItem, Todo, TodoChanges, TodoDraft, TodoStatus } from './types'
 
 export const ALL_TODOS_MAX_AGE_MS = 30_000
 
@@ -182,6 +182,19 @@ export const useTodoStore = defineStore('todos', () => {
     return write(() => api.updateTodo(id, changes, { silent: true }))
   }
 
+  /** Writes a new manual order (a drag within a group). */
+  function writeOrder(items: readonly SortOrderItem[]): Promise<void> {
+    return write(() => api.batchUpdateSortOrder(items))
+  }
+
+  function deleteTodo(id: number): Promise<void> {
+    return write(() => api.deleteTodo(id, { silent: true }))
+  }
+
+  function endRecurrence(id: number, day: string): Promise<Todo> {
+    return write(() => api.endTodoRecurrence(id, day, { silent: true }))
+  }
+
   /** Changes a status with its companions; an occurrence names the day it is shown for. */
   function setStatus(todo: Todo, status: TodoStatus, viewDate: string = viewedDate.value ?? today()) {
     return write(() => api.updateTodo(todo.id, statusUpdate(todo, status, viewDate), { silent: true }))
@@ -227,6 +240,9 @@ export const useTodoStore = defineStore('todos', () => {
     addTodo,
     createTodo,
     updateTodo,
+    writeOrder,
+    deleteTodo,
+    endRecurrence,
     setStatus,
     removeTodo,
     moveTodoToTop,

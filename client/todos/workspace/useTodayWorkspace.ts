@@ -1,0 +1,388 @@
+/**
+ * The today tab's state and actions: the viewed day with its spanning todos, the overdue groups,
+ * the display and sort modes, quick add, reorders and the status and quadrant changes of a drop.
+ * Every write goes through the `todos` store, which invalidates its cache and reloads the day.
+ */
+import { computed, ref, shallowRef, watch, type Ref } from 'vue'
+import { useAuthStore } from '@/core/auth/store'
+import { t } from '@/core/i18n'
+import { toast } from '@/core/toast'
+import { recordsApi } from '@/records/api'
+import { todoEndpoints, todoFailureText, movedGroupCount } from '../api'
+import { ensureLibraryTags } from '../editor/ensureLibraryTags'
+import { defaultSlot, localWallClockToStored } from '../plannedTimes'
+import { quadrantFields, type Quadrant } from '../quadrant'
+import { readTodoSortMode, writeTodoSortMode, type TodoSortMode } from '../sortMode'
+import { statusUpdate } from '../statusChange'
+import { useTodoStore } from '../store'
+import { overdueGroups } from '../todoDates'
+import type { Todo, TodoStatus } from '../types'
+import {
+  boardColumn,
+  listGroups,
+  quadrantBoxes,
+  reorderedGroup,
+  spanningTodos,
+  todoTree,
+} from './workspaceOrder'
+
+export type DisplayMode = 'list' | 'kanban' | 'quadrant'
+export const DISPLAY_MODE_KEY = 'todo_display_mode'
+export const FOCUS_GOAL_MINUTES = 180
+
+function readDisplayMode(): DisplayMode {
+  try {
+    const stored = localStorage.getItem(DISPLAY_MODE_KEY)
+    return stored === 'kanban' || stored === 'quadrant' ? stored : 'list'
+  } catch {
+    return 'list'
+  }
+}
+
+function store(key: string, value: string | null): void {
+  try {
+    if (value === null) localStorage.removeItem(key)
+    else localStorage.setItem(key, value)
+  } catch {
+    // The choice then lasts for this page only.
+  }
+}
+
+function dismissKey(userId: number | null): string {
+  return `todo_overdue_dismissed_${userId ?? 'anonymous'}`
+}
+
+export function useTodayWorkspace(day: Ref<string>) {
+  const todos = useTodoStore()
+  const auth = useAuthStore()
+  const zone = computed(() => todos.timeZone)
+  const today = computed(() => todos.today())
+
+  const displayMode = ref<DisplayMode>(readDisplayMode())
+  watch(displayMode, (mode) => store(DISPLAY_MODE_KEY, mode))
+  const sortMode = ref<TodoSortMode>(readTodoSortMode())
+  watch(sortMode, (mode) => writeTodoSortMode(mode))
+  const showCancelled = ref(false)
+
+  const all = shallowRef<Todo[]>([])
+  const reorderGeneration = ref(0)
+  watch([day, () => auth.user?.id], () => (reorderGeneration.value += 1))
+
+  async function reload(force = false): Promise<void> {
+    try {
+      await todos.loadDay(day.value)
+      const list = await todos.getAllTodos({ force })
+      if (list) all.value = list
+    } catch (failure) {
+      console.error('[todos] loading the day failed:', failure)
+    }
+  }
+  watch(
+    () => todos.changeRevision,
+    () =>
+      void todos
+        .getAllTodos()
+        .then((list) => list && (all.value = list))
+        .catch(() => undefined),
+  )
+
+  const dayList = computed(() => [
+    ...todos.dayTodos,
+    ...spanningTodos(day.value, todos.dayTodos, all.value, zone.value),
+  ])
+  const tree = computed(() => todoTree(dayList.value))
+  const groups = computed(() => listGroups(tree.value, sortMode.value, showCancelled.value))
+  const cancelledCount = computed(() => tree.value.filter((todo) => todo.status === 'cancelled').length)
+  const columns = computed(() =>
+    (
+      [
+        'pending',
+        'in-progress',
+        'completed',
+        ...(showCancelled.value ? (['cancelled'] as const) : []),
+      ] as TodoStatus[]
+    ).map((status) => ({ status, rows: boardColumn(tree.value, status, sortMode.value) })),
+  )
+  const boxes = computed(() => quadrantBoxes(dayList.value))
+  const total = computed(
+    () => todos.dayTodos.length + spanningTodos(day.value, todos.dayTodos, all.value, zone.value).length,
+  )
+  const doneCount = computed(() => dayList.value.filter((todo) => todo.status === 'completed').length)
+  const rate = computed(() => (total.value ? Math.round((doneCount.value / total.value) * 100) : 0))
+
+  // ----- overdue -----
+  const userId = computed(() => (typeof auth.user?.id === 'number' ? auth.user.id : null))
+  const dismissedOn = ref<string | null>(null)
+  function readDismissed(): void {
+    try {
+      dismissedOn.value = localStorage.getItem(dismissKey(userId.value))
+    } catch {
+      dismissedOn.value = null
+    }
+  }
+  watch(userId, readDismissed, { immediate: true })
+  const overdue = computed(() => overdueGroups(all.value, today.value, zone.value))
+  const overdueDismissed = computed(() => dismissedOn.value === today.value)
+  const overdueOpen = ref(false)
+  const overdueBusy = ref(false)
+
+  function dismissOverdue(): void {
+    store(dismissKey(userId.value), today.value)
+    dismissedOn.value = today.value
+  }
+  function reopenOverdue(): void {
+    store(dismissKey(userId.value), null)
+    dismissedOn.value = null
+    overdueOpen.value = true
+  }
+
+  async function moveAllOverdue(): Promise<void> {
+    if (overdueBusy.value) return
+    overdueBusy.value = true
+    try {
+      const body = await todoEndpoints.rescheduleOverdue(today.value, today.value)
+      if (body?.success !== true)
+        throw new Error(body?.message || body?.error || t('todoView.overdue.moveFailed'))
+      const count = body.data?.count ?? 0
+      const groupsMoved = movedGroupCount(body.data)
+      todos.invalidateAllTodos()
+      let refreshed = true
+      try {
+        await todos.loadDay(day.value)
+        all.value = (await todos.getAllTodos({ force: true })) ?? all.value
+      } catch {
+        refreshed = false
+      }
+      const left = overdue.value.length
+      if (!refreshed) toast.warning(t('todoView.overdue.refreshFailed'))
+      else if (count > 0 && left === 0)
+        toast.success(t('todoView.overdue.moved', { groups: groupsMoved, count }))
+      else if (count > 0) toast.warning(t('todoView.overdue.movedSomeLeft', { groups: groupsMoved, count }))
+      else if (left > 0) toast.warning(t('todoView.overdue.noneMovedSomeLeft'))
+      else toast.info(t('todoView.overdue.noneMovedNoneLeft'))
+      if (refreshed) overdueOpen.value = false
+    } catch (failure) {
+      toast.error(
+        todoFailureText(
+          failure,
+          failure instanceof Error && failure.message ? failure.message : t('todoView.overdue.moveFailed'),
+        ),
+      )
+    } finally {
+      overdueBusy.value = false
+    }
+  }
+
+  async function rescheduleTo(todo: Todo, target: string): Promise<void> {
+    try {
+      const body = await todoEndpoints.reschedule(todo.id, target, todo.parentId == null)
+      if (body?.success !== true)
+        throw new Error(body?.message || body?.error || t('todoView.postponeFailed'))
+      todos.invalidateAllTodos()
+      toast.success(t('todoView.movedTo', { day: target }))
+      await reload(true)
+    } catch (failure) {
+      toast.error(
+        failure instanceof Error && failure.message ? failure.message : t('todoView.postponeFailed'),
+      )
+    }
+  }
+
+  async function backToInbox(todo: Todo): Promise<void> {
+    try {
+      await todos.updateTodo(todo.id, { taskDate: null })
+      for (const child of all.value.filter(
+        (entry) => entry.parentId === todo.id && entry.status !== 'completed',
+      ))
+        await todos.updateTodo(child.id, { taskDate: null })
+      toast.success(t('todoView.backToInboxDone'))
+      await reload(true)
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todoView.backToInboxFailed')))
+    }
+  }
+
+  // ----- changes -----
+  async function toggleDone(todo: Todo): Promise<void> {
+    const next: TodoStatus = todo.status === 'completed' ? 'pending' : 'completed'
+    await setStatus(todo, next)
+  }
+
+  async function setStatus(todo: Todo, status: TodoStatus): Promise<void> {
+    try {
+      await todos.updateTodo(todo.id, statusUpdate(todo, status, day.value))
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todoView.dragFailed')))
+    }
+    await reload()
+  }
+
+  async function setQuadrant(todo: Todo, quadrant: Quadrant | null): Promise<void> {
+    try {
+      await todos.updateTodo(todo.id, quadrantFields(quadrant))
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todoView.priorityFailed')))
+    }
+    await reload()
+  }
+
+  const reordering = ref(false)
+  /** A drag within a group: writes 0..n−1 for the group and switches to the manual order. */
+  async function reorder(rows: readonly Todo[], from: number, to: number, topLevel = true): Promise<void> {
+    if (reordering.value || from === to) return
+    const generation = reorderGeneration.value
+    reordering.value = true
+    try {
+      await todos.writeOrder(reorderedGroup(rows, from, to))
+      if (generation !== reorderGeneration.value) return
+      if (topLevel) sortMode.value = 'manual'
+    } catch (failure) {
+      if (generation === reorderGeneration.value)
+        toast.error(todoFailureText(failure, t('todoView.reorderFailed')))
+    } finally {
+      reordering.value = false
+      if (generation === reorderGeneration.value) await reload()
+    }
+  }
+
+  const pinning = ref(false)
+  /** Moves an open top-level todo to the top of its group (the rows as shown). */
+  async function pin(todo: Todo, siblings: readonly Todo[]): Promise<void> {
+    if (pinning.value || reordering.value) return
+    pinning.value = true
+    try {
+      if (!(await todos.moveTodoToTop(todo, siblings))) return
+      sortMode.value = 'manual'
+      toast.success(t('todo.pinnedSuccess'))
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todo.pinFailed')))
+    } finally {
+      pinning.value = false
+      await reload()
+    }
+  }
+
+  // ----- quick add -----
+  const quickBusy = ref(false)
+  async function quickAdd(title: string, destination: 'day' | 'inbox', tags: string[]): Promise<boolean> {
+    const trimmed = title.trim()
+    if (!trimmed || quickBusy.value) return false
+    quickBusy.value = true
+    try {
+      if (destination === 'inbox') {
+        await todos.createTodo({
+          title: trimmed,
+          tags,
+          tag: tags[0] ?? '',
+          taskDate: null,
+          status: 'pending',
+          progress: 0,
+        })
+        toast.success(t('todoView.quick.inboxDone'))
+      } else {
+        await ensureLibraryTags(tags)
+        const slot = defaultSlot(day.value, zone.value)
+        await todos.createTodo({
+          title: trimmed,
+          tags,
+          tag: tags[0] ?? '',
+          estimatedTime: 0,
+          taskDate: day.value,
+          plannedStartTime: localWallClockToStored(slot.start, zone.value),
+          plannedEndTime: localWallClockToStored(slot.end, zone.value),
+          progress: 0,
+          status: 'pending',
+        })
+      }
+      await reload()
+      return true
+    } catch (failure) {
+      const fallback = destination === 'inbox' ? t('todoView.quick.inboxFailed') : t('todoView.quick.failed')
+      if (destination === 'inbox') toast.error(todoFailureText(failure, fallback))
+      else window.alert(todoFailureText(failure, fallback))
+      return false
+    } finally {
+      quickBusy.value = false
+    }
+  }
+
+  async function addToQuadrant(title: string, quadrant: Quadrant): Promise<void> {
+    if (!title.trim()) return
+    try {
+      await todos.createTodo({
+        title: title.trim(),
+        taskDate: day.value,
+        status: 'pending',
+        progress: 0,
+        ...quadrantFields(quadrant),
+      })
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todoView.quick.failed')))
+    }
+    await reload()
+  }
+
+  // ----- focus figure -----
+  const focusMinutes = ref(0)
+  async function loadFocus(): Promise<void> {
+    if (day.value !== today.value) return
+    try {
+      const body = await recordsApi.getRecords({ startDate: today.value, endDate: today.value, limit: 200 })
+      const records = body?.success ? (body.data?.records ?? []) : []
+      let minutes = 0
+      for (const record of records) {
+        if (record.importSource !== 'focus_timer') continue
+        const start = Date.parse(String(record.startTime))
+        const end = Date.parse(String(record.endTime))
+        if (Number.isNaN(start) || Number.isNaN(end) || end < start) continue
+        minutes += Math.round((end - start) / 60_000)
+      }
+      focusMinutes.value = minutes
+    } catch {
+      focusMinutes.value = 0
+    }
+  }
+
+  return {
+    todos,
+    zone,
+    today,
+    displayMode,
+    sortMode,
+    showCancelled,
+    all,
+    dayList,
+    tree,
+    groups,
+    cancelledCount,
+    columns,
+    boxes,
+    total,
+    doneCount,
+    rate,
+    overdue,
+    overdueDismissed,
+    overdueOpen,
+    overdueBusy,
+    dismissOverdue,
+    reopenOverdue,
+    moveAllOverdue,
+    rescheduleTo,
+    backToInbox,
+    toggleDone,
+    setStatus,
+    setQuadrant,
+    reordering,
+    reorder,
+    pinning,
+    pin,
+    quickBusy,
+    quickAdd,
+    addToQuadrant,
+    focusMinutes,
+    loadFocus,
+    reload,
+  }
+}
+
+export type TodayWorkspace = ReturnType<typeof useTodayWorkspace>

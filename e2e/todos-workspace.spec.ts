@@ -1,0 +1,149 @@
+import type { APIRequestContext, Locator, Page } from '@playwright/test'
+import { API_BASE } from './environment'
+import { expect, test, type TestUser } from './fixtures'
+
+interface TodoRow {
+  id: number
+  title: string
+  status: string
+  taskDate: string | null
+  tags?: string[]
+  isImportant?: boolean
+  priority?: number
+  completedAt?: string | null
+}
+
+async function call<T>(
+  request: APIRequestContext,
+  user: TestUser,
+  method: 'get' | 'post',
+  path: string,
+  data?: unknown,
+) {
+  const response = await request[method](`${API_BASE}${path}`, {
+    data,
+    headers: { Authorization: `Bearer ${user.token}` },
+  })
+  return ((await response.json()) as { data: T }).data
+}
+
+function shanghaiDay(offsetDays = 0): string {
+  return new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai' }).format(
+    new Date(Date.now() + offsetDays * 86_400_000),
+  )
+}
+
+const rowTitles = (page: Page, status: string) =>
+  page.locator(`.todo-group[data-status="${status}"] [data-testid="todo-row-title"]`).allInnerTexts()
+
+/** Drags with the pointer in small steps, as the list's drag library expects. */
+async function drag(page: Page, from: Locator, to: Locator, below = false) {
+  const a = (await from.boundingBox())!
+  const b = (await to.boundingBox())!
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2)
+  await page.mouse.down()
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, { steps: 4 })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 4 : 4), { steps: 12 })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 2 : 2), { steps: 4 })
+  await page.mouse.up()
+}
+
+test('quick add with tags, a drag that a reload keeps, a quadrant drop, completion and its undo, and the overdue move', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  test.setTimeout(180_000)
+  const yesterday = shanghaiDay(-1)
+  const today = shanghaiDay()
+  const late = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '昨天的报销',
+    taskDate: yesterday,
+  })
+
+  await page.goto('/todo')
+  await expect(page.getByTestId('todo-view')).toBeVisible()
+  const quick = page.getByTestId('todo-quick-input')
+  for (const line of ['写方案 #工作', '读论文 #学习', '晚跑 #健康']) {
+    await quick.fill(line)
+    await quick.press('Enter')
+    await expect(page.getByTestId('todo-row').filter({ hasText: line.split(' ')[0] })).toHaveCount(1)
+  }
+  const todos = await call<TodoRow[]>(request, user, 'get', `/todos?taskDate=${today}`)
+  expect(todos.map((todo) => [todo.title, todo.tags])).toEqual(
+    expect.arrayContaining([
+      ['写方案', ['工作']],
+      ['读论文', ['学习']],
+      ['晚跑', ['健康']],
+    ]),
+  )
+
+  // Drag the last row above the first by its handle; the order survives a reload.
+  const before = await rowTitles(page, 'pending')
+  const handles = page.locator('.todo-group[data-status="pending"] .todo-row__handle')
+  await drag(page, handles.last(), page.locator('.todo-group[data-status="pending"] .todo-row').first())
+  const expected = [before[before.length - 1], ...before.slice(0, -1)]
+  await expect.poll(() => rowTitles(page, 'pending')).toEqual(expected)
+  await expect(page.getByTestId('todo-sort')).toHaveValue('manual')
+  await page.reload()
+  await expect.poll(() => rowTitles(page, 'pending')).toEqual(expected)
+
+  // The quadrant board: drop 写方案 into "important and urgent".
+  await page.getByTestId('todo-mode-quadrant').click()
+  const card = page.getByTestId('todo-quadrant-card').filter({ hasText: '写方案' })
+  await drag(page, card, page.locator('[data-quadrant="urgent-important"] .quadrant__cards'))
+  const plan = todos.find((todo) => todo.title === '写方案')!
+  await expect
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${plan.id}`)).isImportant)
+    .toBe(true)
+  expect((await call<TodoRow>(request, user, 'get', `/todos/${plan.id}`)).priority).toBe(1)
+  await expect(page.locator('[data-quadrant="urgent-important"]')).toContainText('写方案')
+
+  // Complete one in the list, find it among the completed, undo it.
+  await page.getByTestId('todo-mode-list').click()
+  await page.getByTestId('todo-row').filter({ hasText: '读论文' }).getByRole('checkbox').check()
+  await expect.poll(() => rowTitles(page, 'completed')).toEqual(['读论文'])
+  await page.getByTestId('todo-tab-review').click()
+  const done = page.getByTestId('completed-item').filter({ hasText: '读论文' })
+  await expect(done).toBeVisible()
+  await done.getByTestId('completed-undo').click()
+  await expect(done).toBeHidden()
+  const paper = todos.find((todo) => todo.title === '读论文')!
+  expect(await call<TodoRow>(request, user, 'get', `/todos/${paper.id}`)).toMatchObject({
+    status: 'pending',
+    completedAt: null,
+  })
+
+  // Yesterday's open todo comes to today from the overdue reminder.
+  await page.getByTestId('todo-tab-today').click()
+  const reminder = page.getByTestId('todo-overdue')
+  await expect(reminder).toContainText('还有 1 组过期待办未完成')
+  await reminder.getByTestId('todo-overdue-all').click()
+  await expect(page.getByText('已将 1 组（共 1 项）未完成待办移到今天')).toBeVisible()
+  await expect(reminder).toBeHidden()
+  expect((await call<TodoRow>(request, user, 'get', `/todos/${late.id}`)).taskDate).toBe(today)
+  await expect(page.getByTestId('todo-row').filter({ hasText: '昨天的报销' })).toBeVisible()
+})
+
+test('an old todo completed at a chosen past time keeps that time', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const day = shanghaiDay(-5)
+  const old = await call<TodoRow>(request, user, 'post', '/todos', { title: '寄快递', taskDate: day })
+  await page.goto('/todo-history')
+  const item = page.getByTestId('history-item').filter({ hasText: '寄快递' })
+  await expect(item).toBeVisible()
+  await item.getByTestId('history-backfill').click()
+  const dialog = page.getByTestId('history-backfill-dialog')
+  await dialog.getByTestId('history-backfill-time').fill(`${day}T18:30`)
+  await dialog.getByTestId('history-backfill-save').click()
+  await expect(dialog).toBeHidden()
+  await expect
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${old.id}`)).status)
+    .toBe('completed')
+  const stored = await call<TodoRow>(request, user, 'get', `/todos/${old.id}`)
+  expect(new Date(stored.completedAt!).toISOString()).toBe(new Date(`${day}T18:30:00+08:00`).toISOString())
+  await expect(item.getByTestId('history-completed-at')).toContainText(`${day.slice(5)} 18:30`)
+})
