@@ -55,6 +55,16 @@ namespace diary {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_QUICK_BUTTONS
+namespace quick_buttons {
+void registerArea(app::Area& area);
+}
+#endif
+#ifdef VELMORIA_AREA_CHECKINS
+namespace checkins {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -74,6 +84,12 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_DIARY
   diary::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_QUICK_BUTTONS
+  quick_buttons::registerArea(area);  // after records: writes records
+#endif
+#ifdef VELMORIA_AREA_CHECKINS
+  checkins::registerArea(area);
 #endif
 }
 
