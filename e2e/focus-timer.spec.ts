@@ -1,0 +1,66 @@
+import type { APIRequestContext } from '@playwright/test'
+import { expect, test, type TestUser } from './fixtures'
+import { API_BASE } from './environment'
+
+// A morning on the fake clock: every timer of the page follows it.
+const START = new Date('2026-11-05T09:00:00+08:00')
+
+async function dayRecords(api: APIRequestContext, user: TestUser, date: string) {
+  const response = await api.get(`${API_BASE}/records`, {
+    params: { startDate: date, endDate: date, overlap: 'true', limit: '100' },
+    headers: { Authorization: `Bearer ${user.token}` },
+  })
+  const body = await response.json()
+  return body.data.records as { content: string; startTime: string; endTime: string; importSource: string | null }[]
+}
+
+test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await page.clock.install({ time: START })
+  await page.goto('/app?date=2026-11-05')
+
+  await page.getByTestId('focus-capture-input').fill('写周报 #工作')
+  await page.getByTestId('focus-capture-start').click()
+  const panel = page.getByTestId('focus-panel')
+  await expect(panel.getByTestId('focus-subject')).toContainText('写周报')
+  await panel.getByTestId('focus-mode-pomodoro').click()
+  await panel.getByTestId('focus-start').click()
+  await expect(panel.getByTestId('focus-status')).toHaveText('专注中')
+  await panel.press('Escape')
+
+  // Ten minutes pass in one jump, as for a page in the background: the time comes from the clock.
+  await page.clock.fastForward('10:00')
+  await expect(page.getByTestId('focus-slot-time')).toHaveText('15:00')
+
+  await page.reload()
+  const restore = page.getByTestId('focus-restore')
+  await expect(restore).toContainText('「写周报」')
+  await expect(restore.getByTestId('focus-restore-summary')).toHaveText('开始于 11月5日 09:00，已计时 10 分钟')
+  await restore.getByTestId('focus-restore-resume').click()
+  await expect(page.getByTestId('focus-slot-time')).toHaveText('15:00')
+
+  // The work phase ends at 25:00 and records itself; the break starts.
+  await page.clock.fastForward('16:00')
+  await expect(page.getByTestId('toast-success').filter({ hasText: '本轮 25 分钟番茄专注已自动记录' })).toBeVisible()
+  await page.getByTestId('focus-slot').click()
+  await expect(panel.getByTestId('focus-status')).toHaveText('短休息')
+
+  // Ending in the break writes nothing more.
+  await panel.getByTestId('focus-end').click()
+  await expect(panel.getByTestId('focus-result')).toContainText('已完成的番茄工作阶段均已自动记录')
+  await expect(page.getByTestId('focus-slot')).toHaveCount(0)
+
+  const records = await dayRecords(request, user, '2026-11-05')
+  expect(records).toHaveLength(1)
+  expect(records[0]).toMatchObject({
+    content: '专注：写周报',
+    startTime: '2026-11-05T01:00:00.000Z',
+    endTime: '2026-11-05T01:25:00.000Z',
+    importSource: 'focus_timer',
+  })
+  // The canvas shows it as soon as the day reloads.
+  await expect(page.getByTestId('canvas-block').filter({ hasText: '写周报' })).toHaveCount(1)
+})
