@@ -19,6 +19,7 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
   signedInUser: user,
   request,
 }) => {
+  // The fake clock runs on from 09:00 at the real pace; the test makes it jump.
   await page.clock.install({ time: START })
   await page.goto('/app?date=2026-11-05')
 
@@ -33,14 +34,14 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
 
   // Ten minutes pass in one jump, as for a page in the background: the time comes from the clock.
   await page.clock.fastForward('10:00')
-  await expect(page.getByTestId('focus-slot-time')).toHaveText('15:00')
+  await expect(page.getByTestId('focus-slot-time')).toHaveText(/^14:\d\d$/)
 
   await page.reload()
   const restore = page.getByTestId('focus-restore')
   await expect(restore).toContainText('「写周报」')
-  await expect(restore.getByTestId('focus-restore-summary')).toHaveText('开始于 11月5日 09:00，已计时 10 分钟')
+  await expect(restore.getByTestId('focus-restore-summary')).toHaveText(/^开始于 11月5日 09:0\d，已计时 10 分钟$/)
   await restore.getByTestId('focus-restore-resume').click()
-  await expect(page.getByTestId('focus-slot-time')).toHaveText('15:00')
+  await expect(page.getByTestId('focus-slot-time')).toHaveText(/^14:\d\d$/)
 
   // The work phase ends at 25:00 and records itself; the break starts.
   await page.clock.fastForward('16:00')
@@ -55,12 +56,12 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
 
   const records = await dayRecords(request, user, '2026-11-05')
   expect(records).toHaveLength(1)
-  expect(records[0]).toMatchObject({
-    content: '专注：写周报',
-    startTime: '2026-11-05T01:00:00.000Z',
-    endTime: '2026-11-05T01:25:00.000Z',
-    importSource: 'focus_timer',
-  })
+  expect(records[0]).toMatchObject({ content: '专注：写周报', importSource: 'focus_timer' })
+  const start = Date.parse(records[0].startTime)
+  expect(Date.parse(records[0].endTime) - start).toBe(25 * 60_000)
+  // Started when the button was pressed, a few real seconds after 09:00.
+  expect(start - START.getTime()).toBeGreaterThanOrEqual(0)
+  expect(start - START.getTime()).toBeLessThan(60_000)
   // The canvas shows it as soon as the day reloads.
   await expect(page.getByTestId('canvas-block').filter({ hasText: '写周报' })).toHaveCount(1)
 })

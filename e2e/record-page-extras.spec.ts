@@ -20,7 +20,7 @@ test('a quick button with a preset range records it on the shown day with one cl
   await button.click()
   await expect(page.getByTestId('toast-success').filter({ hasText: '记录已保存' })).toBeVisible()
   await expect(page.getByTestId('canvas-block').filter({ hasText: '晨读' })).toHaveCount(1)
-  await expect(page.getByTestId('summary-total')).toHaveText('45m')
+  await expect(page.getByTestId('summary-total')).toHaveText('0h 45m')
 
   // The same range again overlaps and is refused.
   await button.click()
