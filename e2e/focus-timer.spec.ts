@@ -65,3 +65,42 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
   // The canvas shows it as soon as the day reloads.
   await expect(page.getByTestId('canvas-block').filter({ hasText: '写周报' })).toHaveCount(1)
 })
+
+test("a countdown started from a todo's drawer raises the todo's actual time by the worked hours", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const auth = { Authorization: `Bearer ${user.token}` }
+  const created = await request.post(`${API_BASE}/todos`, {
+    data: { title: '整理笔记', taskDate: '2026-11-05', estimatedTime: 2 },
+    headers: auth,
+  })
+  const todo = (await created.json()).data as { id: number }
+  // 1.5 hours already worked on it.
+  await request.post(`${API_BASE}/records`, {
+    data: { startTime: '2026-11-05T07:00:00+08:00', endTime: '2026-11-05T08:30:00+08:00', content: '整理笔记', todoId: todo.id },
+    headers: auth,
+  })
+
+  await page.clock.install({ time: new Date('2026-11-05T10:00:00+08:00') })
+  await page.goto('/todo?date=2026-11-05')
+  await page.getByRole('button', { name: '整理笔记', exact: true }).click()
+  await page.getByTestId('todo-drawer').getByTestId('todo-start-focus').click()
+  const panel = page.getByTestId('focus-panel')
+  await expect(panel.getByTestId('focus-subject')).toContainText('整理笔记')
+  await panel.getByTestId('focus-mode-custom').click()
+  await panel.getByTestId('focus-countdown-25').click()
+  await panel.getByTestId('focus-start').click()
+  await expect(panel.getByTestId('focus-status')).toHaveText('倒计时专注中')
+
+  // The countdown ends by itself at 25:00 and saves 25 minutes against the todo.
+  await page.clock.fastForward('25:30')
+  const result = panel.getByTestId('focus-result')
+  await expect(result).toContainText('本次专注 25 分钟，已生成时间记录。')
+  await expect(result).toContainText('效率评估：高效')
+
+  const reread = await request.get(`${API_BASE}/todos/${todo.id}`, { headers: auth })
+  const actual = (await reread.json()).data.actualTime as number
+  expect(actual).toBeCloseTo(1.5 + 25 / 60, 2)
+})
