@@ -19,6 +19,8 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
   signedInUser: user,
   request,
 }) => {
+  // A reload and two jumps of the clock: more steps than most tests.
+  test.setTimeout(60_000)
   // The fake clock runs on from 09:00 at the real pace; the test makes it jump.
   await page.clock.install({ time: START })
   await page.goto('/app?date=2026-11-05')
