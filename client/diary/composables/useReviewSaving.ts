@@ -20,8 +20,10 @@ export interface ReviewSaveRequest {
 
 export interface ReviewSavingOptions {
   date: () => string
-  /** The HTML as it would be saved, or null when there is nothing to save. */
+  /** The editor's HTML as it is, or null when there is nothing to save. */
   currentHtml: () => string | null
+  /** The HTML as it is stored (cleaned); run only when a save goes out, not on every change. */
+  prepare?: (html: string) => string
   save: (request: ReviewSaveRequest) => Promise<DailyReview | null>
   /** The stored review as it is now (after a conflict). */
   loadLatest: (date: string) => Promise<DailyReview | null>
@@ -83,8 +85,9 @@ export function useReviewSaving(options: ReviewSavingOptions) {
       if (!isDirty() && overrideBase === undefined) return state.value === 'saved' || state.value === 'idle'
     }
     if (state.value === 'conflict' && overrideBase === undefined) return false
-    const content = options.currentHtml()
-    if (content === null) return false
+    const current = options.currentHtml()
+    if (current === null) return false
+    const content = options.prepare ? options.prepare(current) : current
     const date = options.date()
     const attempt = (async () => {
       state.value = 'saving'
@@ -95,7 +98,7 @@ export function useReviewSaving(options: ReviewSavingOptions) {
           return false
         }
         baseRevision = saved.revision
-        lastSavedHtml = content
+        lastSavedHtml = current
         savedAt.value = new Date()
         theirs.value = null
         state.value = 'saved'
@@ -140,5 +143,10 @@ export function useReviewSaving(options: ReviewSavingOptions) {
 
   if (getCurrentInstance()) onBeforeUnmount(cancel)
 
-  return { state, savedAt, theirs, start, changed, saveNow, cancel, isDirty, keepMine, takeTheirs }
+  /** The editor now shows `html` as stored (after taking the other version in). */
+  function markClean(html: string): void {
+    lastSavedHtml = html
+  }
+
+  return { state, savedAt, theirs, start, changed, saveNow, cancel, isDirty, keepMine, takeTheirs, markClean }
 }
