@@ -9,7 +9,8 @@ for (const [theme, label] of [
   ["liquid", "light"],
   ["night", "dark"],
 ] as const) {
-  test(`the record editor in the ${label} theme`, async ({ page, request }) => {
+  test(`the record editor, list and week in the ${label} theme`, async ({ page, request }) => {
+    test.setTimeout(60_000);
     const user = await registerUser(request, "林小舟");
     const at = (time: string) => new Date(`${DAY}T${time}:00+08:00`).toISOString();
     const response = await request.post(`${API_BASE}/records/batch`, {
@@ -41,5 +42,14 @@ for (const [theme, label] of [
     await page.getByTestId("record-editor-add-tag").click();
     await page.getByTestId("record-editor-tag-search").fill("阅读");
     await page.screenshot({ path: `${SHOTS}/record-editor-${label}.png` });
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+    await page.getByTestId("view-list").click();
+    await page.locator(`[data-testid="heatmap-day"][data-date="${DAY}"]`).click();
+    await expect(page.getByTestId("list-card")).toHaveCount(2);
+    await page.screenshot({ path: `${SHOTS}/record-list-${label}.png` });
+    await page.getByTestId("view-week").click();
+    await expect(page.getByTestId("week-record")).toHaveCount(2);
+    await page.screenshot({ path: `${SHOTS}/record-week-${label}.png` });
   });
 }
