@@ -93,4 +93,14 @@ test("the week view moves and stretches a record, creates one on a double click 
   await expect(plan).toContainText("周报");
   await expect(plan).toHaveAttribute("data-match", "partial");
   await expect(column("2026-03-11").getByTestId("week-record").filter({ hasText: "写报告" })).toBeVisible();
+
+  // The month lists the same day's record and todo; choosing the day opens its canvas.
+  await page.getByTestId("view-month").click();
+  await expect(page.getByTestId("month-heading")).toHaveText("2026 · 3月");
+  const wednesday = page.locator('[data-testid="month-day"][data-date="2026-03-11"]');
+  await expect(wednesday).toContainText("写报告");
+  await expect(wednesday).toContainText("周报");
+  await wednesday.click();
+  await expect(page.getByTestId("record-date")).toHaveValue("2026-03-11");
+  await expect(page.getByTestId("canvas-block")).toHaveCount(2);
 });

@@ -1,0 +1,9 @@
+import type { MessageTree } from '../types'
+
+// Texts of the month calendar of records and todos.
+export default {
+  recordMonth: {
+    month: '{month}月',
+    thisMonth: '本月',
+  },
+} satisfies MessageTree
