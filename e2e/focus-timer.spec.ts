@@ -68,7 +68,7 @@ test('a pomodoro reloaded halfway resumes and ends as one 25-minute focus record
   await expect(page.getByTestId('canvas-block').filter({ hasText: '写周报' })).toHaveCount(1)
 })
 
-test("a countdown started from a todo's drawer raises the todo's actual time by the worked hours", async ({
+test("a countdown started from a todo's detail raises the todo's actual time by the worked hours", async ({
   signedInPage: page,
   signedInUser: user,
   request,
@@ -87,8 +87,8 @@ test("a countdown started from a todo's drawer raises the todo's actual time by 
 
   await page.clock.install({ time: new Date('2026-11-05T10:00:00+08:00') })
   await page.goto('/todo?date=2026-11-05')
-  await page.getByRole('button', { name: '整理笔记', exact: true }).click()
-  await page.getByTestId('todo-drawer').getByTestId('todo-start-focus').click()
+  await page.getByTestId('todo-row').filter({ hasText: '整理笔记' }).first().click()
+  await page.getByTestId('todo-start-focus').click()
   const panel = page.getByTestId('focus-panel')
   await expect(panel.getByTestId('focus-subject')).toContainText('整理笔记')
   await panel.getByTestId('focus-mode-custom').click()
