@@ -26,8 +26,10 @@ nlohmann::json body(const Response& r) { return nlohmann::json::parse(r.body); }
 class RouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    router.setAuthenticator([](std::string_view token) -> std::optional<std::int64_t> {
-      if (token == "good") return 42;
+    router.addAuthenticator([](std::string_view token) -> std::optional<Credential> {
+      if (token == "good") return Credential{.userId = 42};
+      if (token == "reader") return Credential{42, Access::PersonalRead, 7};
+      if (token == "writer") return Credential{42, Access::PersonalWrite, 7};
       return std::nullopt;
     });
     router.get("/items/:id", {}, [](const Request& req) {
@@ -35,6 +37,9 @@ class RouterTest : public ::testing::Test {
       w.beginObject().field("id", req.param("id")).field("user", req.userId).endObject();
       return okEnvelope(w.text());
     });
+    router.post("/items", {}, [](const Request&) { return okEnvelope("1"); });
+    router.del("/items/:id", {}, [](const Request&) { return okEnvelope("1"); });
+    router.get("/account", {.sessionOnly = true}, [](const Request&) { return okEnvelope("1"); });
     router.get("/open", {.signedIn = false}, [](const Request&) { return okEnvelope("1"); });
     router.post("/small", {.signedIn = false, .maxBody = 10}, [](const Request&) { return okEnvelope("1"); });
     router.get("/boom", {.signedIn = false}, [](const Request&) -> Response { throw std::runtime_error("x"); });
@@ -61,6 +66,29 @@ TEST_F(RouterTest, SignedInRoutesSeeTheCallerAndRefuseOthersWith401) {
     auto denied = make("GET", "/api/items/7", token);
     EXPECT_EQ(router.dispatch(denied).status, 401) << token;
   }
+}
+
+TEST_F(RouterTest, PersonalTokensReadWithGetAndWriteOnlyWithWritePermission) {
+  struct Case {
+    std::string method, path, token;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"GET", "/api/items/1", "reader", 200},      {"HEAD", "/api/items/1", "reader", 200},
+      {"POST", "/api/items", "reader", 403},       {"DELETE", "/api/items/1", "reader", 403},
+      {"POST", "/api/items", "writer", 200},       {"DELETE", "/api/items/1", "writer", 200},
+      {"GET", "/api/account", "writer", 403},      {"GET", "/api/account", "good", 200},
+      {"POST", "/api/items", "good", 200},
+  };
+  for (const auto& c : cases) {
+    auto req = make(c.method, c.path, c.token);
+    auto reply = router.dispatch(req);
+    EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path << " as " << c.token;
+  }
+  auto req = make("GET", "/api/items/1", "reader");
+  router.dispatch(req);
+  EXPECT_EQ(req.credential.access, Access::PersonalRead);
+  EXPECT_EQ(req.credential.personalTokenId, 7);
 }
 
 TEST_F(RouterTest, SegmentsAreDecodedAndATrailingSlashReachesTheSameRoute) {

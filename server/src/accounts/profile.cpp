@@ -161,13 +161,15 @@ void registerProfileRoutes(app::Area& area) {
   auto& r = area.routes;
   r.put("/auth/profile", {.maxBody = 512 * 1024},
         [&ctx](const http::Request& req) { return updateProfile(ctx, req); });
-  r.put("/auth/password", {},
+  // Outside tools with a personal token never touch the account's own keys.
+  const http::RouteOptions session{.sessionOnly = true};
+  r.put("/auth/password", session,
         [&ctx](const http::Request& req) { return changePassword(ctx, req); });
-  r.post("/auth/set-password", {},
+  r.post("/auth/set-password", session,
          [&ctx](const http::Request& req) { return setPassword(ctx, req); });
-  r.del("/auth/delete-account", {},
+  r.del("/auth/delete-account", session,
         [&ctx](const http::Request& req) { return deleteAccount(ctx, req); });
-  r.post("/auth/bind-real-email", {},
+  r.post("/auth/bind-real-email", session,
          [&ctx](const http::Request& req) { return bindRealEmail(ctx, req); });
 }
 

@@ -9,7 +9,11 @@ namespace velmoria::service::accounts {
 void registerArea(app::Area& area) {
   area.addMigrations("accounts", migrations());
   auto& db = area.context.db;
-  area.routes.setAuthenticator([&db](std::string_view token) { return authenticate(db, token); });
+  area.routes.addAuthenticator([&db](std::string_view token) -> std::optional<http::Credential> {
+    auto user = authenticate(db, token);
+    if (!user) return std::nullopt;
+    return http::Credential{.userId = *user};
+  });
   registerRegistrationRoutes(area);
   registerSignInRoutes(area);
   registerProfileRoutes(area);

@@ -236,7 +236,7 @@ void registerSignInRoutes(app::Area& area) {
   r.post("/auth/login-with-code", open,
          [&ctx](const http::Request& req) { return loginWithCode(ctx, req); });
   r.get("/auth/me", {}, [&ctx](const http::Request& req) { return me(ctx, req); });
-  r.post("/auth/logout", {}, [&ctx](const http::Request& req) { return logout(ctx, req); });
+  r.post("/auth/logout", {.sessionOnly = true}, [&ctx](const http::Request& req) { return logout(ctx, req); });
   r.post("/auth/forgot-password", open,
          [&ctx](const http::Request& req) { return forgotPassword(ctx, req); });
   r.post("/auth/reset-password", open,

@@ -40,7 +40,7 @@ void registerWeChatRoutes(app::Area& area) {
   r.get("/auth/wechat/login-url", open, unavailable);
   r.post("/auth/wechat/complete-bind", open, unavailable);
   r.post("/auth/wechat/bind-to-email", open, unavailable);
-  r.post("/auth/wechat/unbind", {}, unavailable);
+  r.post("/auth/wechat/unbind", {.sessionOnly = true}, unavailable);
   r.get("/auth/wechat/binding-info", {}, bindingInfo);
 }
 

@@ -65,6 +65,16 @@ namespace checkins {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_TOKENS
+namespace tokens {
+void registerArea(app::Area& area);
+}
+#endif
+#ifdef VELMORIA_AREA_SCENES
+namespace scenes {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -90,6 +100,12 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_CHECKINS
   checkins::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_TOKENS
+  tokens::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_SCENES
+  scenes::registerArea(area);
 #endif
 }
 

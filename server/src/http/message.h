@@ -19,6 +19,16 @@ struct UploadedFile {
   std::string content;
 };
 
+// Who a bearer token stands for: the client's own session, or a personal
+// token of an outside tool with its permission.
+enum class Access { Session, PersonalRead, PersonalWrite };
+
+struct Credential {
+  std::int64_t userId = 0;
+  Access access = Access::Session;
+  std::int64_t personalTokenId = 0;  // set for personal tokens
+};
+
 struct Request {
   std::string method;
   std::string path;  // decoded, without the query, e.g. "/api/auth/me"
@@ -32,6 +42,7 @@ struct Request {
   std::string remoteAddress;
   // Set by the router before the handler runs on routes that need a session.
   std::int64_t userId = 0;
+  Credential credential;
 
   std::string_view header(std::string_view lowerName) const;
   std::optional<std::string> queryValue(const std::string& name) const;

@@ -66,6 +66,18 @@ std::string_view bearerToken(std::string_view header) {
   return token;
 }
 
+bool methodWrites(std::string_view method) {
+  return method != "GET" && method != "HEAD";
+}
+
+std::optional<Credential> Router::authenticate(std::string_view token) const {
+  if (token.empty()) return std::nullopt;
+  for (const auto& authenticator : authenticators_) {
+    if (auto credential = authenticator(token)) return credential;
+  }
+  return std::nullopt;
+}
+
 void Router::add(std::string method, std::string fullPath, RouteOptions options, Handler handler) {
   routes_.push_back(Route{std::move(method), splitPath(fullPath), options, std::move(handler)});
 }
@@ -156,7 +168,7 @@ std::optional<Response> Router::screen(std::string_view method, std::string_view
     auto token = bearerToken(authorization);
     bool known = false;
     try {
-      known = !token.empty() && authenticate_ && authenticate_(token).has_value();
+      known = authenticate(token).has_value();
     } catch (const std::exception&) {
       return std::nullopt;  // the handler's own check reports the fault
     }
@@ -177,11 +189,18 @@ Response Router::dispatch(Request& req) const {
   }
   try {
     if (route->options.signedIn) {
-      auto token = bearerToken(req.header("authorization"));
-      std::optional<std::int64_t> user;
-      if (!token.empty() && authenticate_) user = authenticate_(token);
-      if (!user) return refusalEnvelope(401, "登录已过期，请重新登录", "UNAUTHORIZED");
-      req.userId = *user;
+      auto credential = authenticate(bearerToken(req.header("authorization")));
+      if (!credential) return refusalEnvelope(401, "登录已过期，请重新登录", "UNAUTHORIZED");
+      if (credential->access != Access::Session) {
+        if (route->options.sessionOnly) {
+          return refusalEnvelope(403, "个人令牌不能使用此接口", "PERSONAL_TOKEN_NOT_ALLOWED");
+        }
+        if (methodWrites(req.method) && credential->access == Access::PersonalRead) {
+          return refusalEnvelope(403, "只读令牌不能新增、修改或删除内容", "TOKEN_READ_ONLY");
+        }
+      }
+      req.userId = credential->userId;
+      req.credential = *credential;
     }
     return route->handler(req);
   } catch (const Refusal& refusal) {

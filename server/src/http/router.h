@@ -9,7 +9,10 @@
 // Paths are relative to /api; ":name" matches one segment (decoded) and is
 // read with req.param("name"); a final "*name" matches the rest of the path.
 // A route that needs a session answers 401 without a valid bearer token and
-// otherwise sees the caller in req.userId.
+// otherwise sees the caller in req.userId. Personal tokens of outside tools
+// pass the same check on every route: GET and HEAD read, every other method
+// writes and needs a token with write permission; routes that manage the
+// account itself are declared {.sessionOnly = true} and refuse them.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +34,16 @@ namespace velmoria::service::http {
 
 struct RouteOptions {
   bool signedIn = true;
+  // Only the client's own sessions, never a personal token (passwords, the
+  // tokens themselves, deleting the account).
+  bool sessionOnly = false;
   // Larger bodies are refused with 413 before they are read.
   std::size_t maxBody = 64 * 1024;
 };
 
 using Handler = std::function<Response(const Request&)>;
-// Resolves a bearer token to its user, or nothing when the session is unknown.
-using Authenticator = std::function<std::optional<std::int64_t>(std::string_view token)>;
+// Resolves a bearer token to whom it stands for, or nothing when it is unknown.
+using Authenticator = std::function<std::optional<Credential>(std::string_view token)>;
 
 class Router {
  public:
@@ -50,7 +56,12 @@ class Router {
   void addOutsideApi(std::string method, std::string_view fullPath, RouteOptions options,
                      Handler handler);
 
-  void setAuthenticator(Authenticator authenticator) { authenticate_ = std::move(authenticator); }
+  // Authenticators are asked in the order added; the first that knows the
+  // token decides.
+  void addAuthenticator(Authenticator authenticator) {
+    authenticators_.push_back(std::move(authenticator));
+  }
+  std::optional<Credential> authenticate(std::string_view token) const;
   // Where faults of handlers are written (never request bodies).
   void setLog(util::Log* log) { log_ = log; }
 
@@ -81,9 +92,12 @@ class Router {
                      std::map<std::string, std::string>* params, bool* pathKnown) const;
 
   std::vector<Route> routes_;
-  Authenticator authenticate_;
+  std::vector<Authenticator> authenticators_;
   util::Log* log_ = nullptr;
 };
+
+// Whether a request with this method changes anything, as personal tokens see it.
+bool methodWrites(std::string_view method);
 
 // "Bearer abc" → "abc"; empty when the header holds no bearer token.
 std::string_view bearerToken(std::string_view authorizationHeader);

@@ -1,0 +1,192 @@
+// Personal API tokens against a real service: one per account, shown once,
+// kept only as a digest, and held to its permission on the routes of every
+// area; and the role scenes saved with the tag library.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/service_fixture.h"
+
+namespace velmoria::testing {
+namespace {
+
+Json record(const std::string& content) {
+  return {{"startTime", "2026-06-01T09:00:00+08:00"},
+          {"endTime", "2026-06-01T10:00:00+08:00"},
+          {"content", content},
+          {"tags", Json::array()}};
+}
+
+class TokensApi : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = new RunningService(); }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+  static Account newAccount() {
+    static int counter = 0;
+    return service_->signUp("tokens-user-" + std::to_string(++counter) + "@example.com");
+  }
+  static Reply patch(const std::string& path, const Json& body, const std::string& token) {
+    return service_->request("PATCH", path, body.dump(), {{"Authorization", "Bearer " + token}});
+  }
+  static std::string generate(const Account& account, const std::string& permission) {
+    auto r = service_->post("/api/tokens", {{"name", "API Token"}, {"permission", permission}},
+                            account.token);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.body["data"].value("token", "");
+  }
+  static RunningService* service_;
+};
+
+RunningService* TokensApi::service_ = nullptr;
+
+TEST_F(TokensApi, ATokenIsShownOnceStoredAsADigestAndOnePerAccount) {
+  auto account = newAccount();
+  auto empty = service_->get("/api/tokens", account.token);
+  ASSERT_EQ(empty.status, 200) << empty.raw;
+  EXPECT_EQ(empty.body["data"]["hasToken"], false);
+  EXPECT_TRUE(empty.body["data"]["token"].is_null());
+
+  auto created =
+      service_->post("/api/tokens", {{"name", "API Token"}, {"permission", "read"}}, account.token);
+  ASSERT_EQ(created.status, 200) << created.raw;
+  auto plain = created.body["data"]["token"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(plain, std::regex("^qz_[0-9a-f]{64}$"))) << plain;
+  EXPECT_EQ(created.body["data"]["permission"], "read");
+  EXPECT_EQ(created.body["data"]["legacy"], false);
+
+  auto again = service_->post("/api/tokens", {{"permission", "write"}}, account.token);
+  EXPECT_EQ(again.status, 409) << "a second token is refused while one exists";
+
+  auto status = service_->get("/api/tokens", account.token);
+  EXPECT_EQ(status.body["data"]["hasToken"], true);
+  EXPECT_EQ(status.body["data"]["token"]["id"], created.body["data"]["id"]);
+  EXPECT_EQ(status.raw.find(plain), std::string::npos) << "the plain text is never sent again";
+  auto stored = service_->sqlText("SELECT token_hash FROM personal_tokens");
+  EXPECT_NE(stored, plain);
+  EXPECT_EQ(stored.size(), 64u);
+  EXPECT_EQ(service_->log().find(plain), std::string::npos);
+}
+
+TEST_F(TokensApi, TheRouterHoldsATokenToItsPermissionOnEveryArea) {
+  auto account = newAccount();
+  auto plain = generate(account, "read");
+  struct Case {
+    std::string method, path;
+    Json body;
+    int readStatus;
+  };
+  std::vector<Case> cases = {
+      {"GET", "/api/records?limit=5", nullptr, 200},
+      {"GET", "/api/auth/me", nullptr, 200},
+      {"POST", "/api/records", record("来自外部工具"), 403},
+      {"POST", "/api/users/tags", {{"tagName", "外部"}}, 403},
+      {"PUT", "/api/auth/profile", {{"nickname", "外部"}}, 403},
+  };
+  for (const auto& c : cases) {
+    auto r = service_->request(c.method, c.path, c.body.is_null() ? "" : c.body.dump(),
+                               {{"Authorization", "Bearer " + plain}});
+    EXPECT_EQ(r.status, c.readStatus) << c.method << " " << c.path << " " << r.raw;
+  }
+  auto id = service_->get("/api/tokens", account.token).body["data"]["token"]["id"];
+  ASSERT_EQ(patch("/api/tokens", {{"tokenId", id}, {"permission", "write"}}, account.token).status,
+            200);
+  auto written = service_->post("/api/records", record("来自外部工具"), plain);
+  EXPECT_EQ(written.status, 201) << written.raw;
+
+  // The account's own keys stay with its sessions, whatever the permission.
+  for (const auto& [method, path] :
+       std::vector<std::pair<std::string, std::string>>{{"GET", "/api/tokens"},
+                                                        {"DELETE", "/api/tokens"},
+                                                        {"PUT", "/api/auth/password"},
+                                                        {"DELETE", "/api/auth/delete-account"}}) {
+    auto r = service_->request(method, path, "{}", {{"Authorization", "Bearer " + plain}});
+    EXPECT_EQ(r.status, 403) << method << " " << path;
+  }
+
+  auto revoked = service_->del("/api/tokens", Json::object(), account.token);
+  ASSERT_EQ(revoked.status, 200) << revoked.raw;
+  EXPECT_EQ(revoked.body["data"]["success"], true);
+  EXPECT_EQ(service_->get("/api/records?limit=5", plain).status, 401);
+  EXPECT_EQ(service_->get("/api/tokens/test", plain).status, 401);
+}
+
+TEST_F(TokensApi, AConnectionTestNamesTheTokenAndItsRealPermission) {
+  auto account = newAccount();
+  auto other = newAccount();
+  auto plain = generate(account, "write");
+  auto foreign = generate(other, "read");
+
+  auto bearer = service_->get("/api/tokens/test", plain);
+  ASSERT_EQ(bearer.status, 200) << bearer.raw;
+  auto& result = bearer.body["data"];
+  EXPECT_EQ(result["connected"], true);
+  EXPECT_EQ(result["authentication"], "personal_token");
+  EXPECT_EQ(result["canWrite"], true);
+  EXPECT_EQ(result["permission"], "write");
+  EXPECT_TRUE(result["token"]["id"].is_number_integer());
+
+  auto pasted = service_->post("/api/tokens/test", {{"token", plain}}, account.token);
+  EXPECT_EQ(pasted.status, 200) << pasted.raw;
+  EXPECT_EQ(service_->post("/api/tokens/test", {{"token", foreign}}, account.token).status, 404)
+      << "another account's token does not pass";
+  EXPECT_EQ(service_->post("/api/tokens/test", {{"token", "qz_123"}}, account.token).status, 400);
+  EXPECT_EQ(service_->get("/api/tokens/test", account.token).status, 400)
+      << "a session is not a personal token";
+  EXPECT_FALSE(
+      service_->get("/api/tokens", account.token).body["data"]["token"]["lastUsedAt"].is_null());
+}
+
+TEST_F(TokensApi, APermissionChangeForAReplacedTokenIsRefused) {
+  auto account = newAccount();
+  generate(account, "read");
+  auto first = service_->get("/api/tokens", account.token).body["data"]["token"]["id"];
+  service_->del("/api/tokens", Json::object(), account.token);
+  generate(account, "read");
+  auto stale = patch("/api/tokens", {{"tokenId", first}, {"permission", "write"}}, account.token);
+  EXPECT_EQ(stale.status, 404);
+  EXPECT_EQ(service_->get("/api/tokens", account.token).body["data"]["token"]["permission"],
+            "read");
+  EXPECT_EQ(
+      patch("/api/tokens", {{"tokenId", first}, {"permission", "admin"}}, account.token).status,
+      400);
+}
+
+TEST_F(TokensApi, ScenesAreSavedWithTheirTagsAndARevision) {
+  auto account = newAccount();
+  auto fresh = service_->get("/api/users/scene-profile", account.token);
+  ASSERT_EQ(fresh.status, 200) << fresh.raw;
+  EXPECT_EQ(fresh.body["data"]["eligible"], true);
+  EXPECT_EQ(fresh.body["data"]["profile"]["revision"], 0);
+
+  Json save = {{"choice", "selected"},
+               {"scenes", {"work", "life"}},
+               {"tags", {"工作", "项目", "运动"}},
+               {"revision", 0}};
+  auto saved = service_->put("/api/users/scene-profile", save, account.token);
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  EXPECT_EQ(saved.body["data"]["profile"]["current"]["scenes"], Json({"work", "life"}));
+  EXPECT_EQ(saved.body["data"]["profile"]["revision"], 1);
+  EXPECT_EQ(saved.body["data"]["customTags"], Json({"工作", "项目", "运动"}));
+
+  EXPECT_EQ(service_->put("/api/users/scene-profile", save, account.token).status, 409)
+      << "a save from an old reading is refused";
+  auto after = service_->get("/api/users/scene-profile", account.token);
+  EXPECT_EQ(after.body["data"]["eligible"], false) << "offered only until a choice is stored";
+  auto me = service_->get("/api/auth/me", account.token);
+  EXPECT_EQ(me.body["data"]["user"]["settings"]["sceneProfile"]["revision"], 1);
+
+  for (const auto& bad :
+       {Json{{"choice", "selected"}, {"scenes", {"work", "life", "study"}}, {"revision", 1}},
+        Json{{"choice", "selected"}, {"scenes", {"custom", "life"}}, {"revision", 1}},
+        Json{{"choice", "selected"}, {"scenes", {"pirate"}}, {"revision", 1}},
+        Json{{"choice", "maybe"}, {"revision", 1}}}) {
+    EXPECT_EQ(service_->put("/api/users/scene-profile", bad, account.token).status, 400) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace velmoria::testing
