@@ -10,6 +10,7 @@ import {
   recordTagColor,
   segmentHash,
   softTagColor,
+  recordViewTagColor,
 } from './tagColors'
 
 describe('library colours', () => {
@@ -84,6 +85,14 @@ describe('record page and soft theme colours', () => {
     { path: '健康', theme: 'light', expected: null },
   ])('$path under theme $theme takes $expected', ({ path, theme, expected }) => {
     expect(softTagColor(path, theme, soft)).toBe(expected)
+  })
+
+  it.each([
+    ['the user colour wins under any theme', { 工作: '#123456' }, 'liquid', '#123456'],
+    ['a glass theme gives the soft colour', {}, 'liquid', '#000001'],
+    ['other themes keep the record palette', {}, 'ink', recordTagColor('工作', {}, ['工作'])],
+  ])('record views: %s', (_, colors, theme, expected) => {
+    expect(recordViewTagColor('工作/周报', colors, ['工作'], theme, soft)).toBe(expected)
   })
 
   it('falls back when a theme colour is missing', () => {

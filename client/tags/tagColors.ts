@@ -123,3 +123,18 @@ export function softTagColor(path: string, theme: string | null | undefined, the
   const index = root in SOFT_BY_ROOT ? SOFT_BY_ROOT[root] : segmentHash(root) % 5
   return themeColors[index]
 }
+
+/** Record views: the user's colour, else the soft theme colour under the glass themes, else the palette. */
+export function recordViewTagColor(
+  path: string,
+  colors: TagColorMap,
+  sortedFirstSegments: readonly string[],
+  theme: string | null | undefined,
+  themeColors: readonly string[],
+): string {
+  return (
+    ownOrRootColor(path, colors) ??
+    softTagColor(path, theme, themeColors) ??
+    recordTagColor(path, colors, sortedFirstSegments)
+  )
+}

@@ -1,0 +1,23 @@
+import { authApi } from '@/core/auth/api'
+import type { User } from '@/core/auth/types'
+
+// One /auth/me per account scope: the panels of the page that mount together share it.
+let pending: { key: string; request: Promise<User> } | null = null
+
+export function loadProfileOnce(userId: number, token: string): Promise<User> {
+  const key = `${userId}:${token}`
+  if (pending?.key === key) return pending.request
+  const request = authApi.getMe().then((body) => {
+    if (!body.success || !body.data?.user) throw new Error(body.message || body.error || '')
+    return body.data.user
+  })
+  pending = { key, request }
+  request.catch(() => {
+    if (pending?.request === request) pending = null
+  })
+  return request
+}
+
+export function forgetProfileLoad(): void {
+  pending = null
+}

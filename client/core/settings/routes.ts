@@ -1,0 +1,5 @@
+import type { AreaViews } from '@/core/router/areaViews'
+
+export default {
+  settings: () => import('./SettingsPage.vue'),
+} satisfies AreaViews
