@@ -31,7 +31,7 @@ export function uniqueEmail(prefix = 'user'): string {
 
 async function call<T>(
   api: APIRequestContext,
-  method: 'get' | 'post',
+  method: 'get' | 'post' | 'put',
   path: string,
   data?: unknown,
   token?: string,
@@ -77,7 +77,11 @@ export async function newCaptcha(api: APIRequestContext): Promise<{ captchaId: s
 }
 
 /** Registers a verified user through the service's own registration steps. */
-export async function registerUser(api: APIRequestContext, nickname = 'E2E 用户'): Promise<TestUser> {
+export async function registerUser(
+  api: APIRequestContext,
+  nickname = 'E2E 用户',
+  options: { keepSceneOffer?: boolean } = {},
+): Promise<TestUser> {
   const email = uniqueEmail()
   const password = 'velmoria-pass-1'
   const mailed = await call<{ registrationTicket?: string } | undefined>(api, 'post', '/auth/pre-register', {
@@ -100,6 +104,11 @@ export async function registerUser(api: APIRequestContext, nickname = 'E2E 用�
     // Only the holder of the newest mail's ticket (or of its link) may finish registering.
     registrationTicket: mailed?.registrationTicket ?? token,
   })
+  // A new account is offered the scene dialog on the record page in its first week; tests that
+  // are not about it answer "skip" once, as a user would, so the dialog covers none of their pages.
+  if (!options.keepSceneOffer) {
+    await call(api, 'put', '/users/scene-profile', { choice: 'skipped', scenes: [], tags: [], revision: 0 }, session.token)
+  }
   return {
     id: session.user.id,
     email,

@@ -112,6 +112,9 @@ test.describe
     await page.getByTestId("enter-app").click();
     await expect(page).toHaveURL(/\/app$/);
     await expect(page.getByTestId("app-frame")).toBeVisible();
+    // A new account is offered the scene choice once; skipping it keeps the later steps clear.
+    await page.getByTestId("scene-skip").click();
+    await expect(page.getByTestId("scene-dialog")).toBeHidden();
   });
 
   test("signs in by password and signs out", async ({ localPage: page }) => {

@@ -137,7 +137,7 @@ async function register() {
   if (!link) throw new Error(`no verification link in the mail to ${email}`)
   await call('GET', `/auth/verify-email?token=${link}`)
   const captcha = await call('GET', '/captcha/generate')
-  return call('POST', '/auth/complete-registration', {
+  const session = await call('POST', '/auth/complete-registration', {
     email,
     nickname: '基准',
     password: 'velmoria-bench-1',
@@ -145,6 +145,9 @@ async function register() {
     captchaAnswer: solveCaptcha(captcha.captchaSvg),
     registrationTicket: link,
   })
+  // The first-week scene offer would open a dialog over the measured page.
+  await call('PUT', '/users/scene-profile', { choice: 'skipped', scenes: [], tags: [], revision: 0 }, session.token)
+  return session
 }
 
 /** Three-minute records every four minutes from 02:00, so 300 of them fill the day without overlap. */
