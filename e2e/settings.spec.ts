@@ -92,7 +92,8 @@ test("a password is set after a code sign-in, changed, and the new one signs in"
   const fresh = await browser.newPage();
   await seedSession(fresh, null);
   await signInByPassword(fresh, email, "second-pass-2");
-  await expect(fresh).toHaveURL(/\/app$/);
+  await expect(fresh.getByTestId("toast-success").filter({ hasText: "登录成功！" })).toBeVisible();
+  await expect(fresh).toHaveURL(/\/app$/, { timeout: 15_000 });
   await fresh.close();
 });
 

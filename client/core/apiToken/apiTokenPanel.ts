@@ -9,7 +9,7 @@ import { reactive } from 'vue'
 import { TokenRequestError } from './api'
 import type { ApiTokenApi, TokenCall } from './api'
 import type { ConnectionResult, TokenInfo, TokenPermission, TokenStatus } from './tokenShapes'
-import { isPermission, isTokenText } from './tokenShapes'
+import { TOKEN_MAX_LENGTH, isPermission, isTokenText } from './tokenShapes'
 
 export type Busy = 'none' | 'load' | 'create' | 'save' | 'revoke' | 'test'
 export type TokenErrorCode =
@@ -305,7 +305,9 @@ export function createApiTokenPanel(api: ApiTokenApi, currentSession: () => Acco
 
   function editTestInput(value: string): void {
     inputEdits++
-    state.testInput = value
+    // At most a whole token; blanks around a pasted one do not count against it.
+    const trimmed = value.trim()
+    state.testInput = trimmed.length > TOKEN_MAX_LENGTH ? trimmed.slice(0, TOKEN_MAX_LENGTH) : value
     state.connection = null
   }
 

@@ -12,9 +12,11 @@ export function loadProfileOnce(userId: number, token: string): Promise<User> {
     return body.data.user
   })
   pending = { key, request }
-  request.catch(() => {
+  // Shared while in flight only: a later load reads the account afresh.
+  const settle = () => {
     if (pending?.request === request) pending = null
-  })
+  }
+  request.then(settle, settle)
   return request
 }
 

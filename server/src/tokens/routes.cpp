@@ -186,9 +186,11 @@ std::optional<http::Credential> authenticate(db::Database& db, std::string_view 
 }  // namespace
 
 void registerArea(app::Area& area) {
+  // Ids are never reused: a panel that still shows a revoked token's id must
+  // not be able to change its successor.
   area.addMigrations("tokens", {{1, R"sql(
 CREATE TABLE personal_tokens (
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL UNIQUE REFERENCES users(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
   token_hash TEXT NOT NULL UNIQUE,
@@ -196,6 +198,18 @@ CREATE TABLE personal_tokens (
   legacy INTEGER NOT NULL DEFAULT 0,
   created_at INTEGER NOT NULL,
   last_used_at INTEGER
+);
+)sql",
+                                 R"sql(
+CREATE TABLE personal_tokens (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  user_id BIGINT NOT NULL UNIQUE REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  token_hash TEXT NOT NULL UNIQUE,
+  permission TEXT NOT NULL CHECK (permission IN ('read', 'write')),
+  legacy BIGINT NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL,
+  last_used_at BIGINT
 );
 )sql"}});
   const auto& ctx = area.context;
