@@ -1,6 +1,11 @@
 // velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] [--allow-origin ORIGIN]...
 //                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN]
-//                  [--database URL] [--pool N] [--trust-proxy ADDR]... [--quiet]
+//                  [--database URL] [--pool N] [--trust-proxy ADDR]... [--client-dir DIR]
+//                  [--smtp-host HOST] [--smtp-port N] [--smtp-security starttls|tls|none]
+//                  [--smtp-user NAME] [--smtp-from MAILBOX] [--smtp-config FILE] [--quiet]
+//
+// The SMTP password comes from VELMORIA_SMTP_PASSWORD or the config file (mode
+// 0600), never from the command line, which every user of the machine can list.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "velmoria/service.h"
+#include "web/embedded_client.h"
 
 namespace {
 
@@ -18,7 +24,12 @@ int usage(const char* problem) {
             << "usage: velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] "
                "[--allow-origin ORIGIN]... [--allow-host NAME]... [--public-origin ORIGIN]\n"
                "                        [--link-origin ORIGIN] [--database URL] [--pool N]\n"
-               "                        [--trust-proxy ADDR]... [--quiet]\n";
+               "                        [--trust-proxy ADDR]... [--client-dir DIR]\n"
+               "                        [--smtp-host HOST] [--smtp-port N] "
+               "[--smtp-security starttls|tls|none]\n"
+               "                        [--smtp-user NAME] [--smtp-from MAILBOX] "
+               "[--smtp-config FILE] [--quiet]\n"
+               "The SMTP password is read from VELMORIA_SMTP_PASSWORD or the config file.\n";
   return 2;
 }
 
@@ -40,6 +51,10 @@ int main(int argc, char** argv) {
   velmoria::service::ServiceConfig config;
   if (const char* url = std::getenv("VELMORIA_DATABASE_URL"); url && *url) config.databaseUrl = url;
   std::vector<std::string> publicOrigins;
+  velmoria::service::SmtpConfig smtp;
+  bool smtpGiven = false;
+  std::string smtpFile;
+  std::string smtpSecurity;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -90,6 +105,44 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return usage("--link-origin needs an origin");
       config.linkOrigin = v;
+    } else if (arg == "--client-dir") {
+      // The built web client in a folder instead of the one built into the program.
+      const char* v = next();
+      if (!v) return usage("--client-dir needs a folder");
+      config.clientDir = v;
+    } else if (arg == "--smtp-host") {
+      const char* v = next();
+      if (!v) return usage("--smtp-host needs a host name");
+      smtp.host = v;
+      smtpGiven = true;
+    } else if (arg == "--smtp-port") {
+      const char* v = next();
+      if (!v || !parsePort(v, smtp.port) || smtp.port == 0)
+        return usage("--smtp-port needs a number from 1 to 65535");
+      smtpGiven = true;
+    } else if (arg == "--smtp-security") {
+      const char* v = next();
+      if (!v) return usage("--smtp-security needs starttls, tls or none");
+      smtpSecurity = v;
+      smtpGiven = true;
+    } else if (arg == "--smtp-user") {
+      const char* v = next();
+      if (!v) return usage("--smtp-user needs a name");
+      smtp.user = v;
+      smtpGiven = true;
+    } else if (arg == "--smtp-from") {
+      const char* v = next();
+      if (!v) return usage("--smtp-from needs a mailbox");
+      smtp.from = v;
+      smtpGiven = true;
+    } else if (arg == "--smtp-config") {
+      const char* v = next();
+      if (!v) return usage("--smtp-config needs a file");
+      smtpFile = v;
+      smtpGiven = true;
+    } else if (arg == "--smtp-password" || arg.starts_with("--smtp-password=")) {
+      return usage("the SMTP password is never taken from the command line: set "
+                   "VELMORIA_SMTP_PASSWORD or put it in the --smtp-config file (mode 0600)");
     } else if (arg == "--quiet") {
       config.logToStderr = false;
     } else if (arg == "--help" || arg == "-h") {
@@ -100,7 +153,34 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (smtpGiven) {
+    // Flags win over the file; the password comes from the environment or the file.
+    velmoria::service::SmtpConfig merged;
+    std::string error;
+    if (!smtpFile.empty() && !velmoria::service::readSmtpConfigFile(smtpFile, merged, error))
+      return usage(error.c_str());
+    if (!smtp.host.empty()) merged.host = smtp.host;
+    if (smtp.port) merged.port = smtp.port;
+    if (!smtpSecurity.empty()) merged.security = smtpSecurity;
+    if (!smtp.user.empty()) merged.user = smtp.user;
+    if (!smtp.from.empty()) merged.from = smtp.from;
+    if (const char* password = std::getenv("VELMORIA_SMTP_PASSWORD"); password && *password)
+      merged.password = password;
+    if (auto problem = velmoria::service::checkSmtpConfig(merged); !problem.empty())
+      return usage(problem.c_str());
+    config.smtp = merged;
+  }
+
+  if (!config.clientDir.empty()) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(config.clientDir / "index.html", ignored))
+      return usage("--client-dir needs a built web client (index.html missing)");
+  } else if (auto packed = velmoria::service::web::embeddedAssets(); !packed.entries.empty()) {
+    config.clientFiles = velmoria::service::packedClientFiles(packed.entries, packed.blob);
+  }
+
   if (!publicOrigins.empty()) {
+    config.publicOrigin = publicOrigins.front();
     // Public origins come on top of the allowed ones (the desktop defaults when none are given).
     if (config.allowedOrigins.empty())
       config.allowedOrigins = velmoria::service::defaultAllowedOrigins();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "support/service_fixture.h"
@@ -200,6 +201,59 @@ TEST_F(CommandLineTest, BadArgumentsAreRefusedWithUsage) {
   EXPECT_NE(readLine(program.err).find("--port"), std::string::npos);
   fclose(program.out);
   fclose(program.err);
+}
+
+TEST_F(CommandLineTest, MailAndClientSettingsAreCheckedBeforeStarting) {
+  auto looseFile = dataDir / "smtp-loose.conf";
+  std::ofstream(looseFile) << "host = mail.example.org\npassword = hunter2\n";
+  std::filesystem::permissions(looseFile, std::filesystem::perms(0644));
+  auto badKeyFile = dataDir / "smtp-bad.conf";
+  std::ofstream(badKeyFile) << "host = mail.example.org\npasswd = hunter2\n";
+  std::filesystem::permissions(badKeyFile, std::filesystem::perms(0600));
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;  // part of the message on standard error
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"--smtp-host", "mail.example.org", "--smtp-password", "hunter2"},
+            "VELMORIA_SMTP_PASSWORD"},
+           {{"--smtp-password=hunter2"}, "never taken from the command line"},
+           {{"--smtp-config", looseFile.string()}, "mode 0600"},
+           {{"--smtp-config", badKeyFile.string()}, "unknown key passwd"},
+           {{"--smtp-host", "mail.example.org", "--smtp-security", "ssl3"}, "starttls, tls or none"},
+           {{"--smtp-host", "mail.example.org", "--smtp-user", "team"}, "needs a password"},
+           {{"--smtp-user", "team"}, "an SMTP host is needed"},
+           {{"--client-dir", (dataDir / "no-build").string()}, "index.html missing"},
+       }) {
+    std::vector<std::string> args = {"--port", "0", "--data-dir", dataDir.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto program = launch(args);
+    EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(5)), 2) << c.expected;
+    auto message = readLine(program.err);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    fclose(program.out);
+    fclose(program.err);
+  }
+}
+
+TEST_F(CommandLineTest, TheProgramServesTheClientItWasBuiltWith) {
+  auto program = launch({"--port", "0", "--data-dir", dataDir.string(), "--quiet"});
+  auto line = readLine(program.out);
+  ASSERT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+  int port = std::stoi(line.substr(std::string("listening on 127.0.0.1:").size()));
+  httplib::Client client("127.0.0.1", port);
+  auto page = client.Get("/verify-email?token=abc");
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(waitFor(program.pid, std::chrono::seconds(10)), 0);
+  fclose(program.out);
+  fclose(program.err);
+  ASSERT_TRUE(page);
+  if (page->status == 404) GTEST_SKIP() << "built without client/dist";
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<meta name=\"velmoria-api\" content=\"same-origin\">"),
+            std::string::npos);
+  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-cache");
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ inline constexpr std::string_view kAssetHost = "velmoria.localhost";
 inline constexpr std::string_view kAssetOrigin = "http://velmoria.localhost";
 inline constexpr std::string_view kBridgeHost = "ipc.velmoria.localhost";
 
+// The local service (embedded, or a second copy's) on loopback: it also serves
+// the web client, at the address that mailed links lead to.
+inline constexpr std::string_view kLocalServiceOrigin = "http://127.0.0.1:3000";
+
 // The public service; a build setting so that staging builds can point elsewhere.
 inline constexpr std::string_view kServiceHost = VELMORIA_SERVICE_HOST;
 

@@ -18,6 +18,7 @@ void EmbeddedService::startInBackground() {
       service::ServiceConfig config;
       config.port = port_;
       config.dataDir = dataDir_;
+      config.clientFiles = clientFiles_;
       service_ = std::make_unique<service::Service>(config);
       service::StartResult result = service_->start();
       if (result.ok) {

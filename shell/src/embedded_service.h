@@ -24,6 +24,9 @@ class EmbeddedService {
   explicit EmbeddedService(std::filesystem::path dataDir, int port = kLocalServicePort);
   ~EmbeddedService();
 
+  // The web client the service serves at its own address (for mailed links
+  // opened in a browser); set before startInBackground().
+  void serveClient(service::ClientFileSource files) { clientFiles_ = std::move(files); }
   void startInBackground();
   // Waits for the start begun by startInBackground(); Off when never started.
   Outcome waitForStart();
@@ -33,6 +36,7 @@ class EmbeddedService {
  private:
   std::filesystem::path dataDir_;
   int port_;
+  service::ClientFileSource clientFiles_;
   std::unique_ptr<service::Service> service_;
   std::thread starter_;
   Outcome outcome_;

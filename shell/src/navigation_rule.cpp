@@ -25,12 +25,23 @@ bool isSignInReturnPage(const Url& url, std::string_view serviceHost) {
   return false;
 }
 
+static bool isLocalServicePage(const Url& url, std::string_view localServiceOrigin) {
+  if (localServiceOrigin.empty() || url.scheme != "http") return false;
+  auto service = parseUrl(localServiceOrigin);
+  if (!service || url.origin() != service->origin()) return false;
+  return url.path != "/api" && !url.path.starts_with("/api/") && !url.path.starts_with("/uploads/");
+}
+
 NavigationDecision decideMainWindowNavigation(std::string_view address,
                                               std::string_view serviceHost,
-                                              std::string_view assetOrigin) {
+                                              std::string_view assetOrigin,
+                                              std::string_view localServiceOrigin) {
   auto url = parseUrl(address);
+  if (url && isLocalServicePage(*url, localServiceOrigin)) {
+    return {.cancel = true, .redirectTo = {}, .openExternally = std::string(address)};
+  }
   if (!url || !isSignInReturnPage(*url, serviceHost)) return {};
-  NavigationDecision decision{.cancel = true, .redirectTo = {}};
+  NavigationDecision decision{.cancel = true, .redirectTo = {}, .openExternally = {}};
   std::string target = std::string(assetOrigin) + url->path;
   if (url->query) target += "?" + *url->query;
   // A rebuilt address that no longer parses leaves the navigation cancelled.

@@ -72,5 +72,29 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"https://velmoria.example/wechat-bind/x?temp_token=1", nullptr},
         NavigationCase{"about:blank", nullptr}, NavigationCase{"not an address", nullptr}));
 
+// Mailed links lead to the pages the local service serves: the system browser
+// opens them, while the app's own calls to the service's API and files proceed.
+TEST(MainWindowNavigation, PagesOfTheLocalServiceOpenInTheSystemBrowser) {
+  struct Case {
+    const char* address;
+    bool external;
+  };
+  for (const auto& c : {Case{"http://127.0.0.1:3000/verify-email?token=abc", true},
+                        Case{"http://127.0.0.1:3000/reset-password?token=abc", true},
+                        Case{"http://127.0.0.1:3000/", true},
+                        Case{"http://127.0.0.1:3000/api/auth/me", false},
+                        Case{"http://127.0.0.1:3000/uploads/images/a.png", false},
+                        Case{"http://127.0.0.1:3001/verify-email?token=abc", false},
+                        Case{"https://127.0.0.1:3000/verify-email?token=abc", false},
+                        Case{"http://velmoria.localhost/verify-email?token=abc", false}}) {
+    SCOPED_TRACE(c.address);
+    auto decision = decideMainWindowNavigation(c.address, "velmoria.example",
+                                               "http://velmoria.localhost", "http://127.0.0.1:3000");
+    EXPECT_EQ(decision.cancel, c.external);
+    EXPECT_EQ(decision.openExternally, c.external ? c.address : "");
+    EXPECT_EQ(decision.redirectTo, "");
+  }
+}
+
 }  // namespace
 }  // namespace velmoria::shell

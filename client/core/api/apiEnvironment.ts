@@ -1,4 +1,4 @@
-import { LOCAL_SERVICE_ORIGIN, SERVICE_ORIGIN } from './serviceHost'
+import { LOCAL_SERVICE_ORIGIN, SERVICE_ORIGIN, pageServiceOrigin } from './serviceHost'
 
 export const API_ENVIRONMENT_KEY = 'api_environment'
 
@@ -16,8 +16,13 @@ export function isLocalEnvironment(environment: string | null = readStoredEnviro
   return environment === 'local'
 }
 
-/** The base address rule: "local" is the local service, anything else the hosted one. */
+/**
+ * The base address rule: a page the service served calls its own origin; otherwise "local" is the
+ * local service, anything else the hosted one.
+ */
 export function apiBaseUrlFor(environment: string | null): string {
+  const own = pageServiceOrigin()
+  if (own) return `${own}/api`
   return isLocalEnvironment(environment) ? `${LOCAL_SERVICE_ORIGIN}/api` : `${SERVICE_ORIGIN}/api`
 }
 

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { apiEnvironment } from './apiEnvironment'
 import { getFullUrl } from './assetUrl'
 
@@ -47,5 +47,35 @@ describe('apiEnvironment', () => {
     expect(apiEnvironment.getCurrentEnvironment()).toBe(environment)
     expect(apiEnvironment.getCurrentApiUrl()).toBe(apiUrl)
     expect(apiEnvironment.getServerBaseUrl()).toBe(serverUrl)
+  })
+})
+
+describe('on a page the service served itself', () => {
+  let marker: HTMLMetaElement
+  beforeEach(() => {
+    marker = document.createElement('meta')
+    marker.name = 'velmoria-api'
+    marker.content = 'same-origin'
+    document.head.append(marker)
+  })
+  afterEach(() => marker.remove())
+
+  it.each([null, 'auto', 'local'])('calls /api on its own origin with the environment %j', (stored) => {
+    if (stored !== null) localStorage.setItem('api_environment', stored)
+    expect(apiEnvironment.getCurrentApiUrl()).toBe(`${location.origin}/api`)
+    expect(apiEnvironment.getServerBaseUrl()).toBe(location.origin)
+  })
+
+  it.each([
+    ['/uploads/images/a.png', `${location.origin}/uploads/images/a.png`],
+    ['http://127.0.0.1:3000/avatars/u1.png', `${location.origin}/avatars/u1.png`],
+    ['http://cdn.example.org/x.png', 'https://cdn.example.org/x.png'],
+  ])('resolves %j against its own origin', (reference, expected) => {
+    expect(getFullUrl(reference)).toBe(expected)
+  })
+
+  it('ignores a marker with another value', () => {
+    marker.content = 'remote'
+    expect(apiEnvironment.getCurrentApiUrl()).toBe('https://velmoria.example/api')
   })
 })

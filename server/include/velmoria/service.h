@@ -2,10 +2,14 @@
 // desktop shell both start it through this interface.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoria::service {
@@ -13,6 +17,44 @@ namespace velmoria::service {
 namespace http {
 class Router;
 }
+
+// One file of the web client's build, as the service serves it at its own origin.
+struct ClientFile {
+  std::string bytes;
+  bool brotli = false;  // the bytes are Brotli-compressed
+};
+// Looks a file of the web client up by its path ("/index.html",
+// "/assets/index-3f2a.js"); nothing when the build has no such file.
+using ClientFileSource = std::function<std::optional<ClientFile>(std::string_view path)>;
+
+// One entry of a packed, Brotli-compressed file table (see shell/tools).
+struct PackedFile {
+  std::string_view path;
+  std::uint32_t offset;  // into the blob
+  std::uint32_t compressedSize;
+  std::uint32_t size;  // after decompression
+};
+// Files of a packed table, sorted by path; the table and blob must outlive the source.
+ClientFileSource packedClientFiles(std::span<const PackedFile> entries,
+                                   std::span<const unsigned char> blob);
+// Files of a build folder (`client/dist`); paths never leave the folder.
+ClientFileSource folderClientFiles(std::filesystem::path folder);
+
+// Mail through an SMTP server instead of the outbox folder.
+struct SmtpConfig {
+  std::string host;
+  int port = 0;                       // 0: 587 (starttls), 465 (tls), 25 (none)
+  std::string security = "starttls";  // "starttls", "tls" or "none" (a trusted local relay)
+  std::string user;                   // empty: no authentication
+  std::string password;               // from the environment or a private file only
+  std::string from;                   // sender, e.g. "Velmoria <noreply@example.org>"
+};
+// Reads `key = value` lines (host, port, security, user, password, from) into
+// `config`. Refuses (with the reason) a file that others than its owner may
+// read or write, since it holds the password.
+bool readSmtpConfigFile(const std::filesystem::path& file, SmtpConfig& config, std::string& error);
+// "" when the settings can be used, else what is wrong.
+std::string checkSmtpConfig(const SmtpConfig& config);
 
 struct ServiceConfig {
   std::string bindAddress = "127.0.0.1";
@@ -30,8 +72,16 @@ struct ServiceConfig {
   // the bound address and the hosts of the allowed origins.
   std::vector<std::string> allowedHosts;
   // Origin of the client pages that links in mails open (verification,
-  // password reset); empty: the first allowed origin.
+  // password reset); empty: publicOrigin, else the service's own address.
   std::string linkOrigin;
+  // Where people open the service (behind a proxy), e.g. https://time.example.org.
+  std::string publicOrigin;
+  // The web client served at the service's own origin: a build folder, else
+  // `clientFiles`; with neither, the service answers /api and /uploads only.
+  std::filesystem::path clientDir;
+  ClientFileSource clientFiles;
+  // Mail goes through this server when set, else to <data>/outbox/.
+  std::optional<SmtpConfig> smtp;
   bool logToStderr = true;  // the log also goes to <data>/service.log
   int threads = 16;         // request workers; a keep-alive connection holds one
   // Routes added after the areas' own (benchmarks and tests).

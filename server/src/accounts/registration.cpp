@@ -53,12 +53,25 @@ std::string mailVerificationLink(const app::Context& ctx, db::Connection& conn,
   auto token = util::randomHex(32);
   auto ticket = util::randomHex(32);
   auto now = util::nowMs();
-  db::Transaction tx(conn);
-  ChallengeRepository(conn).putPending(email, util::sha256Hex(token), util::sha256Hex(ticket), now,
-                                       now + kLinkLifetimeMs);
-  // Written before the commit: a failed mail leaves no link that nobody got.
-  sendVerificationMail(ctx.outbox, ctx.linkOrigin, email, token);
-  tx.commit();
+  auto tokenHash = util::sha256Hex(token);
+  {
+    db::Transaction tx(conn);
+    ChallengeRepository(conn).putPending(email, tokenHash, util::sha256Hex(ticket), now,
+                                         now + kLinkLifetimeMs);
+    tx.commit();
+  }
+  // Sent after the commit, so that no write lock waits on the mail server; a
+  // mail that failed takes its link back, so none stays valid that nobody got.
+  try {
+    sendVerificationMail(ctx.mailer, ctx.linkOrigin, email, token);
+  } catch (const http::Refusal&) {
+    db::Transaction tx(conn);
+    ChallengeRepository challenges(conn);
+    auto pending = challenges.pendingFor(email);
+    if (pending && pending->tokenHash == tokenHash) challenges.removePending(email);
+    tx.commit();
+    throw;
+  }
   return ticket;
 }
 

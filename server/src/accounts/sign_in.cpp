@@ -33,6 +33,14 @@ std::string codeDigest(const app::Context& ctx, const std::string& email, const 
   return util::hmacSha256Hex(app::codeDigestKey(ctx.serviceKey), email + ":" + code);
 }
 
+// A code or link whose mail was not delivered can never be used.
+void withdrawSecret(db::Connection& conn, SecretPurpose purpose, const std::string& secretHash) {
+  db::Transaction tx(conn);
+  ChallengeRepository challenges(conn);
+  if (auto secret = challenges.secretByHash(purpose, secretHash)) challenges.markUsed(secret->id);
+  tx.commit();
+}
+
 http::Response signedIn(const User& user, const std::string& token) {
   http::JsonWriter w;
   w.beginObject().key("user");
@@ -82,11 +90,18 @@ http::Response sendLoginCode(const app::Context& ctx, const http::Request& req) 
   }
   char code[8];
   std::snprintf(code, sizeof code, "%06u", util::randomBelow(1000000));
-  db::Transaction tx(*conn);
-  challenges.issueSecret(SecretPurpose::LoginCode, email, codeDigest(ctx, email, code), now,
-                         now + kCodeLifetimeMs);
-  sendLoginCodeMail(ctx.outbox, email, code);
-  tx.commit();
+  auto digest = codeDigest(ctx, email, code);
+  {
+    db::Transaction tx(*conn);
+    challenges.issueSecret(SecretPurpose::LoginCode, email, digest, now, now + kCodeLifetimeMs);
+    tx.commit();
+  }
+  try {
+    sendLoginCodeMail(ctx.mailer, email, code);
+  } catch (const http::Refusal&) {
+    withdrawSecret(*conn, SecretPurpose::LoginCode, digest);
+    throw;
+  }
   return http::okMessage("验证码已发送到您的邮箱");
 }
 
@@ -174,11 +189,19 @@ http::Response forgotPassword(const app::Context& ctx, const http::Request& req)
     refuseIfTooSoon(last->createdAt, now);
   }
   auto token = util::randomHex(32);
-  db::Transaction tx(*conn);
-  challenges.issueSecret(SecretPurpose::PasswordReset, email, util::sha256Hex(token), now,
-                         now + kResetLifetimeMs);
-  sendPasswordResetMail(ctx.outbox, ctx.linkOrigin, email, token);
-  tx.commit();
+  auto tokenHash = util::sha256Hex(token);
+  {
+    db::Transaction tx(*conn);
+    challenges.issueSecret(SecretPurpose::PasswordReset, email, tokenHash, now,
+                           now + kResetLifetimeMs);
+    tx.commit();
+  }
+  try {
+    sendPasswordResetMail(ctx.mailer, ctx.linkOrigin, email, token);
+  } catch (const http::Refusal&) {
+    withdrawSecret(*conn, SecretPurpose::PasswordReset, tokenHash);
+    throw;
+  }
   http::JsonWriter w;
   w.beginObject().field("message", "重置邮件已发送，请检查您的邮箱").endObject();
   return http::okEnvelope(w.text());

@@ -1,6 +1,6 @@
 // What an area receives when the service starts: the router to add its
 // routes to, a place for its schema steps, and the shared parts of the
-// running service (database, data folders, log, outbox).
+// running service (database, data folders, log, mail).
 #pragma once
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace util {
 class Log;
 }
 namespace mail {
-class Outbox;
+class Mailer;
 }
 }  // namespace velmoria::service
 
@@ -29,7 +29,7 @@ struct Context {
   std::filesystem::path dataDir;
   std::filesystem::path uploadsDir;  // <data>/uploads; files are served under /uploads/
   util::Log& log;
-  mail::Outbox& outbox;
+  mail::Mailer& mailer;   // the outbox folder, or SMTP when configured
   std::string linkOrigin;  // origin of the client pages that mailed links open
   std::string serviceKey;  // see app/service_key.h; never sent or logged
   // The key of the data folder's service.key: proves to the desktop shell that

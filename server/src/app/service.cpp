@@ -14,9 +14,11 @@
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
+#include "mail/smtp.h"
 #include "util/crypto.h"
 #include "util/log.h"
 #include "util/private_files.h"
+#include "web/client_pages.h"
 
 namespace velmoria::service {
 
@@ -52,6 +54,32 @@ std::vector<std::string> allowedHosts(const ServiceConfig& cfg) {
   return hosts;
 }
 
+// The address people's browsers reach this service at, for mailed links when
+// no public origin is configured: a wildcard bind is reached on loopback.
+std::string ownOrigin(const std::string& bindAddress, int port) {
+  std::string host = bindAddress;
+  if (host.empty() || host == "0.0.0.0") host = "127.0.0.1";
+  if (host == "::" || host == "[::]") host = "::1";
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(port);
+}
+
+std::unique_ptr<mail::Mailer> openMailer(const ServiceConfig& cfg, util::Log& log) {
+  if (!cfg.smtp) return std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
+  if (auto problem = checkSmtpConfig(*cfg.smtp); !problem.empty())
+    throw std::runtime_error(problem);
+  mail::SmtpOptions options;
+  options.host = cfg.smtp->host;
+  options.port = cfg.smtp->port;
+  options.security = cfg.smtp->security == "tls"    ? mail::SmtpSecurity::Tls
+                     : cfg.smtp->security == "none" ? mail::SmtpSecurity::None
+                                                    : mail::SmtpSecurity::StartTls;
+  options.user = cfg.smtp->user;
+  options.password = cfg.smtp->password;
+  options.from = cfg.smtp->from;
+  return std::make_unique<mail::SmtpMailer>(std::move(options), log);
+}
+
 // The store the configuration names.
 std::unique_ptr<db::Database> openDatabase(const ServiceConfig& cfg) {
   const auto defaultFile = cfg.dataDir / "velmoria.db";
@@ -70,7 +98,8 @@ struct Service::Impl {
   std::mutex mutex;  // start() and stop() may come from different threads
   std::unique_ptr<util::Log> log;
   std::unique_ptr<db::Database> db;
-  std::unique_ptr<mail::Outbox> outbox;
+  std::unique_ptr<mail::Mailer> mailer;
+  std::unique_ptr<web::ClientPages> pages;
   std::unique_ptr<app::Context> context;
   std::unique_ptr<http::Router> router;
   std::unique_ptr<http::Listener> listener;
@@ -81,7 +110,8 @@ struct Service::Impl {
     listener.reset();
     router.reset();
     context.reset();
-    outbox.reset();
+    pages.reset();
+    mailer.reset();
     db.reset();
     log.reset();
   }
@@ -117,10 +147,11 @@ StartResult Service::start() {
     s.log = std::make_unique<util::Log>(cfg.dataDir / "service.log", cfg.logToStderr);
     auto serviceKey = app::loadOrCreateServiceKey(cfg.dataDir);
     s.db = openDatabase(cfg);
-    s.outbox = std::make_unique<mail::Outbox>(cfg.dataDir / "outbox");
-    std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.allowedOrigins.front() : cfg.linkOrigin;
+    s.mailer = openMailer(cfg, *s.log);
+    // Without a configured origin, links get the service's own address once it is bound.
+    std::string linkOrigin = cfg.linkOrigin.empty() ? cfg.publicOrigin : cfg.linkOrigin;
     s.context = std::make_unique<app::Context>(
-        app::Context{*s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.outbox, linkOrigin,
+        app::Context{*s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.mailer, linkOrigin,
                      serviceKey, serviceKey});
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
@@ -128,6 +159,12 @@ StartResult Service::start() {
     app::registerAreas(area);
     for (const auto& hook : cfg.extraRoutes)
       hook(*s.router);
+    auto clientFiles = cfg.clientDir.empty() ? cfg.clientFiles : folderClientFiles(cfg.clientDir);
+    if (clientFiles) {
+      s.pages = std::make_unique<web::ClientPages>(std::move(clientFiles));
+      s.router->setPageFallback(
+          [pages = s.pages.get()](const http::Request& req) { return pages->serve(req); });
+    }
     {
       auto conn = s.db->connection();
       if (s.db->dialect() == db::Dialect::Postgres) {
@@ -154,6 +191,7 @@ StartResult Service::start() {
     s.release();
     return result;
   }
+  if (s.context->linkOrigin.empty()) s.context->linkOrigin = ownOrigin(cfg.bindAddress, bound.port);
   s.serveEnded = false;
   s.thread = std::thread([&s, listener = s.listener.get()] {
     listener->serve();

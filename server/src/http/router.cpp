@@ -180,6 +180,15 @@ std::optional<Response> Router::screen(std::string_view method, std::string_view
 Response Router::dispatch(Request& req) const {
   bool pathKnown = false;
   const Route* route = match(req.method, req.path, &req.params, &pathKnown);
+  if (!route && pages_ && req.method == "GET" && req.path != "/api" &&
+      !req.path.starts_with("/api/")) {
+    try {
+      return pages_(req);
+    } catch (const std::exception& e) {
+      if (log_) log_->line(std::string("fault serving a page: ") + e.what());
+      return refusalEnvelope(500, "服务器内部错误，请稍后再试");
+    }
+  }
   if (!route) {
     return pathKnown ? refusalEnvelope(405, "不支持该请求方法")
                      : refusalEnvelope(404, "接口不存在");

@@ -56,6 +56,9 @@ class Router {
   void addOutsideApi(std::string method, std::string_view fullPath, RouteOptions options,
                      Handler handler);
 
+  // Answers GET requests outside /api that no route takes (the web client's pages).
+  void setPageFallback(Handler pages) { pages_ = std::move(pages); }
+
   // Authenticators are asked in the order added; the first that knows the
   // token decides.
   void addAuthenticator(Authenticator authenticator) {
@@ -93,6 +96,7 @@ class Router {
 
   std::vector<Route> routes_;
   std::vector<Authenticator> authenticators_;
+  Handler pages_;
   util::Log* log_ = nullptr;
 };
 

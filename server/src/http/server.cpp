@@ -95,6 +95,18 @@ struct Listener::Impl {
     return false;
   }
 
+  // A page the service served itself (the web client at its own origin). The
+  // Host header has passed hostAllowed, so a rebound foreign name cannot pose
+  // as this origin.
+  static bool sameOrigin(const httplib::Request& req, const std::string& origin) {
+    auto host = req.get_header_value("Host");
+    return !host.empty() && lowerCase(origin) == "http://" + lowerCase(host);
+  }
+
+  bool requestOriginAllowed(const httplib::Request& req, const std::string& origin) const {
+    return originAllowed(origin) || sameOrigin(req, origin);
+  }
+
   // DNS rebinding: a page of a foreign site whose name was made to resolve to
   // 127.0.0.1 reaches the service as "same origin"; its Host header still
   // carries the foreign name.
@@ -173,7 +185,7 @@ struct Listener::Impl {
     if (!changesState(req.method)) return httplib::Server::HandlerResponse::Unhandled;
     // CORS only hides replies from foreign pages; a change they send would
     // still be carried out, so it is refused here.
-    if (!origin.empty() && !originAllowed(origin)) {
+    if (!origin.empty() && !requestOriginAllowed(req, origin)) {
       return refuseEarly(req, res, refusalEnvelope(403, "不允许的来源", "ORIGIN_NOT_ALLOWED"));
     }
     if (req.has_header("Transfer-Encoding")) {
@@ -230,6 +242,12 @@ struct Listener::Impl {
     }
     writeEnvelope(res, router.dispatch(req));
     addCors(in, res);
+    if (res.has_header("Content-Encoding")) {
+      // A file sent as stored (already Brotli): the library would compress it
+      // again for a browser that accepts compression, and it decides that from
+      // the request alone. The request object is the library's own, not const.
+      const_cast<httplib::Request&>(in).headers.erase("Accept-Encoding");
+    }
   }
 
   httplib::Server::HandlerResponse onError(const httplib::Request& req, httplib::Response& res) {

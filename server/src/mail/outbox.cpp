@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <stdexcept>
 
 #include "util/private_files.h"
 
@@ -27,8 +26,12 @@ std::string fileSafe(std::string_view text) {
 
 Outbox::Outbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path Outbox::send(std::string_view to, std::string_view subject,
-                                   std::string_view body) {
+void Outbox::send(std::string_view to, std::string_view subject, std::string_view body) {
+  write(to, subject, body);
+}
+
+std::filesystem::path Outbox::write(std::string_view to, std::string_view subject,
+                                    std::string_view body) {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   auto ms =
@@ -45,14 +48,15 @@ std::filesystem::path Outbox::send(std::string_view to, std::string_view subject
   std::snprintf(name, sizeof name, "%s%03lldZ-%04lu-", stamp, static_cast<long long>(ms),
                 ++sequence_);
   auto file = folder_ / (std::string(name) + fileSafe(to) + ".txt");
-  util::makePrivateDir(folder_);
   std::string text = "To: " + std::string(to) + "\n" + "Subject: " + std::string(subject) + "\n" +
                      "Date: " + dateHeader + "\n\n" + std::string(body) + "\n";
   try {
+    util::makePrivateDir(folder_);
     // Messages hold live codes and links: readable by the service's account only.
-    util::writePrivateFile(file, text);
+    // Whoever watches the folder never sees half a message.
+    util::writePrivateFileAtomically(file, text);
   } catch (const std::exception&) {
-    throw std::runtime_error("outbox: cannot write a message");
+    throw DeliveryFailed("the outbox folder cannot be written");
   }
   return file;
 }

@@ -1,6 +1,6 @@
-// Outgoing mail of the local service: each message is one plain-text file in
-// <data>/outbox/, headed with its recipient and subject. Nothing of a message
-// is ever logged (it holds sign-in codes and links).
+// Outgoing mail kept as files: each message is one plain-text file in
+// <data>/outbox/, headed with its recipient and subject. A file appears whole
+// or not at all (written under a temporary name, synced, then renamed).
 #pragma once
 
 #include <filesystem>
@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "mail/mailer.h"
+
 namespace velmoria::service::mail {
 
-class Outbox {
+class Outbox : public Mailer {
  public:
   explicit Outbox(std::filesystem::path folder);
-  // Writes the message; returns its file. Throws std::runtime_error when the
-  // file cannot be written, so that a caller never reports a mail as sent.
-  std::filesystem::path send(std::string_view to, std::string_view subject, std::string_view body);
+  void send(std::string_view to, std::string_view subject, std::string_view body) override;
+  // Writes the message; returns its file. Throws DeliveryFailed when the file
+  // cannot be written.
+  std::filesystem::path write(std::string_view to, std::string_view subject, std::string_view body);
   const std::filesystem::path& folder() const { return folder_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,46 @@ void writePrivateFile(const fs::path& file, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) throw std::runtime_error("cannot write " + file.string());
+}
+
+void writePrivateFileAtomically(const fs::path& file, std::string_view bytes) {
+  auto dir = file.parent_path();
+  std::string temporary = (dir / ".writing-XXXXXX").string();
+  int fd = ::mkstemp(temporary.data());  // mode 0600
+  if (fd < 0)
+    throw std::runtime_error("cannot write in " + dir.string() + ": " + std::strerror(errno));
+  auto fail = [&](const char* step) {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw std::runtime_error(std::string("cannot ") + step + " " + file.string() + ": " +
+                             std::strerror(saved));
+  };
+  ::fchmod(fd, 0600);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("write");
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail("sync");
+  if (::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(saved));
+  }
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot rename into " + file.string() + ": " + std::strerror(saved));
+  }
+  // The new name lasts a crash only once the folder itself is synced.
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 }  // namespace velmoria::service::util

@@ -21,5 +21,9 @@ void makePrivateTree(const std::filesystem::path& root);
 // Writes `bytes` to a new file with mode 0600 (replacing an existing one);
 // throws when the write fails.
 void writePrivateFile(const std::filesystem::path& file, std::string_view bytes);
+// Like writePrivateFile, but readers of the folder see the file whole or not
+// at all: it is written under a hidden temporary name that shares nothing with
+// `file`'s, synced, renamed into place, and the rename synced.
+void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace velmoria::service::util

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <thread>
 
 #include "../../app_identity.h"
@@ -300,9 +301,16 @@ bool GtkShell::decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicy
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!address) return false;
-  NavigationDecision verdict = decideMainWindowNavigation(address, kServiceHost, kAssetOrigin);
+  NavigationDecision verdict =
+      decideMainWindowNavigation(address, kServiceHost, kAssetOrigin,
+                                 options_.localService ? kLocalServiceOrigin : std::string_view{});
   if (!verdict.cancel) return false;
   webkit_policy_decision_ignore(decision);
+  if (!verdict.openExternally.empty()) {
+    CommandResult opened = openExternal(verdict.openExternally);
+    if (!opened.ok) std::cerr << "velmoria: " << opened.error << "\n";
+    return true;
+  }
   if (!verdict.redirectTo.empty()) {
     // The decision must not wait; the redirect is only a request to `main`.
     std::thread([shell = std::weak_ptr<GtkShell*>(alive_),
