@@ -72,6 +72,9 @@ test("dragging across a gap hands the snapped range to the capture box and recor
     (el, top) => (el.parentElement!.parentElement!.scrollTop = top),
     yOf(12 * 60 + 44) - laneBox.y,
   );
+  // The page holds more above the canvas (heatmap, quick buttons): bring the canvas itself into the
+  // window so the whole drag happens where the pointer can reach.
+  await lane.evaluate((el) => el.parentElement!.parentElement!.scrollIntoView({ block: "start" }));
   const after = (await lane.boundingBox())!;
   const y = (minute: number) => after.y + (minute * 52) / 60;
   await page.mouse.move(box.x + box.width / 2, y(14 * 60 + 5));
