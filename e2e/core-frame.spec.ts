@@ -24,7 +24,7 @@ async function frameTexts(page: Page): Promise<string[]> {
 
 async function chooseLanguage(page: Page, code: string) {
   await page.getByTestId('user-button').click()
-  await page.getByTestId('language-select').selectOption(code)
+  await page.getByTestId('user-menu').getByTestId('language-select').selectOption(code)
   await page.keyboard.press('Escape')
   await expect(page.getByTestId('user-menu')).toBeHidden()
 }
