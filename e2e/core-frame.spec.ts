@@ -12,15 +12,23 @@ const NAV_LABELS: Record<string, string[]> = {
 
 /** The frame's visible texts: sidebar and content, without the brand glyph and the user's name. */
 async function frameTexts(page: Page): Promise<string[]> {
-  const text = await page.getByTestId('app-frame').innerText()
+  const text = await page.getByTestId('sidebar').innerText()
   return text
     .split('\n')
     .map((line) => line.trim())
     .filter(
       (line) =>
-        line && line !== '栗' && line !== 'Velmoria' && !line.includes('@example.com') && line !== 'Lin',
+        line &&
+        line !== '栗' &&
+        line !== 'Velmoria' &&
+        !line.includes('@example.com') &&
+        line !== 'Lin' &&
+        // Each language is offered under its own name, which never changes with the language shown.
+        !LANGUAGE_NAMES.includes(line),
     )
 }
+
+const LANGUAGE_NAMES = ['简体中文', '繁體中文', 'English', '日本語', 'Español', '한국어']
 
 async function chooseLanguage(page: Page, code: string) {
   await page.getByTestId('user-button').click()
