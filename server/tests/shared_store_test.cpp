@@ -94,7 +94,21 @@ TEST_F(SharedStoreTest, WritersOnBothInstancesNeverDoubleBookAStretchOfTime) {
   for (auto& t : writers) t.join();
   EXPECT_EQ(other.load(), 0);
   EXPECT_EQ(stored.load() + refused.load(), 8 * static_cast<int>(slots.size()));
-  EXPECT_GE(stored.load(), 6) << "at least one record of every other hour fits";
+  // Four records can already leave no free hour (01:30, 03:00, 04:30, 06:00), so that is the
+  // fewest a correct race ends with. What must hold is that a refusal only ever met a real
+  // overlap: every offered hour overlaps a stored record.
+  EXPECT_GE(stored.load(), 4);
+  constexpr long long kDayStartMs = 1772409600000LL;  // 2026-03-02T00:00:00Z
+  for (int h = 1; h <= 6; ++h) {
+    for (int halfHours : {0, 1}) {
+      long long start = kDayStartMs + (h * 60LL + halfHours * 30LL) * 60'000LL;
+      long long end = start + 3'600'000LL;
+      EXPECT_NE(first->sqlText("SELECT COUNT(*) FROM records WHERE start_time < " + std::to_string(end) +
+                               " AND end_time > " + std::to_string(start)),
+                "0")
+          << "the hour from " << start << " ms was refused without an overlapping record";
+    }
+  }
   EXPECT_EQ(first->sqlText("SELECT COUNT(*) FROM records"), std::to_string(stored.load()));
   EXPECT_EQ(first->sqlText("SELECT COUNT(*) FROM records a JOIN records b ON a.id < b.id"
                            " AND a.start_time < b.end_time AND b.start_time < a.end_time"),
