@@ -8,7 +8,7 @@ import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
 import { recordsApi } from '@/records/api'
-import { todoEndpoints, todoFailureText, movedGroupCount } from '../api'
+import { todoEndpoints, todoFailureText, movedGroupCount, todoScheduleApi } from '../api'
 import { ensureLibraryTags } from '../editor/ensureLibraryTags'
 import { defaultSlot, localWallClockToStored } from '../plannedTimes'
 import { quadrantFields, type Quadrant } from '../quadrant'
@@ -16,7 +16,7 @@ import { readTodoSortMode, writeTodoSortMode, type TodoSortMode } from '../sortM
 import { statusUpdate } from '../statusChange'
 import { useTodoStore } from '../store'
 import { overdueGroups } from '../todoDates'
-import type { Todo, TodoStatus } from '../types'
+import type { Todo, TodoScheduleBlock, TodoStatus } from '../types'
 import {
   boardColumn,
   listGroups,
@@ -68,13 +68,38 @@ export function useTodayWorkspace(day: Ref<string>) {
   const reorderGeneration = ref(0)
   watch([day, () => auth.user?.id], () => (reorderGeneration.value += 1))
 
-  async function reload(force = false): Promise<void> {
+  // Extra slots of every todo; a failed read leaves the list with the todos' own times.
+  const blocks = shallowRef<TodoScheduleBlock[]>([])
+  const blocksLoading = ref(false)
+  const blocksFailed = ref(false)
+  let blocksSequence = 0
+  async function loadBlocks(): Promise<void> {
+    const sequence = ++blocksSequence
+    blocksLoading.value = true
     try {
-      await todos.loadDay(day.value)
+      const list = await todoScheduleApi.listBlocks()
+      if (sequence !== blocksSequence) return
+      blocks.value = list
+      blocksFailed.value = false
+    } catch (failure) {
+      if (sequence !== blocksSequence) return
+      console.error('[todos] reading the schedule blocks failed:', failure)
+      blocksFailed.value = true
+    } finally {
+      if (sequence === blocksSequence) blocksLoading.value = false
+    }
+  }
+
+  /** Reads the day, the blocks and (from the cache unless forced) every todo; false when it failed. */
+  async function reload(force = false): Promise<boolean> {
+    try {
+      await Promise.all([todos.loadDay(day.value), loadBlocks()])
       const list = await todos.getAllTodos({ force })
       if (list) all.value = list
+      return true
     } catch (failure) {
       console.error('[todos] loading the day failed:', failure)
+      return false
     }
   }
   watch(
@@ -381,6 +406,10 @@ export function useTodayWorkspace(day: Ref<string>) {
     addToQuadrant,
     focusMinutes,
     loadFocus,
+    blocks,
+    blocksLoading,
+    blocksFailed,
+    loadBlocks,
     reload,
   }
 }
