@@ -70,6 +70,11 @@ namespace tokens {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_ANALYTICS
+namespace analytics {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_SCENES
 namespace scenes {
 void registerArea(app::Area& area);
@@ -103,6 +108,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_TOKENS
   tokens::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_ANALYTICS
+  analytics::registerArea(area);  // after records, todos and diary: reads their tables
 #endif
 #ifdef VELMORIA_AREA_SCENES
   scenes::registerArea(area);

@@ -356,6 +356,13 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+std::vector<CityPoint> bundledCities() {
+  std::vector<CityPoint> out;
+  out.reserve(std::size(kCities));
+  for (const auto& c : kCities) out.push_back({c.name, c.latitude, c.longitude});
+  return out;
+}
+
 std::optional<CityMatch> nearestCity(double latitude, double longitude) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || latitude < -90 || latitude > 90 ||
       longitude < -180 || longitude > 180) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoria::service::shared {
 
@@ -16,6 +17,14 @@ struct CityMatch {
 };
 
 std::optional<CityMatch> nearestCity(double latitude, double longitude);
+
+struct CityPoint {
+  const char* name;
+  double latitude;
+  double longitude;
+};
+// Every city of the bundled table (the base map of the location footprint draws them).
+std::vector<CityPoint> bundledCities();
 double distanceKm(double lat1, double lon1, double lat2, double lon2);
 
 }  // namespace velmoria::service::shared

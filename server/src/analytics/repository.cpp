@@ -1,0 +1,257 @@
+#include "analytics/repository.h"
+
+#include "db/database.h"
+#include "db/migrations.h"
+
+namespace velmoria::service::analytics {
+
+std::vector<db::Migration> migrations() {
+  return {
+      {1, R"sql(
+CREATE TABLE analytics_reports (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  analysis_type TEXT NOT NULL,
+  time_range TEXT NOT NULL,
+  start_date TEXT NOT NULL,
+  end_date TEXT NOT NULL,
+  fingerprint TEXT NOT NULL,
+  report TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX analytics_reports_user ON analytics_reports(user_id, created_at);
+)sql"},
+  };
+}
+
+std::string ZonedRange::segmentsJson() const {
+  std::string out = "[";
+  for (const auto& s : segments) {
+    if (out.size() > 1) out += ',';
+    out += '[' + std::to_string(s.fromMs) + ',' + std::to_string(s.toMs) + ',' +
+           std::to_string(s.offsetMs) + ']';
+  }
+  return out + "]";
+}
+
+namespace {
+
+// The user's records starting in the range, each with its start and end moved
+// to local wall-clock milliseconds. Parameters: ?1 segments, ?2 user.
+constexpr const char* kLocalRecords = R"sql(
+WITH seg AS (
+  SELECT CAST(json_extract(value, '$[0]') AS BIGINT) AS f,
+         CAST(json_extract(value, '$[1]') AS BIGINT) AS t,
+         CAST(json_extract(value, '$[2]') AS BIGINT) AS o
+  FROM json_each(?1)
+), lr AS (
+  SELECT r.start_time + seg.o AS ls, r.end_time + seg.o AS le, r.end_time - r.start_time AS dur,
+         COALESCE(json_extract(r.tag_paths, '$[0]'), '') AS path,
+         r.rating AS rating, r.todo_id AS todo_id, r.tag_paths AS tag_paths
+  FROM seg JOIN records r ON r.user_id = ?2 AND r.start_time >= seg.f AND r.start_time < seg.t
+)
+)sql";
+
+// Keeps the records under a tag path (?3): the path itself or any path below it.
+constexpr const char* kUnderPath =
+    " WHERE (?3 = '' OR path = ?3 OR substr(path, 1, length(?3) + 1) = ?3 || '/')";
+
+}  // namespace
+
+std::vector<DayPathSum> AnalyticsRepository::dayPathSums(
+    std::int64_t userId, const ZonedRange& range, const std::optional<std::string>& pathPrefix) {
+  auto s =
+      conn_.prepare(std::string(kLocalRecords) +
+                    "SELECT ls / 86400000 AS d, path, CAST(SUM(dur) AS BIGINT), COUNT(*) FROM lr" +
+                    kUnderPath + " GROUP BY ls / 86400000, path");
+  s.bindAll(range.segmentsJson(), userId, pathPrefix.value_or(""));
+  std::vector<DayPathSum> out;
+  while (s.step())
+    out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+  return out;
+}
+
+std::vector<HourSum> AnalyticsRepository::hourSums(std::int64_t userId, const ZonedRange& range,
+                                                   const std::optional<std::string>& pathPrefix) {
+  // Hour k of a record is local hour (ls / 1 h) + k; a numbers list long
+  // enough for the longest record the user has stored splits every record.
+  std::int64_t longest = 0;
+  {
+    auto q = conn_.prepare("SELECT longest FROM records_span WHERE user_id = ?");
+    q.bindAll(userId);
+    if (q.step()) longest = q.int64(0);
+  }
+  std::int64_t hours = longest / 3600000 + 2;
+  std::string numbers = "[";
+  for (std::int64_t k = 0; k < hours; ++k)
+    numbers += (k ? "," : "") + std::to_string(k);
+  numbers += "]";
+  auto s = conn_.prepare(std::string(kLocalRecords) +
+                         ", n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?4)), sel AS "
+                         "(SELECT ls, le FROM lr" +
+                         kUnderPath + R"sql()
+SELECT sel.ls / 3600000 + n.k AS h,
+       CAST(SUM((CASE WHEN sel.le < (sel.ls / 3600000 + n.k + 1) * 3600000 THEN sel.le
+                      ELSE (sel.ls / 3600000 + n.k + 1) * 3600000 END)
+              - (CASE WHEN sel.ls > (sel.ls / 3600000 + n.k) * 3600000 THEN sel.ls
+                      ELSE (sel.ls / 3600000 + n.k) * 3600000 END)) AS BIGINT)
+FROM sel JOIN n ON n.k <= (sel.le - 1) / 3600000 - sel.ls / 3600000
+GROUP BY sel.ls / 3600000 + n.k
+)sql");
+  s.bindAll(range.segmentsJson(), userId, pathPrefix.value_or(""), numbers);
+  std::vector<HourSum> out;
+  while (s.step())
+    out.push_back({s.int64(0), s.int64(1)});
+  return out;
+}
+
+RecordFlags AnalyticsRepository::recordFlags(std::int64_t userId, const ZonedRange& range) {
+  auto s = conn_.prepare(std::string(kLocalRecords) + R"sql(
+SELECT COUNT(*),
+  CAST(COALESCE(SUM(CASE WHEN rating > 0 THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN rating > 0 THEN rating ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN todo_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN tag_paths = '[]' THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN dur > 7200000 THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN dur > 3600000 AND dur <= 7200000 THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN dur > 1800000 AND dur <= 3600000 THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN dur >= 900000 AND dur <= 1800000 THEN 1 ELSE 0 END), 0) AS BIGINT),
+  CAST(COALESCE(SUM(CASE WHEN dur < 900000 THEN 1 ELSE 0 END), 0) AS BIGINT)
+FROM lr
+)sql");
+  s.bindAll(range.segmentsJson(), userId);
+  RecordFlags f;
+  if (s.step()) {
+    f = {s.int64(0), s.int64(1), s.int64(2), s.int64(3), s.int64(4),
+         s.int64(5), s.int64(6), s.int64(7), s.int64(8), s.int64(9)};
+  }
+  return f;
+}
+
+std::vector<std::string> AnalyticsRepository::reviewDays(std::int64_t userId,
+                                                         const std::string& first,
+                                                         const std::string& last) {
+  auto s = conn_.prepare(
+      "SELECT day FROM daily_reviews WHERE user_id = ? AND day >= ? AND day <= ? "
+      "AND (plain_content <> '' OR word_count > 0) ORDER BY day");
+  s.bindAll(userId, first, last);
+  std::vector<std::string> out;
+  while (s.step())
+    out.push_back(s.text(0));
+  return out;
+}
+
+TodoSums AnalyticsRepository::todoSums(std::int64_t userId, const std::string& firstDate,
+                                       const std::string& lastDate, const ZonedRange& range) {
+  TodoSums out;
+  {
+    // Quadrants as the todo editor writes them: importance and priority 1 (urgent).
+    auto s = conn_.prepare(R"sql(
+SELECT CASE WHEN is_important = 1 AND priority = 1 THEN 0 WHEN is_important = 1 THEN 1
+            WHEN priority = 1 THEN 2 WHEN priority = 2 THEN 3 ELSE -1 END AS q,
+       status, COUNT(*)
+FROM todos WHERE user_id = ? AND task_date >= ? AND task_date <= ?
+GROUP BY 1, status
+)sql");
+    s.bindAll(userId, firstDate, lastDate);
+    while (s.step()) {
+      auto q = s.int64(0);
+      auto status = s.text(1);
+      auto n = s.int64(2);
+      out.total += n;
+      if (status == "completed") out.completed += n;
+      if (status == "in-progress") out.inProgress += n;
+      if (q >= 0 && q < 4) {
+        out.quadrantTotal[q] += n;
+        if (status == "completed") out.quadrantDone[q] += n;
+      }
+    }
+  }
+  {
+    auto s = conn_.prepare(R"sql(
+SELECT t.id, t.title, CAST(t.estimated_time AS BIGINT),
+       CAST(SUM(r.end_time - r.start_time) AS BIGINT)
+FROM todos t JOIN records r ON r.todo_id = t.id AND r.user_id = t.user_id
+WHERE t.user_id = ? AND t.task_date >= ? AND t.task_date <= ? AND t.estimated_time > 0
+GROUP BY t.id, t.title, t.estimated_time
+ORDER BY t.id
+)sql");
+    s.bindAll(userId, firstDate, lastDate);
+    while (s.step())
+      out.plan.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+  }
+  {
+    auto s = conn_.prepare(R"sql(
+WITH seg AS (
+  SELECT CAST(json_extract(value, '$[0]') AS BIGINT) AS f,
+         CAST(json_extract(value, '$[1]') AS BIGINT) AS t,
+         CAST(json_extract(value, '$[2]') AS BIGINT) AS o
+  FROM json_each(?1)
+)
+SELECT (t.completed_at + seg.o) / 86400000, COUNT(*)
+FROM seg JOIN todos t ON t.user_id = ?2 AND t.status = 'completed'
+  AND t.completed_at >= seg.f AND t.completed_at < seg.t
+GROUP BY (t.completed_at + seg.o) / 86400000
+ORDER BY 1
+)sql");
+    s.bindAll(range.segmentsJson(), userId);
+    while (s.step())
+      out.completedByDay.emplace_back(s.int64(0), s.int64(1));
+  }
+  return out;
+}
+
+namespace {
+
+constexpr const char* kReportColumns =
+    "id, analysis_type, start_date, end_date, time_range, fingerprint, report, created_at";
+
+AnalyticsRepository::StoredReport readReport(db::Statement& s) {
+  return {s.int64(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6), s.int64(7)};
+}
+
+}  // namespace
+
+std::optional<AnalyticsRepository::StoredReport> AnalyticsRepository::findReport(
+    std::int64_t userId, const std::string& analysisType, const std::string& startDate,
+    const std::string& endDate) {
+  auto s = conn_.prepare(
+      std::string("SELECT ") + kReportColumns +
+      " FROM analytics_reports WHERE user_id = ? AND analysis_type = ? "
+      "AND start_date = ? AND end_date = ? ORDER BY created_at DESC, id DESC LIMIT 1");
+  s.bindAll(userId, analysisType, startDate, endDate);
+  if (!s.step()) return std::nullopt;
+  return readReport(s);
+}
+
+std::optional<AnalyticsRepository::StoredReport> AnalyticsRepository::reportById(
+    std::int64_t userId, std::int64_t id) {
+  auto s = conn_.prepare(std::string("SELECT ") + kReportColumns +
+                         " FROM analytics_reports WHERE user_id = ? AND id = ?");
+  s.bindAll(userId, id);
+  if (!s.step()) return std::nullopt;
+  return readReport(s);
+}
+
+std::vector<AnalyticsRepository::StoredReport> AnalyticsRepository::recentReports(
+    std::int64_t userId, int limit) {
+  auto s = conn_.prepare(
+      std::string("SELECT ") + kReportColumns +
+      " FROM analytics_reports WHERE user_id = ? ORDER BY created_at DESC, id DESC LIMIT ?");
+  s.bindAll(userId, limit);
+  std::vector<StoredReport> out;
+  while (s.step())
+    out.push_back(readReport(s));
+  return out;
+}
+
+std::int64_t AnalyticsRepository::saveReport(std::int64_t userId, const StoredReport& r) {
+  auto s = conn_.prepare(
+      "INSERT INTO analytics_reports (user_id, analysis_type, time_range, start_date, end_date, "
+      "fingerprint, report, created_at) VALUES (?,?,?,?,?,?,?,?) RETURNING id");
+  s.bindAll(userId, r.analysisType, r.timeRange, r.startDate, r.endDate, r.fingerprint, r.report,
+            r.createdAt);
+  return s.returnedId();
+}
+
+}  // namespace velmoria::service::analytics
