@@ -1,7 +1,7 @@
 // One day's records for the canvas, reloaded when the day, zone, session or the store's revision
 // change. Late replies of an older load are dropped so a fast day switch never shows the wrong day.
 
-import { ref, watch, type Ref } from 'vue'
+import { ref, shallowRef, watch, type Ref } from 'vue'
 import { recordsApi } from '../api'
 import { normaliseRecord, type TimeRecord, type WireRecord } from '../types'
 import { dayBounds } from '../timeZone'
@@ -48,7 +48,9 @@ export async function fetchDay(date: string, zone: string): Promise<TimeRecord[]
 }
 
 export function useDayRecords(inputs: DayLoaderInputs) {
-  const records = ref<TimeRecord[]>([])
+  // Replaced whole on every read and never changed in place: a day of several hundred records is
+  // drawn from plain objects, not through a reactive proxy per record and field.
+  const records: Ref<TimeRecord[]> = shallowRef<TimeRecord[]>([])
   const ready = ref(false)
   const refreshing = ref(false)
   const failed = ref(false)
