@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { baseCompile } from '@intlify/message-compiler'
 import { describe, expect, it } from 'vitest'
 import { leafKeys } from './merge'

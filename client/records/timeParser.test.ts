@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import zhCN from '@/messages/zh-CN/parser'
 import zhTW from '@/messages/zh-TW/parser'

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { checkChange, mergeTargets, moveChange, moveTargets, renameChange } from './tagChange'
 import { buildTagTree, indexTree, type TagUsageMap } from './tagTree'

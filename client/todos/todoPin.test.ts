@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { CANNOT_PIN_MESSAGE, ORDER_CHANGED_MESSAGE, canPin, moveToTop, pinnedFirst } from './todoPin'
 import type { Todo } from './types'

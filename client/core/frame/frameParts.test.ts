@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { frameParts } from './frameParts'
 import { NAV_ENTRIES, isEntryCurrent, unreadBadge } from './navigation'

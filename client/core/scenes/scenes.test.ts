@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { FIRST_WEEK_MS, mayOfferFirstWeek, suggestedTags, toggleScene } from './scenes'
 import type { SceneId } from './scenes'

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import type { MessageTree } from '@/messages/types'
 import zhCN from '@/messages/zh-CN/index'

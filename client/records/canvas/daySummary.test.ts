@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { recordStreak, summariseDay } from './daySummary'
 import type { TimeRecord } from '../types'

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { expect, it } from 'vitest'
 import type { TimeRecord } from '../types'
 import { monthGrid } from './monthModel'

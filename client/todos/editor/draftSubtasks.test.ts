@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import type { Todo, TodoDraft } from '../types'
 import { PARENT_WITHOUT_ID, createDraftRun } from './draftSubtasks'

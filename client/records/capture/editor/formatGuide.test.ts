@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { parseMultipleRecords } from '../../timeParser'
 import zhCN from '@/messages/zh-CN/recordEditor'

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest'
 import { applyPreset, checkRange, clockNow, initialRange, TIME_PRESETS } from './timeRangeCheck'
 
