@@ -3,12 +3,15 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DVELMORIA_WERROR=ON
+# CI only runs the tests once: optimised code without debug information compiles a third faster.
+BUILD_TYPE = Release
+CMAKE_FLAGS += -DVELMORIA_WERROR=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 endif
 
-.PHONY: run test build deps client configure test-cpp test-client test-e2e lint bench clean
+.PHONY: run test build deps client configure test-cpp test-client client-lint client-typecheck test-e2e lint bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,7 +20,7 @@ client: deps
 	cd client && npm run build
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: client configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -32,7 +35,15 @@ test-cpp:
 	scripts/with-display.sh scripts/with-postgres.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-client:
-	cd client && npm run lint && npm run typecheck && npm test
+	$(MAKE) --no-print-directory -j 2 --output-sync=target client-lint client-typecheck
+	cd client && npm test
+
+# Each is a single process, so the two share the machine's cores.
+client-lint:
+	cd client && npm run lint
+
+client-typecheck:
+	cd client && npm run typecheck
 
 test-e2e:
 	cd e2e && npx playwright test
