@@ -127,6 +127,7 @@ async function request<T = unknown>(config: ApiRequestConfig): Promise<ApiEnvelo
     baseURL: options?.baseURL,
     timeout: options?.timeout,
     signal: options?.signal,
+    responseType: options?.responseType,
   })
   return response.data
 }

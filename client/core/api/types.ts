@@ -17,6 +17,8 @@ export interface ApiRequestOptions {
   baseURL?: string
   timeout?: number
   signal?: AbortSignal
+  /** 'blob' for a reply that is a file (a picture), not JSON. */
+  responseType?: 'json' | 'blob'
 }
 
 export interface ApiRequestConfig extends ApiRequestOptions {
