@@ -6,9 +6,13 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
-# CI only runs the tests once: optimised code without debug information compiles a third faster.
+# CI builds once from nothing and only runs the tests: optimised code without debug information,
+# and no benchmark programs.
 BUILD_TYPE = Release
 CMAKE_FLAGS += -DVELMORIA_WERROR=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+CMAKE_FLAGS += -DVELMORIA_BUILD_BENCH=OFF
+else
+CMAKE_FLAGS += -DVELMORIA_BUILD_BENCH=ON
 endif
 
 .PHONY: run test build deps client configure test-cpp test-client client-lint client-typecheck test-e2e lint bench clean
