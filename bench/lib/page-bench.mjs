@@ -182,10 +182,14 @@ export async function startPageBench({ name, argv = process.argv.slice(2) }) {
     return { browser, context, page: await context.newPage() }
   }
 
-  /** Runs `action` (which returns its wall time in ms) under a trace, warm-ups first. */
-  async function traceRuns(page, action, { startMark, endMark, between = async () => {} }) {
+  /**
+   * Runs `action` (which returns its wall time in ms) under a trace, warm-ups first; `before` and
+   * `between` run outside the trace, before and after each run.
+   */
+  async function traceRuns(page, action, { startMark, endMark, before = async () => {}, between = async () => {} }) {
     const runs = []
     for (let run = 0; run < WARM_UP_RUNS + MEASURED_RUNS; run++) {
+      await before()
       await browser.startTracing(page, { categories: TRACE_CATEGORIES })
       const wall = await action()
       const figures = traceFigures((await browser.stopTracing()).toString(), startMark, endMark)
