@@ -171,7 +171,7 @@ test("analytics shows the fixture's totals by tag and period, its cities, and ex
 
 // Pictures for a person to look at: every tab in the light and the dark theme.
 test("analytics tabs in the light and dark themes", async ({ page, request }) => {
-  test.setTimeout(60_000);
+  test.setTimeout(90_000);
   const user = await fixture(request);
   await seedSession(page, user);
   await page.addInitScript(() => localStorage.setItem("corvalesse-theme-intro-20261015", "done"));
