@@ -211,7 +211,7 @@ int main() {
   std::printf("%-34s %10s %10s\n", "", "median ms", "p90 ms");
   std::printf("%-34s %10.2f %10.2f\n", "GET /todos/range (one week)", range.median, range.p90);
   std::printf("%-34s %10.2f %10.2f\n", "  storage reads alone", sqlRange.median, sqlRange.p90);
-  std::printf("%-34s %10.2f\n", "  ratio (target <= 3x)", range.median / sqlRange.median);
+  std::printf("%-34s %10.2f\n", "  ratio (target <= 2x)", range.median / sqlRange.median);
   std::printf("%-34s %10.2f %10.2f\n", "GET /todos?taskDate x 7 days", dayLists.median,
               dayLists.p90);
   std::printf("%-34s %10.2f %10.2f\n", "  storage reads alone", sqlDays.median, sqlDays.p90);

@@ -1,5 +1,7 @@
 #include "velmoria/service.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -117,7 +119,27 @@ struct Service::Impl {
   }
 };
 
+namespace {
+
+// List replies of a few hundred kilobytes are built and freed on every request. With the C
+// library's defaults each such block goes back to the kernel (a trimmed heap top or an unmapped
+// block) and the next request maps it again: the page faults and cross-core TLB flushes cost
+// more than building the reply. Blocks under 32 MiB stay on the heap and at most 64 MiB of free
+// heap top is kept.
+void keepReplyMemory() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+#endif
+}
+
+}  // namespace
+
 Service::Service(ServiceConfig config) : impl_(std::make_unique<Impl>()) {
+  keepReplyMemory();
   impl_->config = std::move(config);
   if (impl_->config.dataDir.empty()) impl_->config.dataDir = defaultDataDir();
   if (impl_->config.allowedOrigins.empty()) impl_->config.allowedOrigins = defaultAllowedOrigins();
