@@ -1,308 +1,251 @@
-import type { APIRequestContext, Locator, Page } from "@playwright/test";
-import { API_BASE } from "./environment";
-import { expect, test, type TestUser } from "./fixtures";
+import type { APIRequestContext, Locator, Page } from '@playwright/test'
+import { API_BASE } from './environment'
+import { expect, test, type TestUser } from './fixtures'
 
 interface TodoRow {
-  id: number;
-  title: string;
-  status: string;
-  taskDate: string | null;
-  tags?: string[];
-  isImportant?: boolean;
-  priority?: number;
-  completedAt?: string | null;
+  id: number
+  title: string
+  status: string
+  taskDate: string | null
+  tags?: string[]
+  isImportant?: boolean
+  priority?: number
+  completedAt?: string | null
 }
 
 async function call<T>(
   request: APIRequestContext,
   user: TestUser,
-  method: "get" | "post",
+  method: 'get' | 'post',
   path: string,
   data?: unknown,
 ) {
   const response = await request[method](`${API_BASE}${path}`, {
     data,
     headers: { Authorization: `Bearer ${user.token}` },
-  });
-  return ((await response.json()) as { data: T }).data;
+  })
+  return ((await response.json()) as { data: T }).data
 }
 
 function shanghaiDay(offsetDays = 0): string {
-  return new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Shanghai" }).format(
+  return new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai' }).format(
     new Date(Date.now() + offsetDays * 86_400_000),
-  );
+  )
 }
 
 const rowTitles = (page: Page, status: string) =>
-  page
-    .locator(
-      `.todo-group[data-status="${status}"] [data-testid="todo-row-title"]`,
-    )
-    .allInnerTexts();
+  page.locator(`.todo-group[data-status="${status}"] [data-testid="todo-row-title"]`).allInnerTexts()
 
 /** Drags with the pointer in small steps, as the list's drag library expects. */
 async function drag(page: Page, from: Locator, to: Locator, below = false) {
-  const a = (await from.boundingBox())!;
-  const b = (await to.boundingBox())!;
-  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, {
-    steps: 4,
-  });
-  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 4 : 4), {
-    steps: 12,
-  });
-  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 2 : 2), {
-    steps: 4,
-  });
-  await page.mouse.up();
+  const a = (await from.boundingBox())!
+  const b = (await to.boundingBox())!
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2)
+  await page.mouse.down()
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, { steps: 4 })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 4 : 4), { steps: 12 })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 2 : 2), { steps: 4 })
+  await page.mouse.up()
 }
 
-test("quick add with tags, a drag that a reload keeps, a quadrant drop, completion and its undo, and the overdue move", async ({
+test('quick add with tags, a drag that a reload keeps, a quadrant drop, completion and its undo, and the overdue move', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  test.setTimeout(180_000);
-  const yesterday = shanghaiDay(-1);
-  const today = shanghaiDay();
-  const late = await call<TodoRow>(request, user, "post", "/todos", {
-    title: "昨天的报销",
+  test.setTimeout(180_000)
+  const yesterday = shanghaiDay(-1)
+  const today = shanghaiDay()
+  const late = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '昨天的报销',
     taskDate: yesterday,
-  });
+  })
 
-  await page.goto("/todo");
-  await expect(page.getByTestId("todo-view")).toBeVisible();
-  const quick = page.getByTestId("todo-quick-input");
-  for (const line of ["写方案 #工作", "读论文 #学习", "晚跑 #健康"]) {
-    await quick.fill(line);
-    await quick.press("Enter");
-    await expect(
-      page.getByTestId("todo-row").filter({ hasText: line.split(" ")[0] }),
-    ).toHaveCount(1);
+  await page.goto('/todo')
+  await expect(page.getByTestId('todo-view')).toBeVisible()
+  const quick = page.getByTestId('todo-quick-input')
+  for (const line of ['写方案 #工作', '读论文 #学习', '晚跑 #健康']) {
+    await quick.fill(line)
+    await quick.press('Enter')
+    await expect(page.getByTestId('todo-row').filter({ hasText: line.split(' ')[0] })).toHaveCount(1)
   }
-  const todos = await call<TodoRow[]>(
-    request,
-    user,
-    "get",
-    `/todos?taskDate=${today}`,
-  );
+  const todos = await call<TodoRow[]>(request, user, 'get', `/todos?taskDate=${today}`)
   expect(todos.map((todo) => [todo.title, todo.tags])).toEqual(
     expect.arrayContaining([
-      ["写方案", ["工作"]],
-      ["读论文", ["学习"]],
-      ["晚跑", ["健康"]],
+      ['写方案', ['工作']],
+      ['读论文', ['学习']],
+      ['晚跑', ['健康']],
     ]),
-  );
+  )
 
   // Drag the last row above the first by its handle; the order survives a reload.
-  const before = await rowTitles(page, "pending");
-  const handles = page.locator(
-    '.todo-group[data-status="pending"] .todo-row__handle',
-  );
-  await drag(
-    page,
-    handles.last(),
-    page.locator('.todo-group[data-status="pending"] .todo-row').first(),
-  );
-  const expected = [before[before.length - 1], ...before.slice(0, -1)];
-  await expect.poll(() => rowTitles(page, "pending")).toEqual(expected);
-  await expect(page.getByTestId("todo-sort")).toHaveValue("manual");
-  await page.reload();
-  await expect.poll(() => rowTitles(page, "pending")).toEqual(expected);
+  const before = await rowTitles(page, 'pending')
+  const handles = page.locator('.todo-group[data-status="pending"] .todo-row__handle')
+  await drag(page, handles.last(), page.locator('.todo-group[data-status="pending"] .todo-row').first())
+  const expected = [before[before.length - 1], ...before.slice(0, -1)]
+  await expect.poll(() => rowTitles(page, 'pending')).toEqual(expected)
+  await expect(page.getByTestId('todo-sort')).toHaveValue('manual')
+  await page.reload()
+  await expect.poll(() => rowTitles(page, 'pending')).toEqual(expected)
 
   // The quadrant board: drop 写方案 into "important and urgent".
-  await page.getByTestId("todo-mode-quadrant").click();
-  const card = page
-    .getByTestId("todo-quadrant-card")
-    .filter({ hasText: "写方案" });
-  await drag(
-    page,
-    card,
-    page.locator('[data-quadrant="urgent-important"] .quadrant__cards'),
-  );
-  const plan = todos.find((todo) => todo.title === "写方案")!;
+  await page.getByTestId('todo-mode-quadrant').click()
+  const card = page.getByTestId('todo-quadrant-card').filter({ hasText: '写方案' })
+  await drag(page, card, page.locator('[data-quadrant="urgent-important"] .quadrant__cards'))
+  const plan = todos.find((todo) => todo.title === '写方案')!
   await expect
-    .poll(
-      async () =>
-        (await call<TodoRow>(request, user, "get", `/todos/${plan.id}`))
-          .isImportant,
-    )
-    .toBe(true);
-  expect(
-    (await call<TodoRow>(request, user, "get", `/todos/${plan.id}`)).priority,
-  ).toBe(1);
-  await expect(
-    page.locator('[data-quadrant="urgent-important"]'),
-  ).toContainText("写方案");
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${plan.id}`)).isImportant)
+    .toBe(true)
+  expect((await call<TodoRow>(request, user, 'get', `/todos/${plan.id}`)).priority).toBe(1)
+  await expect(page.locator('[data-quadrant="urgent-important"]')).toContainText('写方案')
 
   // Complete one in the list, find it among the completed, undo it.
-  await page.getByTestId("todo-mode-list").click();
-  await page
-    .getByTestId("todo-row")
-    .filter({ hasText: "读论文" })
-    .getByRole("checkbox")
-    .check();
-  await expect.poll(() => rowTitles(page, "completed")).toEqual(["读论文"]);
-  await page.getByTestId("todo-tab-review").click();
-  const done = page.getByTestId("completed-item").filter({ hasText: "读论文" });
-  await expect(done).toBeVisible();
-  await done.getByTestId("completed-undo").click();
-  await expect(done).toBeHidden();
-  const paper = todos.find((todo) => todo.title === "读论文")!;
-  expect(
-    await call<TodoRow>(request, user, "get", `/todos/${paper.id}`),
-  ).toMatchObject({
-    status: "pending",
+  await page.getByTestId('todo-mode-list').click()
+  await page.getByTestId('todo-row').filter({ hasText: '读论文' }).getByRole('checkbox').check()
+  await expect.poll(() => rowTitles(page, 'completed')).toEqual(['读论文'])
+  await page.getByTestId('todo-tab-review').click()
+  const done = page.getByTestId('completed-item').filter({ hasText: '读论文' })
+  await expect(done).toBeVisible()
+  await done.getByTestId('completed-undo').click()
+  await expect(done).toBeHidden()
+  const paper = todos.find((todo) => todo.title === '读论文')!
+  expect(await call<TodoRow>(request, user, 'get', `/todos/${paper.id}`)).toMatchObject({
+    status: 'pending',
     completedAt: null,
-  });
+  })
 
   // Yesterday's open todo comes to today from the overdue reminder.
-  await page.getByTestId("todo-tab-today").click();
-  const reminder = page.getByTestId("todo-overdue");
-  await expect(reminder).toContainText("还有 1 组过期待办未完成");
-  await reminder.getByTestId("todo-overdue-all").click();
-  await expect(
-    page.getByText("已将 1 组（共 1 项）未完成待办移到今天"),
-  ).toBeVisible();
-  await expect(reminder).toBeHidden();
-  expect(
-    (await call<TodoRow>(request, user, "get", `/todos/${late.id}`)).taskDate,
-  ).toBe(today);
-  await expect(
-    page.getByTestId("todo-row").filter({ hasText: "昨天的报销" }),
-  ).toBeVisible();
-});
+  await page.getByTestId('todo-tab-today').click()
+  const reminder = page.getByTestId('todo-overdue')
+  await expect(reminder).toContainText('还有 1 组过期待办未完成')
+  await reminder.getByTestId('todo-overdue-all').click()
+  await expect(page.getByText('已将 1 组（共 1 项）未完成待办移到今天')).toBeVisible()
+  await expect(reminder).toBeHidden()
+  expect((await call<TodoRow>(request, user, 'get', `/todos/${late.id}`)).taskDate).toBe(today)
+  await expect(page.getByTestId('todo-row').filter({ hasText: '昨天的报销' })).toBeVisible()
+})
 
-test("an old todo completed at a chosen past time keeps that time", async ({
+test('an old todo completed at a chosen past time keeps that time', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  const day = shanghaiDay(-5);
-  const old = await call<TodoRow>(request, user, "post", "/todos", {
-    title: "寄快递",
-    taskDate: day,
-  });
-  await page.goto("/todo-history");
-  const item = page.getByTestId("history-item").filter({ hasText: "寄快递" });
-  await expect(item).toBeVisible();
-  await item.getByTestId("history-backfill").click();
-  const dialog = page.getByTestId("history-backfill-dialog");
-  await dialog.getByTestId("history-backfill-time").fill(`${day}T18:30`);
-  await dialog.getByTestId("history-backfill-save").click();
-  await expect(dialog).toBeHidden();
+  const day = shanghaiDay(-5)
+  const old = await call<TodoRow>(request, user, 'post', '/todos', { title: '寄快递', taskDate: day })
+  await page.goto('/todo-history')
+  const item = page.getByTestId('history-item').filter({ hasText: '寄快递' })
+  await expect(item).toBeVisible()
+  await item.getByTestId('history-backfill').click()
+  const dialog = page.getByTestId('history-backfill-dialog')
+  await dialog.getByTestId('history-backfill-time').fill(`${day}T18:30`)
+  await dialog.getByTestId('history-backfill-save').click()
+  await expect(dialog).toBeHidden()
   await expect
-    .poll(
-      async () =>
-        (await call<TodoRow>(request, user, "get", `/todos/${old.id}`)).status,
-    )
-    .toBe("completed");
-  const stored = await call<TodoRow>(request, user, "get", `/todos/${old.id}`);
-  expect(new Date(stored.completedAt!).toISOString()).toBe(
-    new Date(`${day}T18:30:00+08:00`).toISOString(),
-  );
-  await expect(item.getByTestId("history-completed-at")).toContainText(
-    `${day.slice(5)} 18:30`,
-  );
-});
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${old.id}`)).status)
+    .toBe('completed')
+  const stored = await call<TodoRow>(request, user, 'get', `/todos/${old.id}`)
+  expect(new Date(stored.completedAt!).toISOString()).toBe(new Date(`${day}T18:30:00+08:00`).toISOString())
+  await expect(item.getByTestId('history-completed-at')).toContainText(`${day.slice(5)} 18:30`)
+})
 
-test("slots of a todo: labels in the list, a new slot with its overlap note, one end edited, a slot deleted", async ({
+test('a row moved by keyboard, an overdue todo postponed from its menu, and the slots of a todo: labels, a new slot with its overlap note, one end edited, a slot deleted', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  test.setTimeout(90_000);
-  const today = shanghaiDay();
-  const ledger = await call<TodoRow>(request, user, "post", "/todos", {
-    title: "对账",
+  test.setTimeout(90_000)
+  const today = shanghaiDay()
+  const ledger = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '对账',
     taskDate: today,
     plannedStartTime: `${today}T10:00`,
     plannedEndTime: `${today}T11:00`,
-  });
-  const meeting = await call<TodoRow>(request, user, "post", "/todos", {
-    title: "开会",
+  })
+  const meeting = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '开会',
     taskDate: today,
-  });
-  await call(request, user, "post", `/todos/${meeting.id}/schedule-blocks`, {
+  })
+  await call(request, user, 'post', `/todos/${meeting.id}/schedule-blocks`, {
     taskDate: today,
     startTime: new Date(`${today}T10:30:00+08:00`).toISOString(),
     endTime: new Date(`${today}T11:30:00+08:00`).toISOString(),
-  });
+  })
   const blocksOf = async (todoId: number) =>
     (
       await call<{ id: number; todoId: number; startTime: string }[]>(
         request,
         user,
-        "get",
-        "/todos/schedule-blocks",
+        'get',
+        '/todos/schedule-blocks',
       )
-    ).filter((block) => block.todoId === todoId);
+    ).filter((block) => block.todoId === todoId)
 
-  await page.goto("/todo");
-  const meetingRow = page.getByTestId("todo-row").filter({ hasText: "开会" });
-  await expect(meetingRow.locator(".todo-row__slot")).toHaveText([
-    "10:30 – 11:30",
-  ]);
+  const late = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '昨天的快递',
+    taskDate: shanghaiDay(-1),
+  })
 
-  const ledgerRow = page.getByTestId("todo-row").filter({ hasText: "对账" });
-  await ledgerRow.getByTestId("todo-row-title").click();
-  const detail = page.getByTestId("task-detail");
-  await detail.getByTestId("task-detail-day").click();
-  const editor = page.getByTestId("todo-slot-editor");
-  await expect(editor.getByTestId("todo-slot-row")).toHaveText([
-    `主要时间段${today} 10:00 – 11:00编辑删除`,
-  ]);
+  await page.goto('/todo')
+  // Arrow Up on the second row's handle moves it first and keeps the order in the service.
+  await expect.poll(() => rowTitles(page, 'pending')).toHaveLength(2)
+  const [first, second] = await rowTitles(page, 'pending')
+  await page.locator('.todo-group[data-status="pending"] .todo-row__handle').nth(1).press('ArrowUp')
+  await expect.poll(() => rowTitles(page, 'pending')).toEqual([second, first])
+  await expect(page.locator(':focus')).toHaveClass(/todo-row__handle/)
+  await expect(page.getByTestId('todo-sort')).toHaveValue('manual')
+  await page.getByTestId('todo-list-numbers').check()
+  await expect(page.locator('.todo-group[data-status="pending"] .todo-row__number')).toHaveText(['1', '2'])
+
+  // The overdue todo goes to tomorrow through its postpone menu.
+  const reminder = page.getByTestId('todo-overdue')
+  await reminder.getByRole('button', { name: '查看处理' }).click()
+  await reminder.getByTestId('todo-overdue-postpone').click()
+  await page.getByTestId('todo-postpone-menu').getByRole('menuitem', { name: '移到明天' }).click()
+  await expect(reminder).toBeHidden()
+  expect((await call<TodoRow>(request, user, 'get', `/todos/${late.id}`)).taskDate).toBe(shanghaiDay(1))
+
+  const meetingRow = page.getByTestId('todo-row').filter({ hasText: '开会' })
+  await expect(meetingRow.locator('.todo-row__slot')).toHaveText(['10:30 – 11:30'])
+
+  const ledgerRow = page.getByTestId('todo-row').filter({ hasText: '对账' })
+  await ledgerRow.getByTestId('todo-row-title').click()
+  const detail = page.getByTestId('task-detail')
+  await detail.getByTestId('task-detail-day').click()
+  const editor = page.getByTestId('todo-slot-editor')
+  await expect(editor.getByTestId('todo-slot-row')).toHaveText([`主要时间段${today} 10:00 – 11:00编辑删除`])
 
   // A new slot over both others: the note counts two, and it saves anyway.
-  await editor.getByTestId("todo-slot-add").click();
-  const form = editor.getByTestId("todo-slot-form");
-  await expect(form.getByTestId("todo-slot-start")).toHaveValue(
-    `${today}T09:00`,
-  );
-  await form.getByTestId("todo-slot-start").fill(`${today}T10:15`);
-  await form.getByTestId("todo-slot-end").fill(`${today}T10:45`);
-  await expect(form.getByTestId("todo-slot-overlap")).toHaveText(
-    "与 2 个时间段重叠，仍可保存。",
-  );
-  await form.getByTestId("todo-slot-save").click();
-  await expect(editor.getByTestId("todo-slot-row")).toHaveCount(2);
-  expect(await blocksOf(ledger.id)).toHaveLength(1);
-  await expect(ledgerRow.locator(".todo-row__slot")).toHaveText([
-    "10:00 – 11:00",
-    "10:15 – 10:45",
-  ]);
+  await editor.getByTestId('todo-slot-add').click()
+  const form = editor.getByTestId('todo-slot-form')
+  await expect(form.getByTestId('todo-slot-start')).toHaveValue(`${today}T09:00`)
+  await form.getByTestId('todo-slot-start').fill(`${today}T10:15`)
+  await form.getByTestId('todo-slot-end').fill(`${today}T10:45`)
+  await expect(form.getByTestId('todo-slot-overlap')).toHaveText('与 2 个时间段重叠，仍可保存。')
+  await form.getByTestId('todo-slot-save').click()
+  await expect(editor.getByTestId('todo-slot-row')).toHaveCount(2)
+  expect(await blocksOf(ledger.id)).toHaveLength(1)
+  await expect(ledgerRow.locator('.todo-row__slot')).toHaveText(['10:00 – 11:00', '10:15 – 10:45'])
 
   // Only the start of the main slot changes: the stored end stays.
-  await editor
-    .getByTestId("todo-slot-row")
-    .first()
-    .getByRole("button", { name: "编辑" })
-    .click();
-  await form.getByTestId("todo-slot-start").fill(`${today}T09:30`);
-  await form.getByTestId("todo-slot-save").click();
-  await expect(editor.getByTestId("todo-slot-row").first()).toContainText(
-    `${today} 09:30 – 11:00`,
-  );
+  await editor.getByTestId('todo-slot-row').first().getByRole('button', { name: '编辑' }).click()
+  await form.getByTestId('todo-slot-start').fill(`${today}T09:30`)
+  await form.getByTestId('todo-slot-save').click()
+  await expect(editor.getByTestId('todo-slot-row').first()).toContainText(`${today} 09:30 – 11:00`)
   const stored = await call<{
-    plannedStartTime: string;
-    plannedEndTime: string;
-  }>(request, user, "get", `/todos/${ledger.id}`);
+    plannedStartTime: string
+    plannedEndTime: string
+  }>(request, user, 'get', `/todos/${ledger.id}`)
   expect(new Date(stored.plannedStartTime).toISOString()).toBe(
     new Date(`${today}T09:30:00+08:00`).toISOString(),
-  );
+  )
   expect(new Date(stored.plannedEndTime).toISOString()).toBe(
     new Date(`${today}T11:00:00+08:00`).toISOString(),
-  );
+  )
 
   // The extra slot goes after its confirmation.
-  await editor
-    .getByTestId("todo-slot-row")
-    .nth(1)
-    .getByRole("button", { name: "删除" })
-    .click();
-  await expect(editor).toContainText("删除附加时间段 1？");
-  await editor.getByTestId("todo-slot-delete-confirm").click();
-  await expect(editor.getByTestId("todo-slot-row")).toHaveCount(1);
-  expect(await blocksOf(ledger.id)).toHaveLength(0);
-});
+  await editor.getByTestId('todo-slot-row').nth(1).getByRole('button', { name: '删除' }).click()
+  await expect(editor).toContainText('删除附加时间段 1？')
+  await editor.getByTestId('todo-slot-delete-confirm').click()
+  await expect(editor.getByTestId('todo-slot-row')).toHaveCount(1)
+  expect(await blocksOf(ledger.id)).toHaveLength(0)
+})

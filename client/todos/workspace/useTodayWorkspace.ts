@@ -10,6 +10,7 @@ import { toast } from '@/core/toast'
 import { recordsApi } from '@/records/api'
 import { todoEndpoints, todoFailureText, movedGroupCount, todoScheduleApi } from '../api'
 import { ensureLibraryTags } from '../editor/ensureLibraryTags'
+import { readShowListNumbers, todoListNumbers, writeShowListNumbers } from '../presentation'
 import { defaultSlot, localWallClockToStored } from '../plannedTimes'
 import { quadrantFields, type Quadrant } from '../quadrant'
 import { readTodoSortMode, writeTodoSortMode, type TodoSortMode } from '../sortMode'
@@ -63,6 +64,8 @@ export function useTodayWorkspace(day: Ref<string>) {
   const sortMode = ref<TodoSortMode>(readTodoSortMode())
   watch(sortMode, (mode) => writeTodoSortMode(mode))
   const showCancelled = ref(false)
+  const showNumbers = ref(readShowListNumbers())
+  watch(showNumbers, (show) => writeShowListNumbers(show))
 
   const all = shallowRef<Todo[]>([])
   const reorderGeneration = ref(0)
@@ -117,6 +120,11 @@ export function useTodayWorkspace(day: Ref<string>) {
   ])
   const tree = computed(() => todoTree(dayList.value))
   const groups = computed(() => listGroups(tree.value, sortMode.value, showCancelled.value))
+  const listNumbers = computed(() =>
+    showNumbers.value
+      ? todoListNumbers(groups.value.flatMap((group) => group.rows))
+      : new Map<number, string>(),
+  )
   const cancelledCount = computed(() => tree.value.filter((todo) => todo.status === 'cancelled').length)
   const columns = computed(() =>
     (
@@ -199,6 +207,8 @@ export function useTodayWorkspace(day: Ref<string>) {
   }
 
   async function rescheduleTo(todo: Todo, target: string): Promise<void> {
+    if (overdueBusy.value) return
+    overdueBusy.value = true
     try {
       const body = await todoEndpoints.reschedule(todo.id, target, todo.parentId == null)
       if (body?.success !== true)
@@ -210,6 +220,26 @@ export function useTodayWorkspace(day: Ref<string>) {
       toast.error(
         failure instanceof Error && failure.message ? failure.message : t('todoView.postponeFailed'),
       )
+    } finally {
+      overdueBusy.value = false
+    }
+  }
+
+  const stopping = ref(false)
+  /** Ends an active series on the viewed day; its past completions stay. */
+  async function stopSeries(todo: Todo): Promise<boolean> {
+    if (stopping.value) return false
+    stopping.value = true
+    try {
+      await todos.endRecurrence(todo.id, todo.viewDate ?? day.value)
+      toast.success(t('todoView.stopSeries.done'))
+      await reload(true)
+      return true
+    } catch (failure) {
+      toast.error(todoFailureText(failure, t('todoView.stopSeries.failed')))
+      return false
+    } finally {
+      stopping.value = false
     }
   }
 
@@ -375,6 +405,8 @@ export function useTodayWorkspace(day: Ref<string>) {
     displayMode,
     sortMode,
     showCancelled,
+    showNumbers,
+    listNumbers,
     all,
     dayList,
     tree,
@@ -393,6 +425,8 @@ export function useTodayWorkspace(day: Ref<string>) {
     reopenOverdue,
     moveAllOverdue,
     rescheduleTo,
+    stopping,
+    stopSeries,
     backToInbox,
     toggleDone,
     setStatus,
