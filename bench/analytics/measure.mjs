@@ -199,6 +199,13 @@ try {
       await page
         .locator('[data-testid="analytics-period"]')
         .selectOption("today");
+      // Wait until today's (empty) figures replaced the year's, so each run waits for the year.
+      await page.waitForFunction(
+        (shown) =>
+          document.querySelector('[data-testid="analytics-headline"]')
+            ?.textContent !== shown,
+        headline,
+      );
       await page.waitForLoadState("networkidle");
     };
     await reset();
