@@ -231,6 +231,7 @@ void registerArea(app::Area& area) {
          [&ctx](const http::Request& req) { return saveBatch(ctx, req, true); });
   r.get("/records/search", {}, bind(searchRecords));
   registerSummaryRoutes(area);
+  registerComparisonRoutes(area);
   r.get("/records/:id", {}, bind(getRecord));
   r.put("/records/:id", {}, bind(changeRecord));
   r.patch("/records/:id", {}, bind(changeRecord));
