@@ -74,6 +74,21 @@ export interface PinnedSession {
 }
 
 export const DAY_COUNTS_TIMEOUT_MS = 30_000
+export const COMPARISON_TIMEOUT_MS = 90_000
+
+/** What the week and day views send for the written plan-versus-actual analysis. */
+export interface ComparisonRequest {
+  viewType: 'day' | 'week'
+  dateLabel: string
+  actualRecords: { start_time: string; end_time: string; content: string; tags: string[] }[]
+  plannedTodos: {
+    title: string
+    plannedStartTime: string
+    plannedEndTime: string
+    tags: string[]
+    tag: string | null
+  }[]
+}
 export const TODO_RECORDS_LIMIT = 500
 export const LINKED_COUNT_LIMIT = 1000
 
@@ -194,6 +209,12 @@ export const recordsApi = {
 
   getTagMemory(options?: ApiRequestOptions) {
     return apiClient.get<{ samples: TagMemorySample[] }>('/records/tag-memory', options)
+  },
+
+  compareCalendar(request: ComparisonRequest) {
+    return apiClient.post<{ analysis: string }>('/ai/calendar-comparison', request, {
+      timeout: COMPARISON_TIMEOUT_MS,
+    })
   },
 
   /** The city at a point; empty text when the service names none. */

@@ -6,7 +6,10 @@ import {
   landedRange,
   planMatch,
   plannedSegment,
+  insideFold,
+  weekAxis,
   weekBlocks,
+  weekFolds,
   weekNumber,
   weekStartOf,
 } from './weekModel'
@@ -63,18 +66,71 @@ describe('the week', () => {
 })
 
 describe('how well a plan was kept', () => {
-  const plan = plannedSegment({
-    id: 1,
-    title: 'x',
-    taskDate: '2026-03-10',
-    plannedStartTime: '14:00:00',
-    plannedEndTime: '2026-03-10T15:00',
-  })!
+  const plan = plannedSegment(
+    {
+      id: 1,
+      title: 'x',
+      taskDate: '2026-03-10',
+      plannedStartTime: '14:00:00',
+      plannedEndTime: '2026-03-10T15:00',
+    },
+    'Asia/Shanghai',
+  )!
   it.each([
     [[{ start: 850, end: 880 }], 'partial', 0.5],
     [[{ start: 840, end: 900 }], 'match', 1],
     [[{ start: 900, end: 960 }], 'miss', 0],
   ] as const)('%o', (actual, match, share) => {
     expect(planMatch(plan, actual)).toEqual({ match, share })
+  })
+})
+
+describe('planned times', () => {
+  it('reads a stored planned time (a UTC+08:00 wall clock) in the account zone', () => {
+    const todo = {
+      id: 1,
+      title: 'x',
+      taskDate: '2026-03-10',
+      plannedStartTime: '2026-03-10T14:00',
+      plannedEndTime: '2026-03-10T15:30',
+    }
+    expect(plannedSegment(todo, 'Asia/Shanghai')).toEqual({ date: '2026-03-10', start: 840, end: 930 })
+    expect(plannedSegment(todo, 'Europe/London')).toEqual({ date: '2026-03-10', start: 360, end: 450 })
+  })
+})
+
+describe('folds of the week', () => {
+  const block = (key: string, start: number, end: number, kind: 'record' | 'todo' = 'record') => ({
+    key,
+    start,
+    end,
+    kind,
+  })
+  it('folds a lone long record and the early hours free on every day', () => {
+    const folds = weekFolds([block('a', 420, 480), block('b', 540, 780), block('c', 450, 500, 'todo')])
+    expect(folds.map((f) => [f.kind, f.start, f.end])).toEqual([
+      ['gap', 0, 360],
+      ['record', 540, 780],
+    ])
+  })
+  it.each([
+    ['a plan on another day overlaps the long record', [block('b', 540, 780), block('p', 600, 660, 'todo')]],
+    ['the long record is under three hours', [block('b', 540, 719)]],
+  ])('does not fold a record when %s', (_, blocks) => {
+    expect(weekFolds(blocks).filter((f) => f.kind === 'record')).toEqual([])
+  })
+  it('leaves early hours of an hour or less open', () => {
+    expect(weekFolds([block('a', 60, 400)]).filter((f) => f.kind === 'gap')).toEqual([])
+    expect(weekFolds([block('a', 300, 420)]).map((f) => [f.start, f.end])).toEqual([[0, 300]])
+  })
+  it('maps minutes to pixels around a fold and back, at any zoom', () => {
+    const folds = [{ start: 0, end: 360 }]
+    const axis = weekAxis(folds, 1)
+    expect([axis.y(0), axis.y(360), axis.y(420), axis.height]).toEqual([0, 42, 102, 42 + 1080])
+    expect(axis.minuteAt(102)).toBe(420)
+    expect(axis.minuteAt(21)).toBe(180)
+    const zoomed = weekAxis([], 2)
+    expect([zoomed.y(90), zoomed.minuteAt(180), zoomed.height]).toEqual([180, 90, 2880])
+    expect([insideFold(360, folds), insideFold(359, folds)]).toEqual([false, true])
   })
 })

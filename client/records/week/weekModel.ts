@@ -3,7 +3,8 @@
 
 import { addDaysToDate } from '../timeZone'
 import type { TimeRecord } from '../types'
-import { daySegment, type Segment } from '../canvas/dayLayout'
+import { dayGaps, daySegment, type Segment } from '../canvas/dayLayout'
+import { storedToLocalWallClock } from '@/todos/plannedTimes'
 
 export const DAY_MINUTES = 1440
 export const WEEK_SNAP = 15
@@ -85,19 +86,21 @@ export interface PlannedTodo {
   plannedEndTime?: string | null
 }
 
-function plannedPoint(value: string | null | undefined, taskDate: string | null | undefined) {
+function plannedPoint(value: string | null | undefined, taskDate: string | null | undefined, zone: string) {
   if (!value) return null
-  const withDate = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}):(\d{2})/.exec(value)
+  // A full planned time is kept as a UTC+08:00 wall clock (or an instant): read it in the account zone.
+  const local = /^\d{4}-\d{2}-\d{2}[T ]/.test(value) ? storedToLocalWallClock(value, zone) : ''
+  const withDate = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}):(\d{2})/.exec(local)
   if (withDate) return { date: withDate[1], minute: Number(withDate[2]) * 60 + Number(withDate[3]) }
   const timeOnly = /^(\d{2}):(\d{2})/.exec(value)
   if (timeOnly && taskDate) return { date: taskDate, minute: Number(timeOnly[1]) * 60 + Number(timeOnly[2]) }
   return null
 }
 
-/** A todo's planned interval on its day, or null when it has no usable start and end. */
-export function plannedSegment(todo: PlannedTodo): (Segment & { date: string }) | null {
-  const start = plannedPoint(todo.plannedStartTime, todo.taskDate)
-  const end = plannedPoint(todo.plannedEndTime, todo.taskDate)
+/** A todo's planned interval on its day in `zone`, or null when it has no usable start and end. */
+export function plannedSegment(todo: PlannedTodo, zone: string): (Segment & { date: string }) | null {
+  const start = plannedPoint(todo.plannedStartTime, todo.taskDate, zone)
+  const end = plannedPoint(todo.plannedEndTime, todo.taskDate, zone)
   if (!start || !end) return null
   const stop = end.date > start.date ? DAY_MINUTES : end.minute
   return stop > start.minute ? { date: start.date, start: start.minute, end: stop } : null
@@ -112,4 +115,83 @@ export function planMatch(plan: Segment, actual: readonly Segment[]): { share: n
     covered += Math.max(0, Math.min(plan.end, piece.end) - Math.max(plan.start, piece.start))
   const share = Math.min(1, covered / (plan.end - plan.start))
   return { share, match: share >= 0.8 ? 'match' : share >= 0.3 ? 'partial' : 'miss' }
+}
+
+// ----- folds and the axis -----
+
+export const FOLD_PX = 42
+export const LONG_BLOCK_MINUTES = 180
+const EARLY_END = 360
+
+export interface WeekFold extends Segment {
+  key: string
+  kind: 'record' | 'gap'
+}
+
+/**
+ * The spans drawn folded across all seven columns: a record block of 3 hours or more that no other
+ * block of the week overlaps, and each early-hours gap (cut to end at 06:00, longer than an hour)
+ * of all columns together, so a folded span is free on every day.
+ */
+export function weekFolds(
+  blocks: readonly (Segment & { key: string; kind: 'record' | 'todo' })[],
+): WeekFold[] {
+  const folds: WeekFold[] = []
+  for (const b of blocks) {
+    if (b.kind !== 'record' || b.end - b.start < LONG_BLOCK_MINUTES) continue
+    const alone = !blocks.some((o) => o !== b && o.start < b.end && o.end > b.start)
+    if (alone) folds.push({ start: b.start, end: b.end, kind: 'record', key: b.key })
+  }
+  for (const gap of dayGaps(blocks)) {
+    const end = Math.min(gap.end, EARLY_END)
+    if (end - gap.start > 60)
+      folds.push({ start: gap.start, end, kind: 'gap', key: `early-${gap.start}-${end}` })
+  }
+  return folds.sort((a, b) => a.start - b.start)
+}
+
+/** True when a minute lies strictly inside one of the folds. */
+export function insideFold(minute: number, folds: readonly Segment[]): boolean {
+  return folds.some((f) => minute > f.start && minute < f.end)
+}
+
+export interface WeekAxis {
+  /** Pixels from the top of the day to a minute. */
+  y(minute: number): number
+  /** The minute drawn at a pixel offset (inside a fold: spread over the fold's height). */
+  minuteAt(y: number): number
+  height: number
+}
+
+/** One minute is `scale` pixels; each closed fold is FOLD_PX high. */
+export function weekAxis(folds: readonly Segment[], scale: number): WeekAxis {
+  const sorted = [...folds].sort((a, b) => a.start - b.start)
+  const pieces: { from: number; to: number; top: number; px: number }[] = []
+  let minute = 0
+  let top = 0
+  for (const f of sorted) {
+    if (f.start > minute) {
+      pieces.push({ from: minute, to: f.start, top, px: (f.start - minute) * scale })
+      top += (f.start - minute) * scale
+    }
+    pieces.push({ from: f.start, to: f.end, top, px: FOLD_PX })
+    top += FOLD_PX
+    minute = f.end
+  }
+  if (minute < DAY_MINUTES) {
+    pieces.push({ from: minute, to: DAY_MINUTES, top, px: (DAY_MINUTES - minute) * scale })
+    top += (DAY_MINUTES - minute) * scale
+  }
+  return {
+    height: top,
+    y(m) {
+      const piece = pieces.find((p) => m <= p.to) ?? pieces[pieces.length - 1]
+      return piece.top + ((Math.min(m, piece.to) - piece.from) / (piece.to - piece.from)) * piece.px
+    },
+    minuteAt(y) {
+      const piece = pieces.find((p) => y <= p.top + p.px) ?? pieces[pieces.length - 1]
+      const share = Math.max(0, Math.min(1, (y - piece.top) / piece.px))
+      return Math.round(piece.from + share * (piece.to - piece.from))
+    },
+  }
 }
