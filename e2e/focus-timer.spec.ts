@@ -106,3 +106,46 @@ test("a countdown started from a todo's detail raises the todo's actual time by 
   const actual = (await reread.json()).data.actualTime as number
   expect(actual).toBeCloseTo(1.5 + 25 / 60, 2)
 })
+
+test('the privacy screen hides a running session across a reload and leaves only with the exit code', async ({
+  signedInPage: page,
+}) => {
+  await page.goto('/app')
+  await page.getByTestId('focus-capture-input').fill('面试准备 #求职')
+  await page.getByTestId('focus-capture-start').click()
+  const panel = page.getByTestId('focus-panel')
+  // A chosen background is kept.
+  await panel.getByTestId('focus-scene-ocean').click()
+  await expect(panel.getByTestId('focus-scene')).toHaveAttribute('data-scene', 'ocean')
+  await panel.getByTestId('focus-privacy-toggle').check()
+  await panel.getByTestId('focus-privacy-code-new').fill('12')
+  await panel.getByTestId('focus-privacy-save-code').click()
+  await expect(page.getByTestId('toast-error').filter({ hasText: '退出码需为 4～6 位数字' })).toBeVisible()
+  await panel.getByTestId('focus-privacy-code-new').fill('4711')
+  await panel.getByTestId('focus-privacy-save-code').click()
+  await expect(page.getByTestId('toast-success').filter({ hasText: '退出码已保存' })).toBeVisible()
+  expect(await page.evaluate(() => localStorage.getItem('qz_focus_privacy_pin_hash'))).toMatch(/^[0-9a-f]{64}$/)
+
+  await panel.getByTestId('focus-start').click()
+  const cover = page.getByTestId('focus-privacy')
+  await expect(cover).toContainText('当前内容已隐藏')
+  await expect(cover).toContainText('专注任务、标签和页面内容不会显示')
+  await expect(cover).not.toContainText('面试准备')
+
+  // The lock survives a reload; the restore offer does not name the subject.
+  await page.reload()
+  await expect(cover).toBeVisible()
+  await expect(page.getByTestId('focus-restore')).toContainText('「此前的专注」')
+
+  await cover.getByTestId('focus-privacy-leave').click()
+  await cover.getByTestId('focus-privacy-code').fill('1234')
+  await cover.getByTestId('focus-privacy-leave').click()
+  await expect(cover).toContainText('退出码不正确')
+  await cover.getByTestId('focus-privacy-code').fill('4711')
+  await cover.getByTestId('focus-privacy-leave').click()
+  await expect(cover).toBeHidden()
+  await page.getByTestId('focus-restore-resume').click()
+  await page.getByTestId('focus-slot').click()
+  await expect(panel.getByTestId('focus-scene')).toHaveAttribute('data-scene', 'ocean')
+  await expect(panel.getByTestId('focus-subject')).toContainText('面试准备')
+})
