@@ -54,9 +54,14 @@ test("a canvas block is edited, refused on overlap without losing input, and del
   await expect(editor.getByTestId("record-editor-duration")).toHaveText("90 分钟");
   await editor.getByTestId("record-editor-tag-remove").click();
   await editor.getByTestId("record-editor-add-tag").click();
-  await editor.getByTestId("record-editor-tag-search").fill("阅读/小说");
-  await editor.getByTestId("record-editor-tag-search").press("Enter");
+  const picker = page.getByTestId("tag-picker");
+  await picker.getByTestId("tag-picker-search").fill("阅读/小说");
+  await picker.getByTestId("tag-picker-search").press("Enter");
   await expect(editor.getByTestId("record-editor-tags")).toContainText("#阅读/小说");
+  // Escape closes the selector first; the editor stays.
+  await page.keyboard.press("Escape");
+  await expect(picker).toBeHidden();
+  await expect(editor).toBeVisible();
   await editor.getByTestId("record-editor-save").click();
   await expect(
     page.getByTestId("toast-success").filter({ hasText: "记录更新成功，并学习了 2 个新标签！" }),

@@ -40,7 +40,7 @@ for (const [theme, label] of [
     await page.goto(`/app?date=${DAY}`);
     await page.getByTestId("canvas-block").filter({ hasText: "读书" }).click();
     await page.getByTestId("record-editor-add-tag").click();
-    await page.getByTestId("record-editor-tag-search").fill("阅读");
+    await page.getByTestId("tag-picker-search").fill("阅读");
     await page.screenshot({ path: `${SHOTS}/record-editor-${label}.png` });
     await page.keyboard.press("Escape");
     await page.keyboard.press("Escape");
