@@ -1,5 +1,6 @@
 // The page the benchmark opens: a year of generated records, the heatmap's computation, and the
-// list view's first draw, each timed by the page itself and handed back through `window.bench`.
+// list view's first draw, each between the marks "bench-start" and "bench-end" (read from a trace
+// by the runner) and timed by the page itself, handed back through `window.bench`.
 import { createApp, h, nextTick } from 'vue'
 import { i18n } from '@/core/i18n'
 import type { TimeRecord } from '@/records/types'
@@ -42,8 +43,19 @@ function yearOfRecords(count: number): TimeRecord[] {
   })
 }
 
+function begin(): number {
+  performance.clearMarks()
+  performance.clearMeasures()
+  performance.mark('bench-start')
+  return performance.now()
+}
+function finish(t0: number): number {
+  performance.measure('bench-end', 'bench-start')
+  return performance.now() - t0
+}
+
 function heatmap(records: readonly TimeRecord[]): number {
-  const t0 = performance.now()
+  const t0 = begin()
   const days = dayActivityOf(records, ZONE)
   const thresholds = levelThresholds(days)
   const anchor = { year: YEAR, month: 12 }
@@ -53,13 +65,13 @@ function heatmap(records: readonly TimeRecord[]): number {
     for (const date of monthCells(month)) if (date) cells += activityLevel(days.get(date), thresholds)
   }
   if (cells < 0) throw new Error('unreachable')
-  return performance.now() - t0
+  return finish(t0)
 }
 
 async function listFirstDraw(records: readonly TimeRecord[]): Promise<number> {
   const host = document.createElement('div')
   document.body.append(host)
-  const t0 = performance.now()
+  const t0 = begin()
   const app = createApp({
     render: () =>
       h(RecordListView, {
@@ -78,7 +90,7 @@ async function listFirstDraw(records: readonly TimeRecord[]): Promise<number> {
   app.use(i18n)
   app.mount(host)
   await nextTick()
-  const elapsed = performance.now() - t0
+  const elapsed = finish(t0)
   app.unmount()
   host.remove()
   return elapsed
