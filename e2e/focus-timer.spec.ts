@@ -110,6 +110,8 @@ test("a countdown started from a todo's detail raises the todo's actual time by 
 test('the privacy screen hides a running session across a reload and leaves only with the exit code', async ({
   signedInPage: page,
 }) => {
+  // A reload and a code check: more steps than most tests.
+  test.setTimeout(60_000)
   await page.goto('/app')
   await page.getByTestId('focus-capture-input').fill('面试准备 #求职')
   await page.getByTestId('focus-capture-start').click()
@@ -144,7 +146,17 @@ test('the privacy screen hides a running session across a reload and leaves only
   await cover.getByTestId('focus-privacy-code').fill('4711')
   await cover.getByTestId('focus-privacy-leave').click()
   await expect(cover).toBeHidden()
+  // Resuming the session locks the page again.
   await page.getByTestId('focus-restore-resume').click()
+  await expect(cover).toBeVisible()
+  // Leaving the browser's full screen keeps the cover.
+  await expect.poll(() => page.evaluate(() => document.fullscreenElement !== null)).toBe(true)
+  await page.evaluate(() => document.exitFullscreen())
+  await expect(cover).toBeVisible()
+  await cover.getByTestId('focus-privacy-leave').click()
+  await cover.getByTestId('focus-privacy-code').fill('4711')
+  await cover.getByTestId('focus-privacy-leave').click()
+  await expect(cover).toBeHidden()
   await page.getByTestId('focus-slot').click()
   await expect(panel.getByTestId('focus-scene')).toHaveAttribute('data-scene', 'ocean')
   await expect(panel.getByTestId('focus-subject')).toContainText('面试准备')

@@ -174,15 +174,17 @@ test("the week folds long spans, writes the plan-versus-actual analysis, plans a
   await expect.poll(async () => (await report.boundingBox())!.height).toBeCloseTo(before * 2, 0);
   await page.getByTestId("week-fullscreen").click();
 
-  // Todos mode: a double click at 10:00 on Friday opens the todo editor with that slot.
+  // Todos mode (scrolled to the plan at 14:00): a double click at 16:00 on Friday opens the todo
+  // editor with that slot.
   await page.getByTestId("week-mode-todos").click();
+  await expect(page.getByTestId("week-todo")).toHaveCount(1);
   const friday = (await column("2026-03-13").boundingBox())!;
-  await page.mouse.dblclick(friday.x + friday.width / 2, friday.y + 600);
-  await expect(page.getByTestId("todo-modal-start")).toHaveValue("2026-03-13T10:00");
-  await expect(page.getByTestId("todo-modal-end")).toHaveValue("2026-03-13T10:30");
+  await page.mouse.dblclick(friday.x + friday.width / 2, friday.y + 960);
+  await expect(page.getByTestId("todo-modal-start")).toHaveValue("2026-03-13T16:00");
+  await expect(page.getByTestId("todo-modal-end")).toHaveValue("2026-03-13T16:30");
   await page.getByTestId("todo-modal-title").fill("准备演讲");
   await page.getByTestId("todo-modal-submit").click();
-  await expect(column("2026-03-13").getByTestId("week-todo")).toContainText("10:00–10:30");
+  await expect(column("2026-03-13").getByTestId("week-todo")).toContainText("16:00–16:30");
 
   // The default view is kept per user: the page opens in the week afterwards.
   await page.getByTestId("view-menu").click();
