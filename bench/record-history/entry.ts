@@ -98,7 +98,10 @@ async function listFirstDraw(records: readonly TimeRecord[]): Promise<number> {
 
 const records = yearOfRecords(20_000)
 ;(window as unknown as { bench: unknown }).bench = {
-  heatmap: () => heatmap(records),
-  list: () => listFirstDraw(records),
+  // Each step runs in a task of the page's own (a timer), not inside the debugger's evaluation, so
+  // the trace files its script time under the page's scripting.
+  heatmap: () => new Promise<number>((resolve) => setTimeout(() => resolve(heatmap(records)), 0)),
+  list: () =>
+    new Promise<number>((resolve, reject) => setTimeout(() => listFirstDraw(records).then(resolve, reject), 0)),
   count: () => records.length,
 }
