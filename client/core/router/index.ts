@@ -8,7 +8,9 @@ export function createAppRouter(routes: RouteRecordRaw[] = defaultRoutes()): Rou
   const router = createRouter({
     history: createWebHistory('/'),
     routes,
-    scrollBehavior: (_to, _from, saved) => saved ?? { top: 0 },
+    // A change of the query alone (another day, another tab of the same page) keeps the place:
+    // scrolling there would also force a layout of the page before its new content is drawn.
+    scrollBehavior: (to, from, saved) => saved ?? (to.path === from.path ? false : { top: 0 }),
   })
   trackPendingNavigation(router)
   installGuards(router)
