@@ -1,12 +1,21 @@
-import { applyInitialTheme } from '@/core/theme/themeService'
-import '@/core/styles/base.css'
-import '@/core/styles/themes.css'
+import { DESKTOP_BRIDGE_KEY } from '@/core/desktopStart'
+import { autoPrint, readDocumentRecord, showDocument, type DocumentCommands } from './documentPage'
 
-// The document page proper arrives with the document windows; until then it says so plainly.
-applyInitialTheme()
-const root = document.getElementById('document')
-if (root) {
-  root.className = 'vm-card'
-  root.style.cssText = 'margin:24px;padding:24px'
-  root.textContent = '文档窗口暂未开放。'
+interface DesktopBridge {
+  invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>
+}
+
+function invoke(command: string): Promise<unknown> {
+  const bridge = (window as unknown as Record<string, DesktopBridge | undefined>)[DESKTOP_BRIDGE_KEY]
+  return bridge ? bridge.invoke(command) : Promise.reject(new Error('desktop shell not present'))
+}
+
+const record = readDocumentRecord()
+if (record) {
+  const commands: DocumentCommands = {
+    print: () => invoke('print_document'),
+    close: () => invoke('close_document'),
+  }
+  showDocument(record, commands)
+  if (record.autoPrint) void autoPrint(commands)
 }

@@ -23,6 +23,12 @@ class Desktop {
   virtual CommandResult resizeWidget(bool collapsed) = 0;
   // Sends an event to the page of the window `main`; nothing when it is gone.
   virtual void sendToMainWindow(std::string_view event, const nlohmann::json& payload) = 0;
+  // A document window for `html` (already cleaned by the caller); answers its label.
+  virtual CommandResult openDocumentWindow(std::string_view html, bool autoPrint) = 0;
+  // The print dialog for the page of the document window `label`.
+  virtual CommandResult printDocument(std::string_view label) = 0;
+  // The same close request as the window's own close action.
+  virtual CommandResult closeDocument(std::string_view label) = 0;
 };
 
 }  // namespace velmoria::shell

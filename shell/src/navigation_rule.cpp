@@ -49,4 +49,11 @@ NavigationDecision decideMainWindowNavigation(std::string_view address,
   return decision;
 }
 
+bool documentWindowMayLoad(std::string_view address, std::string_view assetHost) {
+  auto url = parseUrl(address);
+  // Only web schemes: file://localhost/ would otherwise reach the disk.
+  return url && (url->scheme == "http" || url->scheme == "https") &&
+         (url->host == "localhost" || url->host == assetHost);
+}
+
 }  // namespace velmoria::shell

@@ -31,4 +31,8 @@ NavigationDecision decideMainWindowNavigation(std::string_view address,
                                               std::string_view assetOrigin,
                                               std::string_view localServiceOrigin = {});
 
+// A document window loads only http(s) pages whose host is "localhost" or the
+// asset host; every other address (another site, data:, about:, file:) is refused.
+bool documentWindowMayLoad(std::string_view address, std::string_view assetHost);
+
 }  // namespace velmoria::shell

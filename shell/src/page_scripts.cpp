@@ -1,5 +1,7 @@
 #include "page_scripts.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmoria::shell {
 namespace {
 
@@ -183,6 +185,13 @@ std::string bridgeRelayScript() {
 
 std::string pageBridgeScript() {
   return std::string(kPageBridge);
+}
+
+std::string documentRecordScript(std::string_view html, bool autoPrint) {
+  nlohmann::json record{{"html", std::string(html)}, {"autoPrint", autoPrint}};
+  // Text that is not valid UTF-8 becomes U+FFFD rather than failing the window.
+  return "window.__VELMORIA_DOCUMENT__ = " +
+         record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ";";
 }
 
 std::string localApiEnvironmentScript() {

@@ -40,5 +40,8 @@ std::string pageBridgeScript();
 // Main world: points the client at the embedded local service unless the
 // user has chosen otherwise.
 std::string localApiEnvironmentScript();
+// Main world, document windows: hands the page its document record as the
+// global __VELMORIA_DOCUMENT__ ({html, autoPrint}) before the page's own script.
+std::string documentRecordScript(std::string_view html, bool autoPrint);
 
 }  // namespace velmoria::shell

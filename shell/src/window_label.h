@@ -1,6 +1,9 @@
 // Window labels: `main`, `widget`, and `desktop-document-<n>`.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velmoria::shell {
@@ -12,6 +15,13 @@ inline constexpr std::string_view kDocumentWindowPrefix = "desktop-document-";
 // itself has 17 characters, the bare "desktop-document-" counts as well.
 constexpr bool isDocumentWindowLabel(std::string_view label) {
   return label.size() > 16 && label.starts_with(kDocumentWindowPrefix);
+}
+
+// The next document window's label. One counter for the whole process,
+// starting at 1; numbers are never reused, also after their windows close.
+inline std::string nextDocumentWindowLabel() {
+  static std::atomic<std::uint64_t> next{1};
+  return std::string(kDocumentWindowPrefix) + std::to_string(next.fetch_add(1));
 }
 
 }  // namespace velmoria::shell

@@ -34,6 +34,21 @@ class RecordingDesktop : public Desktop {
   void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override {
     sent.emplace_back(std::string(event), payload);
   }
+  CommandResult openDocumentWindow(std::string_view html, bool autoPrint) override {
+    documents.emplace_back(std::string(html), autoPrint);
+    return CommandResult::success("desktop-document-" + std::to_string(documents.size()));
+  }
+  CommandResult printDocument(std::string_view label) override {
+    printed.emplace_back(label);
+    return CommandResult::success();
+  }
+  CommandResult closeDocument(std::string_view label) override {
+    closed.emplace_back(label);
+    return CommandResult::success();
+  }
+  std::vector<std::pair<std::string, bool>> documents;
+  std::vector<std::string> printed;
+  std::vector<std::string> closed;
   int shows = 0;
   int toggles = 0;
   std::vector<bool> resizes;
@@ -45,7 +60,7 @@ class ShellCommandsTest : public testing::Test {
  protected:
   ShellCommandsTest()
       : registry_(std::string(kAssetOrigin), AccessTable::standard(kAssetOrigin, kServiceHost)) {
-    registerShellCommands(registry_, links_, desktop_);
+    registerShellCommands(registry_, links_, desktop_, permits_);
     folder_ =
         fs::temp_directory_path() / ("velmoria-commands-" + std::to_string(::getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -67,6 +82,7 @@ class ShellCommandsTest : public testing::Test {
   }
 
   TodoLinks links_;
+  SavePermits permits_;
   RecordingDesktop desktop_;
   CommandRegistry registry_;
   fs::path folder_;
@@ -128,6 +144,7 @@ TEST_F(ShellCommandsTest, SaveFileWritesExactlyTheGivenBytes) {
   };
   for (const Case& c : cases) {
     fs::path target = folder_ / c.name;
+    permits_.grant(target.string());
     CommandResult result =
         call("main", "save_file", {{"path", target.string()}, {"bytes", c.bytes}});
     ASSERT_TRUE(result.ok) << result.error;
@@ -142,6 +159,7 @@ TEST_F(ShellCommandsTest, SaveFileReplacesTheWholeContentAndLeavesNoTemporaryFil
   fs::path target = folder_ / "report.md";
   std::ofstream(target) << "a much longer previous content";
   ::chmod(target.c_str(), 0640);
+  permits_.grant(target.string());
   ASSERT_TRUE(call("main", "save_file", {{"path", target.string()}, {"bytes", {104, 105}}}).ok);
   EXPECT_EQ(contentOf(target), "hi");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -151,6 +169,7 @@ TEST_F(ShellCommandsTest, SaveFileReplacesTheWholeContentAndLeavesNoTemporaryFil
 
 TEST_F(ShellCommandsTest, SaveFileIntoAMissingFolderFailsWithTheSystemText) {
   fs::path target = folder_ / "missing" / "file.txt";
+  permits_.grant(target.string());
   CommandResult result = call("main", "save_file", {{"path", target.string()}, {"bytes", {1}}});
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "No such file or directory");
@@ -159,6 +178,7 @@ TEST_F(ShellCommandsTest, SaveFileIntoAMissingFolderFailsWithTheSystemText) {
 
 TEST_F(ShellCommandsTest, SaveFileOverAFolderFailsAndKeepsTheFolder) {
   fs::create_directories(folder_ / "dir");
+  permits_.grant((folder_ / "dir").string());
   CommandResult result =
       call("main", "save_file", {{"path", (folder_ / "dir").string()}, {"bytes", {1}}});
   EXPECT_FALSE(result.ok);
@@ -167,13 +187,60 @@ TEST_F(ShellCommandsTest, SaveFileOverAFolderFailsAndKeepsTheFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+TEST_F(ShellCommandsTest, SaveFileWritesOnlyToAPathChosenInTheSaveDialogAndOnlyOnce) {
+  fs::path chosen = folder_ / "chosen.csv";
+  fs::path other = folder_ / "other.csv";
+  permits_.grant(chosen.string());
+  EXPECT_EQ(call("main", "save_file", {{"path", other.string()}, {"bytes", {1}}}).error,
+            kPathNotChosen);
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_TRUE(call("main", "save_file", {{"path", chosen.string()}, {"bytes", {1}}}).ok);
+  EXPECT_EQ(call("main", "save_file", {{"path", chosen.string()}, {"bytes", {2}}}).error,
+            kPathNotChosen);
+  EXPECT_EQ(contentOf(chosen), "\x01");
+}
+
 TEST_F(ShellCommandsTest, SaveFileIsOnlyForTheMainWindow) {
   fs::path target = folder_ / "x.txt";
+  permits_.grant(target.string());
   for (const char* label : {"widget", "desktop-document-2"}) {
     CommandResult result = call(label, "save_file", {{"path", target.string()}, {"bytes", {1}}});
     EXPECT_EQ(result.error, "main window required") << label;
   }
   EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(ShellCommandsTest, DocumentCommandsAnswerOnlyTheirOwnWindows) {
+  EXPECT_EQ(call("main", "open_document_window", {{"html", "<p>x</p>"}, {"autoPrint", true}}).value,
+            "desktop-document-1");
+  for (const char* label : {"widget", "desktop-document-1"})
+    EXPECT_EQ(call(label, "open_document_window", {{"html", ""}, {"autoPrint", false}}).error,
+              "main window required")
+        << label;
+  EXPECT_EQ(call("main", "open_document_window", {{"html", "<p>x</p>"}}).error,
+            "invalid args `autoPrint` for command `open_document_window`: missing required key");
+  EXPECT_EQ(desktop_.documents, (std::vector<std::pair<std::string, bool>>{{"<p>x</p>", true}}));
+
+  struct Case {
+    const char* label;
+    bool document;
+  };
+  for (const Case& c : std::vector<Case>{{"main", false},
+                                         {"widget", false},
+                                         {"desktop-document", false},
+                                         {"desktop-document-", true},
+                                         {"desktop-document-7", true}}) {
+    CommandResult printed = call(c.label, "print_document");
+    CommandResult closed = call(c.label, "close_document");
+    EXPECT_EQ(printed.ok, c.document) << c.label;
+    EXPECT_EQ(closed.ok, c.document) << c.label;
+    if (!c.document) {
+      EXPECT_EQ(printed.error, "Invalid print window") << c.label;
+      EXPECT_EQ(closed.error, "Invalid document window") << c.label;
+    }
+  }
+  EXPECT_EQ(desktop_.printed, (std::vector<std::string>{"desktop-document-", "desktop-document-7"}));
+  EXPECT_EQ(desktop_.closed, desktop_.printed);
 }
 
 TEST_F(ShellCommandsTest, ShowMainWindowGoesToTheWindowSystem) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace velmoria::shell {
 namespace {
 
@@ -94,6 +97,23 @@ TEST(MainWindowNavigation, PagesOfTheLocalServiceOpenInTheSystemBrowser) {
     EXPECT_EQ(decision.openExternally, c.external ? c.address : "");
     EXPECT_EQ(decision.redirectTo, "");
   }
+}
+
+TEST(DocumentWindowNavigation, LoadsOnlyLocalPages) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"http://velmoria.localhost/desktop-print.html", true},
+      {"http://localhost:5173/desktop-print.html", true},
+      {"https://localhost/x", true},
+      {"https://velmoria.example/", false},
+      {"http://velmoria.localhost.evil.example/", false},
+      {"http://velmoria.localhost@evil.example/", false},
+      {"file://localhost/etc/passwd", false},
+      {"data:text/html,<p>x</p>", false},
+      {"about:blank", false},
+      {"javascript:alert(1)", false},
+  };
+  for (const auto& [address, allowed] : cases)
+    EXPECT_EQ(documentWindowMayLoad(address, "velmoria.localhost"), allowed) << address;
 }
 
 }  // namespace

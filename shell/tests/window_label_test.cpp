@@ -26,5 +26,13 @@ TEST(DocumentWindowLabel, QualifiesOnlyLabelsLongerThanSixteenWithThePrefix) {
     EXPECT_EQ(isDocumentWindowLabel(label), expected) << label;
 }
 
+TEST(DocumentWindowLabel, NumbersFollowOneAnotherAndAreNeverReused) {
+  std::string first = nextDocumentWindowLabel();
+  ASSERT_TRUE(first.starts_with("desktop-document-"));
+  const unsigned long n = std::stoul(first.substr(17));
+  EXPECT_EQ(nextDocumentWindowLabel(), "desktop-document-" + std::to_string(n + 1));
+  EXPECT_EQ(nextDocumentWindowLabel(), "desktop-document-" + std::to_string(n + 2));
+}
+
 }  // namespace
 }  // namespace velmoria::shell

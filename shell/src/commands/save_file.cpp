@@ -100,15 +100,17 @@ std::optional<std::string> pathForPage(std::string_view nativePath) {
   return std::string(nativePath);
 }
 
-void registerSaveFileCommand(CommandRegistry& registry) {
+void registerSaveFileCommand(CommandRegistry& registry, SavePermits& permits) {
   registry.add("save_file", {{"path", ArgKind::Text}, {"bytes", ArgKind::Bytes}},
-               [](const CommandCall& call) {
+               [&permits](const CommandCall& call) {
                  // Only the main window may write files; the widget and document
                  // windows never need to, so a fault in them cannot either.
                  if (call.caller.windowLabel != "main")
                    return CommandResult::failure(std::string(kMainWindowRequired));
                  auto path = call.args.at("path").get<std::string>();
                  if (path.empty()) return CommandResult::failure(std::strerror(ENOENT));
+                 if (!permits.consume(path))
+                   return CommandResult::failure(std::string(kPathNotChosen));
                  auto bytes = bytesArgument(call.args.at("bytes"));
                  std::string error = writeFileReplacing(path, bytes);
                  if (!error.empty()) return CommandResult::failure(std::move(error));

@@ -9,6 +9,7 @@
 
 #include "../command_registry.h"
 #include "../desktop.h"
+#include "../save_permits.h"
 #include "../todo_links.h"
 
 namespace velmoria::shell {
@@ -16,17 +17,20 @@ namespace velmoria::shell {
 inline constexpr std::string_view kMainWindowRequired = "main window required";
 
 void registerTodoRouteCommands(CommandRegistry& registry, TodoLinks& links);
-void registerSaveFileCommand(CommandRegistry& registry);
+void registerSaveFileCommand(CommandRegistry& registry, SavePermits& permits);
 void registerWindowCommands(CommandRegistry& registry, Desktop& desktop, TodoLinks& links);
 void registerWidgetCommands(CommandRegistry& registry, Desktop& desktop);
 void registerOpenerFacility(CommandRegistry& registry, Desktop& desktop);
+void registerDocumentCommands(CommandRegistry& registry, Desktop& desktop);
 
-inline void registerShellCommands(CommandRegistry& registry, TodoLinks& links, Desktop& desktop) {
+inline void registerShellCommands(CommandRegistry& registry, TodoLinks& links, Desktop& desktop,
+                                  SavePermits& permits) {
   registerTodoRouteCommands(registry, links);
-  registerSaveFileCommand(registry);
+  registerSaveFileCommand(registry, permits);
   registerWindowCommands(registry, desktop, links);
   registerWidgetCommands(registry, desktop);
   registerOpenerFacility(registry, desktop);
+  registerDocumentCommands(registry, desktop);
 }
 
 // The route of a todo handed to the main window by `show_main_window`, from

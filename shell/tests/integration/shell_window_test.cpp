@@ -149,6 +149,9 @@ TEST_F(ShellWindows, SaveFileWritesTheGivenBytesOrTheSystemError) {
   WebKitWebView* main = openMain();
   fs::path bytesFile = folder_ / "bytes.bin";
   fs::path emptyFile = folder_ / "empty.txt";
+  // As if chosen in the save dialog, which alone lets a page write a file.
+  for (const fs::path& chosen : {bytesFile, emptyFile, folder_ / "missing" / "a.txt"})
+    shell_->savePermits().grant(chosen.string());
   EXPECT_EQ(invoke(main, "save_file", {{"path", bytesFile}, {"bytes", {0, 1, 127, 128, 255}}}),
             success(nullptr));
   EXPECT_EQ(invoke(main, "save_file", {{"path", emptyFile}, {"bytes", json::array()}}),

@@ -33,8 +33,10 @@ void addFilters(GtkFileChooser* chooser, const nlohmann::json& args) {
 }  // namespace
 
 void registerDialogFacility(CommandRegistry& registry,
-                            std::function<GtkWindow*(std::string_view)> parentOf) {
-  registry.addFacility("dialog", "save", {}, [parentOf](const CommandCall& call, Completion done) {
+                            std::function<GtkWindow*(std::string_view)> parentOf,
+                            SavePermits& permits) {
+  registry.addFacility("dialog", "save", {}, [parentOf, &permits](const CommandCall& call,
+                                                                  Completion done) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         nullptr, parentOf(call.caller.windowLabel), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
@@ -46,7 +48,10 @@ void registerDialogFacility(CommandRegistry& registry,
     if (suggested.has_filename())
       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested.filename().c_str());
     addFilters(GTK_FILE_CHOOSER(chooser), call.args);
-    auto* pending = new Completion(std::move(done));
+    auto* pending = new Completion([done = std::move(done), &permits](CommandResult result) {
+      if (result.ok && result.value.is_string()) permits.grant(result.value.get<std::string>());
+      done(std::move(result));
+    });
     g_signal_connect(
         chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
           auto* finish = static_cast<Completion*>(data);

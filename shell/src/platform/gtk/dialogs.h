@@ -12,11 +12,14 @@
 #include <string_view>
 
 #include "../../command_registry.h"
+#include "../../save_permits.h"
 
 namespace velmoria::shell::gtk {
 
-// `parentOf` finds the calling window by label, to keep dialogs above it.
+// `parentOf` finds the calling window by label, to keep dialogs above it; a
+// path chosen in the save dialog becomes a permit for one save_file.
 void registerDialogFacility(CommandRegistry& registry,
-                            std::function<GtkWindow*(std::string_view)> parentOf);
+                            std::function<GtkWindow*(std::string_view)> parentOf,
+                            SavePermits& permits);
 
 }  // namespace velmoria::shell::gtk

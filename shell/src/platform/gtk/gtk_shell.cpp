@@ -84,8 +84,9 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
       registry_(std::string(kAssetOrigin), context.access),
       assetServer_(context.assets),
       alive_(std::make_shared<GtkShell*>(this)) {
-  registerShellCommands(registry_, todoLinks_, *this);
-  registerDialogFacility(registry_, [this](std::string_view label) { return window(label); });
+  registerShellCommands(registry_, todoLinks_, *this, savePermits_);
+  registerDialogFacility(
+      registry_, [this](std::string_view label) { return window(label); }, savePermits_);
   // The platform's own hide, on the calling window (the widget's hide button).
   registry_.addFacility("window", "hide", {}, [this](const CommandCall& call, Completion done) {
     GtkWindow* target = window(call.caller.windowLabel);
@@ -162,7 +163,7 @@ std::string GtkShell::pageAddress(std::string_view page) const {
 }
 
 GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* above,
-                                           WebKitWebView* related) {
+                                           WebKitWebView* related, const DocumentStart& start) {
   if (!webContext_ || windows_.contains(spec.label)) return nullptr;
   auto owned = std::make_unique<WebWindow>();
   WebWindow* win = owned.get();
@@ -190,10 +191,11 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
   // The mode follows the environment at the moment each window is built.
   if (std::getenv(std::string(kIsolatedPreviewVariable).c_str()))
     addScript(win->manager, isolatedPreviewScript(kAssetHost, kBridgeHost), nullptr);
+  if (!start.script.empty()) addScript(win->manager, start.script, nullptr);
   addScript(win->manager, pageBridgeScript(), nullptr);
   std::string world(kBridgeWorldName);
   addScript(win->manager, bridgeRelayScript(), world.c_str());
-  addScript(win->manager, linkInterceptionScript(), world.c_str());
+  if (start.interceptLinks) addScript(win->manager, linkInterceptionScript(), world.c_str());
   if (options_.localService) {
     std::string assetPages = std::string(kAssetOrigin) + "/*";
     const char* const allowList[] = {assetPages.c_str(), nullptr};
@@ -515,6 +517,77 @@ CommandResult GtkShell::openExternal(std::string_view address) {
     GErrorPtr failure(raw);
     return CommandResult::failure(failure ? failure->message : "cannot open " + uri);
   }
+  return CommandResult::success();
+}
+
+CommandResult GtkShell::openDocumentWindow(std::string_view html, bool autoPrint) {
+  // The number is taken first and stays used even when the window fails.
+  WindowSpec spec{nextDocumentWindowLabel(), "栗舟 · 导出预览", "/desktop-print.html", 960, 760};
+  // A link in a document must not leave it, not even for the system browser.
+  DocumentStart start{documentRecordScript(html, autoPrint), false};
+  WebWindow* win = buildWindow(spec, nullptr, webView(kMainWindowLabel), start);
+  if (!win) return CommandResult::failure("the document window could not be created");
+  g_signal_connect(win->view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     WebKitNavigationAction* action =
+                         webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                     const char* address =
+                         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     // A new window is never opened in place of a refused link either.
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && address &&
+                         documentWindowMayLoad(address, kAssetHost))
+                       return FALSE;
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   nullptr);
+  gtk_widget_show_all(win->window);
+  gtk_window_present(GTK_WINDOW(win->window));
+  gtk_widget_grab_focus(GTK_WIDGET(win->view));
+  webkit_web_view_load_uri(win->view, pageAddress(spec.page).c_str());
+  return CommandResult::success(spec.label);
+}
+
+CommandResult GtkShell::printDocument(std::string_view label) {
+  WebKitWebView* view = webView(label);
+  if (!view) return CommandResult::failure("Invalid print window");
+  GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
+  g_signal_connect(operation.get(), "failed",
+                   G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+                     std::cerr << "velmoria: printing failed: "
+                               << (error ? error->message : "unknown error") << "\n";
+                   }),
+                   nullptr);
+  // Printing goes on after this returns: the operation holds itself until it has finished.
+  g_object_ref(operation.get());
+  g_signal_connect(operation.get(), "finished",
+                   G_CALLBACK(+[](WebKitPrintOperation* self, gpointer) { g_object_unref(self); }),
+                   nullptr);
+  if (!options_.printToFile.empty()) {
+    GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    GCharPtr uri(g_filename_to_uri(options_.printToFile.c_str(), nullptr, nullptr));
+    if (!uri) return CommandResult::failure("the print file's path is not usable");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    webkit_print_operation_set_print_settings(operation.get(), settings.get());
+    webkit_print_operation_print(operation.get());
+    return CommandResult::success();
+  }
+  // The platform's dialog, which also offers printing to a PDF file.
+  if (webkit_print_operation_run_dialog(operation.get(), window(label)) ==
+      WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
+    g_object_unref(operation.get());  // nothing prints, so nothing finishes
+  return CommandResult::success();
+}
+
+CommandResult GtkShell::closeDocument(std::string_view label) {
+  GtkWindow* target = window(label);
+  if (!target) return CommandResult::failure("Invalid document window");
+  gtk_window_close(target);
   return CommandResult::success();
 }
 

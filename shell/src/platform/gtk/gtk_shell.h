@@ -17,6 +17,7 @@
 #include "../../app_context.h"
 #include "../../command_registry.h"
 #include "../../desktop.h"
+#include "../../save_permits.h"
 #include "../../todo_links.h"
 #include "asset_server.h"
 
@@ -35,6 +36,9 @@ struct ShellOptions {
   std::function<void(std::string_view)> onMenuEvent;
   // Opens external addresses; the default hands them to the system.
   std::function<CommandResult(std::string_view)> openExternal;
+  // When set, print_document writes the page to this PDF file without a
+  // dialog (tests); otherwise the platform's print dialog opens.
+  std::filesystem::path printToFile;
 };
 
 struct WindowSpec {
@@ -43,6 +47,14 @@ struct WindowSpec {
   std::string page;  // path under the asset origin, or an absolute address
   int width = 800;
   int height = 600;
+};
+
+// What a window's page gets at document start beyond the bridge.
+struct DocumentStart {
+  // Main world, after the isolated preview script.
+  std::string script;
+  // Links with target _blank (or Ctrl/Shift) go to the system's handler.
+  bool interceptLinks = true;
 };
 
 class GtkShell final : public Desktop {
@@ -62,6 +74,7 @@ class GtkShell final : public Desktop {
   GtkWindow* window(std::string_view label) const;
   WebKitWebView* webView(std::string_view label) const;
   TodoLinks& todoLinks() { return todoLinks_; }
+  SavePermits& savePermits() { return savePermits_; }
 
   // Thread-safe: asks the UI thread to navigate `main`; ignored when it is gone.
   void navigateMainWindowLater(std::string address);
@@ -71,13 +84,16 @@ class GtkShell final : public Desktop {
   CommandResult toggleWidget() override;
   CommandResult resizeWidget(bool collapsed) override;
   void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override;
+  CommandResult openDocumentWindow(std::string_view html, bool autoPrint) override;
+  CommandResult printDocument(std::string_view label) override;
+  CommandResult closeDocument(std::string_view label) override;
 
  private:
   struct WebWindow;
 
   // `related`: a view whose web process the new one shares.
   WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above,
-                         WebKitWebView* related = nullptr);
+                         WebKitWebView* related = nullptr, const DocumentStart& start = {});
   CommandResult createWidgetWindow();
   void hideWindow(GtkWindow* window);
   void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
@@ -88,6 +104,7 @@ class GtkShell final : public Desktop {
   AppContext& context_;
   ShellOptions options_;
   TodoLinks todoLinks_;
+  SavePermits savePermits_;
   CommandRegistry registry_;
   AssetServer assetServer_;
   GObjectPtr<WebKitWebContext> webContext_;
