@@ -7,10 +7,15 @@ import { leavePublicStartPage } from './core/desktopStart'
 import { i18n, readStoredLanguage, setLanguage } from './core/i18n'
 import { createAppRouter } from './core/router'
 import { isSharedReviewPath } from './core/router/guards'
+import { installDesktop } from './desktop/install'
 import { applyInitialTheme } from './core/theme/themeService'
 import BareRoot from './core/views/BareRoot.vue'
 import './core/styles/base.css'
 import './core/styles/themes.css'
+
+// Inside the desktop shell, downloads, outside links and printed exports go to the shell; this
+// runs before the router reads the address.
+installDesktop()
 
 async function start(): Promise<void> {
   leavePublicStartPage()
