@@ -1,0 +1,174 @@
+/**
+ * The state of the todo search: the query, the applied and edited filters, results by page, and
+ * the rule that only the latest search, sent under the token still stored, may show its reply.
+ */
+import { computed, ref, shallowRef } from 'vue'
+import { useAuthStore } from '@/core/auth/store'
+import { resolveAccountTimeZone, todayInZone } from '@/records/timeZone'
+import { todoEndpoints } from '../api'
+import type { Todo } from '../types'
+import {
+  activeFilterCount,
+  buildSearchQuery,
+  emptyFilters,
+  groupResults,
+  presetRange,
+  resultKey,
+  shouldSearch,
+  type DatePreset,
+  type SearchFilters,
+} from './searchModel'
+
+const TYPING_DELAY_MS = 300
+
+export function useGlobalSearch(texts: { failed: string; completionUnavailable: string; badRange: string }) {
+  const auth = useAuthStore()
+  const timeZone = computed(() => resolveAccountTimeZone(auth.user))
+  const today = () => todayInZone(timeZone.value)
+
+  const query = ref('')
+  const applied = ref<SearchFilters>(emptyFilters())
+  const editing = ref<SearchFilters>(emptyFilters())
+  const results = shallowRef<Todo[]>([])
+  const total = ref(0)
+  const page = ref(1)
+  const hasMore = ref(false)
+  const loading = ref(false)
+  const loadingMore = ref(false)
+  const error = ref('')
+  const filterError = ref('')
+  const showAllHistory = ref(false)
+
+  let sequence = 0
+  let controller: AbortController | null = null
+  let timer: ReturnType<typeof setTimeout> | null = null
+
+  const badge = computed(() => activeFilterCount(applied.value))
+  const groups = computed(() => groupResults(results.value, today(), applied.value.basis, total.value))
+
+  function cancel(): void {
+    if (timer) clearTimeout(timer)
+    timer = null
+    controller?.abort()
+    controller = null
+  }
+
+  async function run(nextPage = 1): Promise<void> {
+    cancel()
+    const filters = applied.value
+    if (!shouldSearch(query.value, filters)) {
+      sequence += 1
+      results.value = []
+      total.value = 0
+      hasMore.value = false
+      loading.value = false
+      error.value = ''
+      return
+    }
+    const mine = ++sequence
+    const token = auth.token
+    const abort = new AbortController()
+    controller = abort
+    if (nextPage === 1) {
+      loading.value = true
+      showAllHistory.value = false
+    } else loadingMore.value = true
+    error.value = ''
+    try {
+      const body = await todoEndpoints.search(
+        buildSearchQuery(query.value, filters, timeZone.value, nextPage),
+        {
+          signal: abort.signal,
+        },
+      )
+      if (mine !== sequence || token !== auth.token) return
+      const data = body?.data
+      if (!body?.success || !data || !Array.isArray(data.todos)) throw new Error(texts.failed)
+      if (filters.basis === 'completedAt' && (data.page !== nextPage || typeof data.hasMore !== 'boolean'))
+        throw new Error(texts.completionUnavailable)
+      if (nextPage === 1) results.value = data.todos
+      else {
+        const known = new Set(results.value.map(resultKey))
+        results.value = [...results.value, ...data.todos.filter((todo) => !known.has(resultKey(todo)))]
+      }
+      total.value = typeof data.total === 'number' ? data.total : results.value.length
+      page.value = nextPage
+      hasMore.value = data.hasMore === true
+    } catch (failure) {
+      if (mine !== sequence || abort.signal.aborted) return
+      error.value =
+        failure instanceof Error && failure.message === texts.completionUnavailable
+          ? texts.completionUnavailable
+          : texts.failed
+    } finally {
+      if (mine === sequence) {
+        loading.value = false
+        loadingMore.value = false
+      }
+    }
+  }
+
+  function typed(): void {
+    cancel()
+    timer = setTimeout(() => void run(), TYPING_DELAY_MS)
+  }
+
+  function loadMore(): void {
+    if (applied.value.basis !== 'completedAt' || !hasMore.value || loadingMore.value) return
+    void run(page.value + 1)
+  }
+
+  function choosePreset(preset: DatePreset): void {
+    const range = presetRange(preset, today())
+    editing.value = { ...editing.value, preset, from: range.from, to: range.to }
+  }
+
+  /** Applies the edited filters; false (and nothing changed) when the range is backwards. */
+  function applyFilters(): boolean {
+    const next = editing.value
+    if (next.from && next.to && next.from > next.to) {
+      filterError.value = texts.badRange
+      return false
+    }
+    filterError.value = ''
+    applied.value = { ...next, statuses: [...next.statuses] }
+    void run()
+    return true
+  }
+
+  function resetFilters(): boolean {
+    editing.value = emptyFilters()
+    return applyFilters()
+  }
+
+  function editFilters(): void {
+    editing.value = { ...applied.value, statuses: [...applied.value.statuses] }
+    filterError.value = ''
+  }
+
+  return {
+    query,
+    applied,
+    editing,
+    results,
+    total,
+    hasMore,
+    loading,
+    loadingMore,
+    error,
+    filterError,
+    showAllHistory,
+    badge,
+    groups,
+    timeZone,
+    today,
+    run,
+    typed,
+    cancel,
+    loadMore,
+    choosePreset,
+    applyFilters,
+    resetFilters,
+    editFilters,
+  }
+}
