@@ -1,0 +1,108 @@
+import { readFile } from "node:fs/promises";
+import { expect, test } from "./fixtures";
+import { API_BASE } from "./environment";
+
+// A standard reader of quoted CSV (RFC 4180): fields in double quotes, "" inside for a quote.
+function parseCsv(text: string): string[][] {
+  const rows: string[][] = [];
+  let row: string[] = [];
+  let field = "";
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') ((field += '"'), i++);
+      else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ",") (row.push(field), (field = ""));
+    else if (c === "\n")
+      (row.push(field), rows.push(row), (row = []), (field = ""));
+    else if (c !== "\r") field += c;
+  }
+  if (field || row.length) (row.push(field), rows.push(row));
+  return rows;
+}
+
+test("the todo search finds by words and by a tag and jumps there; a month exports as CSV a reader parses", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  test.slow();
+  const now = new Date();
+  const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
+  const titles = [
+    "写季度周报",
+    'a, "quoted"\nsecond line',
+    "=1+2",
+    "+plus",
+    "-minus",
+    "@at",
+  ];
+  for (const [index, title] of titles.entries()) {
+    const response = await request.post(`${API_BASE}/todos`, {
+      data: { title, taskDate: day, tags: index === 0 ? ["深度工作"] : [] },
+      headers: { Authorization: `Bearer ${user.token}` },
+    });
+    expect(response.ok()).toBe(true);
+  }
+
+  await page.goto("/todo");
+  await page.getByTestId("todo-search").click();
+  const dialog = page.getByTestId("todo-search-dialog");
+  await expect(dialog).toBeVisible();
+  await dialog.getByTestId("global-search-field").fill("季度");
+  await expect(dialog.getByTestId("global-search-result")).toHaveCount(1);
+  await expect(dialog.getByTestId("global-search-result")).toContainText(
+    "写季度周报",
+  );
+  await dialog.getByTestId("global-search-field").fill("深度工作");
+  await expect(dialog.getByTestId("global-search-result")).toHaveCount(1);
+  await page.screenshot({ path: "test-results/todo-search-light.png" });
+  await dialog.getByTestId("global-search-result").click();
+  await expect(dialog).toBeHidden();
+  await expect(page).toHaveURL(new RegExp(`/todo\\?.*highlight=\\d+`));
+
+  await page.getByTestId("todo-more").click();
+  await page
+    .getByTestId("todo-more-menu")
+    .getByRole("menuitem", { name: /导出/ })
+    .click();
+  const exportDialog = page.getByTestId("todo-export-dialog");
+  await exportDialog.getByTestId("todo-export-range-month").click();
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    exportDialog.getByTestId("todo-export-csv").click(),
+  ]);
+  expect(download.suggestedFilename()).toBe(`本月待办-${day}.csv`);
+  const text = await readFile(await download.path(), "utf8");
+  expect(text.startsWith("\ufeff")).toBe(true);
+  const rows = parseCsv(text.slice(1));
+  expect(rows[0]).toEqual([
+    "任务",
+    "状态",
+    "日期",
+    "优先级",
+    "标签",
+    "完成时间",
+  ]);
+  const written = rows.slice(1, 1 + titles.length).map((row) => row[0]);
+  expect(written.sort()).toEqual(
+    [
+      "写季度周报",
+      'a, "quoted"\nsecond line',
+      "'=1+2",
+      "'+plus",
+      "'-minus",
+      "'@at",
+    ].sort(),
+  );
+  expect(rows.find((row) => row[0] === "写季度周报")?.slice(1, 5)).toEqual([
+    "待开始",
+    day,
+    "3",
+    "深度工作",
+  ]);
+  expect(rows.at(-1)).toEqual([expect.stringContaining("来自栗舟 ")]);
+});
