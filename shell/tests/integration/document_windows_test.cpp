@@ -192,9 +192,7 @@ TEST_F(DocumentWindows, AnExportOpensCleanedWithItsButtonsAndOutlivesTheMainWind
   EXPECT_NE(shell_->window(second), nullptr);
 }
 
-// Not yet passing under Xvfb: the print operation reports success but no PDF
-// file appears.
-TEST_F(DocumentWindows, DISABLED_PrintingWritesTheDocumentIntoAPdfFile) {
+TEST_F(DocumentWindows, PrintingWritesTheDocumentIntoAPdfFile) {
   const std::string label =
       writeExport("<table><tr><td>写周报</td></tr><tr><td>取快递</td></tr></table>", false);
   ASSERT_FALSE(label.empty());
