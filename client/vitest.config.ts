@@ -6,6 +6,8 @@ export default mergeConfig(
   defineConfig({
     test: {
       environment: 'jsdom',
+      // One worker per core; the default leaves one core idle, which on two cores halves the speed.
+      maxWorkers: '100%',
       include: ['**/*.test.ts'],
       exclude: ['node_modules/**', 'dist/**'],
       restoreMocks: true,
