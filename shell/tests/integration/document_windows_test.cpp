@@ -58,6 +58,7 @@ class DocumentWindows : public testing::Test {
     ShellOptions options;
     options.webDataDir = folder_ / "web";
     options.printToFile = folder_ / "printed.pdf";
+    options.onPrintFinished = [this](const std::string& error) { printed_.push_back(error); };
     options.openExternal = [this](std::string_view address) {
       opened_.emplace_back(address);
       return CommandResult::success();
@@ -115,6 +116,8 @@ class DocumentWindows : public testing::Test {
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<GtkShell> shell_;
   std::vector<std::string> opened_;
+  // One entry per print operation that has ended: empty, or why it failed.
+  std::vector<std::string> printed_;
   std::set<std::string> seen_;
 };
 
@@ -192,27 +195,20 @@ TEST_F(DocumentWindows, AnExportOpensCleanedWithItsButtonsAndOutlivesTheMainWind
   EXPECT_NE(shell_->window(second), nullptr);
 }
 
-// Not reliable yet under Xvfb: some runs write the PDF within two seconds,
-// others see no file within thirty, with no failure reported by the operation.
-TEST_F(DocumentWindows, DISABLED_PrintingWritesTheDocumentIntoAPdfFile) {
+TEST_F(DocumentWindows, PrintingWritesTheDocumentIntoAPdfFile) {
   const std::string label =
       writeExport("<table><tr><td>写周报</td></tr><tr><td>取快递</td></tr></table>", false);
   ASSERT_FALSE(label.empty());
   WebKitWebView* page = shell_->webView(label);
   ASSERT_TRUE(waitIn(page, "return !!document.getElementById('desktop-print-tools')"));
   // The print button prints the page; here, without a dialog, into a PDF.
-  const fs::path pdf = folder_ / "printed.pdf";
   EXPECT_EQ(run(page, "return await window.__velmoriaDesktop.invoke('print_document')"),
             json({{"ok", true}, {"value", nullptr}}));
-  std::string text;
-  EXPECT_TRUE(spinUntil(
-      [&] {
-        text = textOfPdf(pdf);
-        return text.find("取快递") != std::string::npos;
-      },
-      std::chrono::seconds(30)))
-      << "the PDF holds: " << text;
+  ASSERT_TRUE(spinUntil([&] { return !printed_.empty(); })) << "the print operation never ended";
+  ASSERT_EQ(printed_, std::vector<std::string>{""}) << "the print operation failed";
+  const std::string text = textOfPdf(folder_ / "printed.pdf");
   EXPECT_NE(text.find("写周报"), std::string::npos) << text;
+  EXPECT_NE(text.find("取快递"), std::string::npos) << text;
   EXPECT_EQ(text.find("打印 / 存为 PDF"), std::string::npos) << "the tool strip was printed";
 }
 
@@ -270,5 +266,8 @@ TEST_F(DocumentWindows, ADownloadGoesThroughTheSaveDialogAndAnOutsideLinkToTheSy
 }  // namespace velmoria::shell::gtk
 
 int main(int argc, char** argv) {
+  // GTK as a Chinese desktop shows it, before any thread starts: the names of
+  // its printers are translated too.
+  setenv("LANGUAGE", "zh_CN", 0);
   return velmoria::shell::gtk::testing_support::runWindowTests(argc, argv, 120);
 }

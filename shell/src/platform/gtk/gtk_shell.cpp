@@ -109,6 +109,12 @@ GtkShell::~GtkShell() {
 
 bool GtkShell::start(std::string& error) {
   if (!assetServer_.start(error)) return false;
+  // Printing without a dialog looks its printer up by name among the print
+  // backends' printers. Only the file printer is ever wanted here, so only its
+  // backend loads: no printer service is asked, whether it answers or not.
+  if (!options_.printToFile.empty())
+    if (GtkSettings* gtkSettings = gtk_settings_get_default())
+      g_object_set(gtkSettings, "gtk-print-backends", "file", nullptr);
 
   WebKitWebsiteDataManager* dataManager;
   if (options_.webDataDir.empty()) {
@@ -551,27 +557,55 @@ CommandResult GtkShell::openDocumentWindow(std::string_view html, bool autoPrint
   return CommandResult::success(spec.label);
 }
 
+namespace {
+
+// GTK names its file printer in the user's language; a lookup by the English
+// name finds nothing under any other locale.
+const char* filePrinterName() {
+  return g_dgettext("gtk30", "Print to File");
+}
+
+}  // namespace
+
 CommandResult GtkShell::printDocument(std::string_view label) {
   WebKitWebView* view = webView(label);
   if (!view) return CommandResult::failure("Invalid print window");
   GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
-  g_signal_connect(operation.get(), "failed",
-                   G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
-                     std::cerr << "velmoria: printing failed: "
-                               << (error ? error->message : "unknown error") << "\n";
-                   }),
-                   nullptr);
-  // Printing goes on after this returns: the operation holds itself until it has finished.
+
+  // Printing goes on after this returns: the operation holds itself, with
+  // what it has to tell, until it has finished.
+  struct Progress {
+    std::weak_ptr<GtkShell*> shell;
+    std::string error;
+  };
+  auto* progress = new Progress{alive_, {}};
   g_object_ref(operation.get());
-  g_signal_connect(operation.get(), "finished",
-                   G_CALLBACK(+[](WebKitPrintOperation* self, gpointer) { g_object_unref(self); }),
-                   nullptr);
+  g_signal_connect(operation.get(), "failed",
+                   G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+                     auto* state = static_cast<Progress*>(data);
+                     state->error = error ? error->message : "unknown error";
+                     std::cerr << "velmoria: printing failed: " << state->error << "\n";
+                   }),
+                   progress);
+  g_signal_connect_data(
+      operation.get(), "finished", G_CALLBACK(+[](WebKitPrintOperation* self, gpointer data) {
+        auto* state = static_cast<Progress*>(data);
+        if (auto shell = state->shell.lock(); shell && (*shell)->options_.onPrintFinished)
+          (*shell)->options_.onPrintFinished(state->error);
+        g_object_unref(self);
+      }),
+      progress, +[](gpointer data, GClosure*) { delete static_cast<Progress*>(data); },
+      G_CONNECT_DEFAULT);
+
   if (!options_.printToFile.empty()) {
     GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    gtk_print_settings_set_printer(settings.get(), filePrinterName());
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     GCharPtr uri(g_filename_to_uri(options_.printToFile.c_str(), nullptr, nullptr));
-    if (!uri) return CommandResult::failure("the print file's path is not usable");
+    if (!uri) {
+      g_object_unref(operation.get());  // nothing prints, so nothing finishes
+      return CommandResult::failure("the print file's path is not usable");
+    }
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
     webkit_print_operation_set_print_settings(operation.get(), settings.get());
     webkit_print_operation_print(operation.get());

@@ -39,6 +39,9 @@ struct ShellOptions {
   // When set, print_document writes the page to this PDF file without a
   // dialog (tests); otherwise the platform's print dialog opens.
   std::filesystem::path printToFile;
+  // Told when a print operation has ended: an empty text when it succeeded,
+  // else why it failed.
+  std::function<void(const std::string& error)> onPrintFinished;
 };
 
 struct WindowSpec {
@@ -92,8 +95,8 @@ class GtkShell final : public Desktop {
   struct WebWindow;
 
   // `related`: a view whose web process the new one shares.
-  WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above,
-                         WebKitWebView* related = nullptr, const DocumentStart& start = {});
+  WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above, WebKitWebView* related = nullptr,
+                         const DocumentStart& start = {});
   CommandResult createWidgetWindow();
   void hideWindow(GtkWindow* window);
   void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
