@@ -137,9 +137,8 @@ export function useTodayWorkspace(day: Ref<string>) {
     ).map((status) => ({ status, rows: boardColumn(tree.value, status, sortMode.value) })),
   )
   const boxes = computed(() => quadrantBoxes(dayList.value))
-  const total = computed(
-    () => todos.dayTodos.length + spanningTodos(day.value, todos.dayTodos, all.value, zone.value).length,
-  )
+  // The day's own todos and the spanning ones: exactly the day list.
+  const total = computed(() => dayList.value.length)
   const doneCount = computed(() => dayList.value.filter((todo) => todo.status === 'completed').length)
   const rate = computed(() => (total.value ? Math.round((doneCount.value / total.value) * 100) : 0))
 

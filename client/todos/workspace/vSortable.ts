@@ -67,8 +67,10 @@ export const vSortable: Directive<HTMLElement, SortableBinding> = {
     const entry = instances.get(element)
     if (!entry) return
     entry.binding = value
-    element.dataset.sortableList = value.list
-    entry.sortable.option('disabled', Boolean(value.disabled))
+    // Called after every render of the list's rows: touch the element and the options only on a change.
+    if (element.dataset.sortableList !== value.list) element.dataset.sortableList = value.list
+    const disabled = Boolean(value.disabled)
+    if (entry.sortable.option('disabled') !== disabled) entry.sortable.option('disabled', disabled)
   },
   unmounted(element) {
     instances.get(element)?.sortable.destroy()
