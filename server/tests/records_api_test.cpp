@@ -3,6 +3,7 @@
 // refusals, paging limits and the ownership of record ids.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,6 +399,75 @@ TEST_F(RecordsApi, StatisticsAndTagListsCountTheCallersTags) {
   ASSERT_EQ(memory.status, 200) << memory.raw;
   EXPECT_EQ(memory.body["data"]["samples"].size(), 3u);
 }
+
+// A day's list is read twice (the second read may be answered from what the
+// service kept of the first), then changed in one way or another: the next
+// read must show the change at once, whatever wrote it.
+struct ListChange {
+  std::string name;
+  std::function<void(RunningService&, const std::string& token, std::int64_t id)> apply;
+};
+
+void PrintTo(const ListChange& c, std::ostream* out) { *out << c.name; }
+
+class ListAfterChange : public RecordsApi, public ::testing::WithParamInterface<ListChange> {};
+
+TEST_P(ListAfterChange, TheNextReadShowsTheChange) {
+  auto account = newAccount();
+  auto first = record("2026-03-02T09:00:00+08:00", "2026-03-02T10:00:00+08:00", "原文");
+  first["hierarchicalTags"] = Json::array({{{"full", "工作/项目A"}}});
+  first["tags"] = Json::array({"工作"});
+  auto id = create(account.token, first);
+  const std::string day = "/api/records?startDate=2026-03-02&endDate=2026-03-02&limit=200";
+  auto before = service_->get(day, account.token);
+  ASSERT_EQ(before.status, 200) << before.raw;
+  ASSERT_EQ(service_->get(day, account.token).raw, before.raw);
+
+  GetParam().apply(*service_, account.token, id);
+
+  auto after = service_->get(day, account.token);
+  ASSERT_EQ(after.status, 200) << after.raw;
+  EXPECT_NE(after.body["data"]["records"], before.body["data"]["records"]) << after.raw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, ListAfterChange,
+    ::testing::Values(
+        ListChange{"Create",
+                   [](RunningService& s, const std::string& token, std::int64_t) {
+                     EXPECT_EQ(s.post("/api/records",
+                                      record("2026-03-02T11:00:00+08:00", "2026-03-02T12:00:00+08:00"), token)
+                                   .status,
+                               201);
+                   }},
+        ListChange{"Batch",
+                   [](RunningService& s, const std::string& token, std::int64_t) {
+                     EXPECT_EQ(s.post("/api/records/batch",
+                                      Json::array({record("2026-03-02T13:00:00+08:00",
+                                                          "2026-03-02T14:00:00+08:00")}),
+                                      token)
+                                   .status,
+                               201);
+                   }},
+        ListChange{"Update",
+                   [](RunningService& s, const std::string& token, std::int64_t id) {
+                     EXPECT_EQ(s.put("/api/records/" + std::to_string(id),
+                                     record("2026-03-02T09:00:00+08:00", "2026-03-02T10:30:00+08:00", "改过"),
+                                     token)
+                                   .status,
+                               200);
+                   }},
+        ListChange{"Delete",
+                   [](RunningService& s, const std::string& token, std::int64_t id) {
+                     EXPECT_EQ(s.del("/api/records/" + std::to_string(id), Json::object(), token).status, 200);
+                   }},
+        ListChange{"TagMovedInTheLibrary",
+                   [](RunningService& s, const std::string& token, std::int64_t) {
+                     auto r = s.put("/api/users/tags/move", {{"oldPath", "工作/项目A"}, {"newPath", "工作/项目B"}},
+                                    token);
+                     EXPECT_EQ(r.status, 200) << r.raw;
+                   }}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velmoria::testing

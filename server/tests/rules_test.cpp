@@ -7,6 +7,7 @@
 #include "accounts/captcha.h"
 #include "accounts/tag_paths.h"
 #include "accounts/time_zone.h"
+#include "records/list_cache.h"
 #include "shared/cities.h"
 #include "shared/upload_store.h"
 #include "support/service_fixture.h"
@@ -135,6 +136,30 @@ TEST(PasswordHashTest, IsArgon2idWithTheChosenCostAndVerifies) {
   EXPECT_TRUE(util::verifyPassword("correct horse", hash));
   EXPECT_FALSE(util::verifyPassword("correct horsE", hash));
   EXPECT_NE(util::hashPassword("correct horse"), hash) << "salted";
+}
+
+TEST(ListReplyCacheTest, AnswersOnlyForTheVersionItWasKeptUnderAndDropsTheLeastRecentlyUsed) {
+  records::ListReplyCache cache(4 * 1000);
+  const std::string body(700, 'x');
+  cache.store("a", 3, body);
+  EXPECT_EQ(cache.find("a", 3), body);
+  EXPECT_FALSE(cache.find("a", 4));  // the records moved on: never usable again
+  EXPECT_FALSE(cache.find("a", 3));
+  EXPECT_EQ(cache.size(), 0u);
+
+  cache.store("a", 1, body);
+  cache.store("b", 1, body);
+  cache.store("c", 1, body);
+  ASSERT_TRUE(cache.find("a", 1));  // now used more recently than b
+  cache.store("d", 1, body);
+  cache.store("e", 1, body);
+  cache.store("f", 1, body);
+  EXPECT_LE(cache.bytes(), 4000u);
+  EXPECT_FALSE(cache.find("b", 1));
+  EXPECT_TRUE(cache.find("f", 1));
+
+  cache.store("huge", 1, std::string(1200, 'y'));  // over a quarter of the room
+  EXPECT_FALSE(cache.find("huge", 1));
 }
 
 }  // namespace

@@ -115,6 +115,33 @@ TEST_F(SharedStoreTest, WritersOnBothInstancesNeverDoubleBookAStretchOfTime) {
             "0");
 }
 
+TEST_F(SharedStoreTest, AListReadOnOneInstanceShowsChangesMadeThroughTheOther) {
+  auto account = first->signUp("lists@example.com");
+  const std::string day = "/api/records?startDate=2026-12-01&endDate=2026-12-01";
+  auto add = [&](RunningService& via, const std::string& start, const std::string& end) {
+    auto r = via.post("/api/records", {{"startTime", start}, {"endTime", end}, {"content", "记录"}},
+                      account.token);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.body["data"]["record"]["id"].get<std::int64_t>();
+  };
+  auto countOn = [&](RunningService& via) {
+    auto r = via.get(day, account.token);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.body["data"]["records"].size();
+  };
+  add(*first, "2026-12-01T09:00:00+08:00", "2026-12-01T10:00:00+08:00");
+  EXPECT_EQ(countOn(*first), 1u);
+  EXPECT_EQ(countOn(*first), 1u);  // the same read again, answered from what the first kept
+
+  auto id = add(*second, "2026-12-01T11:00:00+08:00", "2026-12-01T12:00:00+08:00");
+  EXPECT_EQ(countOn(*first), 2u);
+  ASSERT_EQ(second->put("/api/records/" + std::to_string(id), {{"content", "改过"}}, account.token).status, 200);
+  auto changed = first->get(day, account.token);
+  EXPECT_EQ(changed.body["data"]["records"][0]["content"], "改过") << changed.raw;
+  ASSERT_EQ(second->del("/api/records/" + std::to_string(id), Json::object(), account.token).status, 200);
+  EXPECT_EQ(countOn(*first), 1u);
+}
+
 TEST_F(SharedStoreTest, ALostConnectionIsReopenedAndHealthSaysTheStoreIsReachable) {
   auto account = first->signUp("reconnect@example.com");
   auto health = first->get("/api/health");

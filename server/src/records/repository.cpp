@@ -39,6 +39,49 @@ CREATE TABLE records_span (
   longest INTEGER NOT NULL
 );
 )sql"},
+      // A number per user that every change to that user's records moves on,
+      // whoever writes: kept list replies are checked against it.
+      {2, R"sql(
+CREATE TABLE records_version (
+  user_id INTEGER PRIMARY KEY,
+  version INTEGER NOT NULL
+);
+CREATE TRIGGER records_version_insert AFTER INSERT ON records BEGIN
+  INSERT INTO records_version (user_id, version) VALUES (NEW.user_id, 1)
+    ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+END;
+CREATE TRIGGER records_version_update AFTER UPDATE ON records BEGIN
+  INSERT INTO records_version (user_id, version) VALUES (OLD.user_id, 1)
+    ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+  INSERT INTO records_version (user_id, version) VALUES (NEW.user_id, 1)
+    ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+END;
+CREATE TRIGGER records_version_delete AFTER DELETE ON records BEGIN
+  INSERT INTO records_version (user_id, version) VALUES (OLD.user_id, 1)
+    ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+END;
+)sql",
+       R"sql(
+CREATE TABLE records_version (
+  user_id BIGINT PRIMARY KEY,
+  version BIGINT NOT NULL
+);
+CREATE FUNCTION records_version_bump() RETURNS trigger LANGUAGE plpgsql AS $bump$
+BEGIN
+  IF TG_OP <> 'INSERT' THEN
+    INSERT INTO records_version (user_id, version) VALUES (OLD.user_id, 1)
+      ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+  END IF;
+  IF TG_OP <> 'DELETE' THEN
+    INSERT INTO records_version (user_id, version) VALUES (NEW.user_id, 1)
+      ON CONFLICT (user_id) DO UPDATE SET version = records_version.version + 1;
+  END IF;
+  RETURN NULL;
+END
+$bump$;
+CREATE TRIGGER records_version_bump AFTER INSERT OR UPDATE OR DELETE ON records
+  FOR EACH ROW EXECUTE FUNCTION records_version_bump();
+)sql"},
   };
 }
 
@@ -203,6 +246,12 @@ std::vector<StoredRecord> RecordRepository::list(std::int64_t userId, const List
   out.reserve(static_cast<std::size_t>(q.limit));
   while (s.step()) out.push_back(readRecord(s));
   return out;
+}
+
+std::int64_t RecordRepository::version(std::int64_t userId) {
+  auto s = conn_.prepare("SELECT version FROM records_version WHERE user_id = ?");
+  s.bindAll(userId);
+  return s.step() ? s.int64(0) : 0;
 }
 
 std::int64_t RecordRepository::count(std::int64_t userId, const ListQuery& q) {

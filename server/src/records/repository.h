@@ -81,6 +81,8 @@ class RecordRepository {
 
   std::vector<StoredRecord> list(std::int64_t userId, const ListQuery& query);
   std::int64_t count(std::int64_t userId, const ListQuery& query);
+  // Moves on with every change to the user's records (0 before the first).
+  std::int64_t version(std::int64_t userId);
   std::vector<StoredRecord> search(std::int64_t userId, const SearchQuery& query);
 
   // Start and end of every record starting in [fromMs, toMs].

@@ -8,6 +8,7 @@
 #include "http/envelope.h"
 #include "http/json.h"
 #include "http/json_writer.h"
+#include "records/list_cache.h"
 #include "records/query_params.h"
 #include "records/record_json.h"
 #include "records/repository.h"
@@ -65,7 +66,14 @@ SortColumn sortColumnNamed(const std::optional<std::string>& name) {
   http::refuse(400, "参数 sort 只能是 startTime、endTime、createdAt 或 updatedAt", "INVALID_QUERY");
 }
 
-http::Response listRecords(const app::Context& ctx, const http::Request& req) {
+std::string listKey(std::int64_t userId, const ListQuery& q) {
+  auto bound = [](const std::optional<std::int64_t>& ms) { return ms ? std::to_string(*ms) : "-"; };
+  return std::to_string(userId) + '|' + bound(q.fromMs) + '|' + bound(q.toMs) + '|' +
+         (q.overlap ? 'o' : 's') + static_cast<char>('0' + static_cast<int>(q.sort)) +
+         (q.descending ? 'd' : 'a') + '|' + std::to_string(q.limit) + '|' + std::to_string(q.offset);
+}
+
+http::Response listRecords(const app::Context& ctx, ListReplyCache& cache, const http::Request& req) {
   auto page = queryInteger(req, "page", 1, 1, 1'000'000);
   auto limit = queryInteger(req, "limit", 100, 1, kPageMax);
   auto conn = ctx.db.connection();
@@ -82,6 +90,15 @@ http::Response listRecords(const app::Context& ctx, const http::Request& req) {
   query.offset = (page - 1) * limit;
 
   RecordRepository repo(*conn);
+  // Read before the records: a change landing in between moves the version
+  // past the one the reply is kept under, so it is never served again.
+  auto version = repo.version(req.userId);
+  auto key = listKey(req.userId, query);
+  if (auto kept = cache.find(key, version)) {
+    http::Response reply;
+    reply.body = std::move(*kept);
+    return reply;
+  }
   auto records = repo.list(req.userId, query);
   // A first page that is not full already says how many there are.
   auto total = query.offset == 0 && static_cast<std::int64_t>(records.size()) < limit
@@ -99,7 +116,9 @@ http::Response listRecords(const app::Context& ctx, const http::Request& req) {
       .field("pages", (total + limit - 1) / limit)
       .endObject();
   w.endObject();
-  return http::okEnvelope(std::move(w));
+  auto reply = http::okEnvelope(std::move(w));
+  cache.store(key, version, reply.body);
+  return reply;
 }
 
 http::Response getRecord(const app::Context& ctx, const http::Request& req) {
@@ -223,7 +242,10 @@ void registerArea(app::Area& area) {
     return [&ctx, handler](const http::Request& req) { return handler(ctx, req); };
   };
   // Fixed paths first: the router takes the first route that matches.
-  r.get("/records", {}, bind(listRecords));
+  // Replies of a few hundred records run to ~100 KB; this keeps the last few
+  // hundred lists people switch between.
+  auto lists = std::make_shared<ListReplyCache>(32u << 20);
+  r.get("/records", {}, [&ctx, lists](const http::Request& req) { return listRecords(ctx, *lists, req); });
   r.post("/records", {}, bind(createOne));
   r.post("/records/batch", {.maxBody = 32 << 20},
          [&ctx](const http::Request& req) { return saveBatch(ctx, req, false); });
