@@ -24,7 +24,7 @@ function parseCsv(text: string): string[][] {
   return rows;
 }
 
-test("the todo search finds by words and by a tag and jumps there; a month exports as CSV a reader parses", async ({
+test("the todo search finds todos by words and by a tag, and a time record, and jumps there; a month exports as CSV a reader parses", async ({
   signedInPage: page,
   signedInUser: user,
   request,
@@ -48,6 +48,23 @@ test("the todo search finds by words and by a tag and jumps there; a month expor
     expect(response.ok()).toBe(true);
   }
 
+  // A time record three days back, at noon UTC so that its day is the same in any account zone.
+  const recordDay = new Date(
+    Date.UTC(now.getFullYear(), now.getMonth(), now.getDate() - 3, 12),
+  );
+  const recordDate = recordDay.toISOString().slice(0, 10);
+  const recorded = await request.post(`${API_BASE}/records`, {
+    data: {
+      content: "季度复盘会",
+      startTime: recordDay.toISOString(),
+      endTime: new Date(recordDay.getTime() + 3600_000).toISOString(),
+      tags: ["复盘"],
+    },
+    headers: { Authorization: `Bearer ${user.token}` },
+  });
+  expect(recorded.ok(), await recorded.text()).toBe(true);
+  const recordId = (await recorded.json()).data.record.id as number;
+
   await page.goto("/todo");
   await page.getByTestId("todo-search").click();
   const dialog = page.getByTestId("todo-search-dialog");
@@ -56,6 +73,10 @@ test("the todo search finds by words and by a tag and jumps there; a month expor
   await expect(dialog.getByTestId("global-search-result")).toHaveCount(1);
   await expect(dialog.getByTestId("global-search-result")).toContainText(
     "写季度周报",
+  );
+  await expect(dialog.getByTestId("global-search-record")).toHaveCount(1);
+  await expect(dialog.getByTestId("global-search-record")).toContainText(
+    "季度复盘会",
   );
   await dialog.getByTestId("global-search-field").fill("深度工作");
   await expect(dialog.getByTestId("global-search-result")).toHaveCount(1);
@@ -105,4 +126,24 @@ test("the todo search finds by words and by a tag and jumps there; a month expor
     "深度工作",
   ]);
   expect(rows.at(-1)).toEqual([expect.stringContaining("来自栗舟 ")]);
+
+  // By keyboard alone: open, type a tag, step down to the record, choose it; the record page
+  // opens on its day with the record highlighted.
+  await expect(exportDialog).toBeHidden();
+  await page.getByTestId("todo-search").focus();
+  await page.keyboard.press("Enter");
+  await expect(dialog.getByTestId("global-search-field")).toBeFocused();
+  await page.keyboard.type("复盘");
+  await expect(dialog.getByTestId("global-search-record")).toHaveCount(1);
+  await expect(dialog.getByTestId("global-search-result")).toHaveCount(0);
+  await page.keyboard.press("ArrowDown");
+  await expect(dialog.getByTestId("global-search-record")).toBeFocused();
+  await page.keyboard.press("Enter");
+  await expect(dialog).toBeHidden();
+  await expect(page).toHaveURL(
+    new RegExp(`/app\\?.*date=${recordDate}.*highlight=${recordId}`),
+  );
+  await expect(
+    page.locator(`[data-record-id="${recordId}"][data-highlighted="true"]`),
+  ).toBeVisible();
 });

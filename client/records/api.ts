@@ -27,6 +27,8 @@ export interface RecordSearchQuery {
   dateFrom?: string
   dateTo?: string
   tags?: string
+  /** Words found in a record's text or the line it was typed as. */
+  keyword?: string
   limit?: number
 }
 
@@ -118,6 +120,7 @@ function searchParams(query: RecordSearchQuery): Record<string, unknown> {
   if (query.dateFrom) params.dateFrom = query.dateFrom
   if (query.dateTo) params.dateTo = query.dateTo
   if (query.tags) params.tags = query.tags
+  if (query.keyword) params.keyword = query.keyword
   if (query.limit !== undefined) params.limit = query.limit
   return params
 }
@@ -163,8 +166,11 @@ export const recordsApi = {
     return apiClient.delete<unknown>(`/records/${encodeURIComponent(id)}`)
   },
 
-  searchRecords(query: RecordSearchQuery) {
-    return apiClient.get<{ records: WireRecord[] }>('/records/search', { params: searchParams(query) })
+  searchRecords(query: RecordSearchQuery, options?: ApiRequestOptions) {
+    return apiClient.get<{ records: WireRecord[] }>('/records/search', {
+      ...options,
+      params: searchParams(query),
+    })
   },
 
   /** Records linked to one todo; [] unless the reply is a successful list. */

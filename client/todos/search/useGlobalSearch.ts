@@ -4,9 +4,12 @@
  */
 import { computed, ref, shallowRef } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
+import { recordsApi } from '@/records/api'
 import { resolveAccountTimeZone, todayInZone } from '@/records/timeZone'
+import type { WireRecord } from '@/records/types'
 import { todoEndpoints } from '../api'
 import type { Todo } from '../types'
+import { mergeRecordHits, recordSearchRequests, type RecordHit } from './recordHits'
 import {
   activeFilterCount,
   buildSearchQuery,
@@ -30,6 +33,9 @@ export function useGlobalSearch(texts: { failed: string; completionUnavailable: 
   const applied = ref<SearchFilters>(emptyFilters())
   const editing = ref<SearchFilters>(emptyFilters())
   const results = shallowRef<Todo[]>([])
+  const recordHits = shallowRef<RecordHit[]>([])
+  /** The records' search failed while the todos' did not: the todos are shown with a note. */
+  const recordsFailed = ref(false)
   const total = ref(0)
   const page = ref(1)
   const hasMore = ref(false)
@@ -59,6 +65,8 @@ export function useGlobalSearch(texts: { failed: string; completionUnavailable: 
     if (!shouldSearch(query.value, filters)) {
       sequence += 1
       results.value = []
+      recordHits.value = []
+      recordsFailed.value = false
       total.value = 0
       hasMore.value = false
       loading.value = false
@@ -74,20 +82,34 @@ export function useGlobalSearch(texts: { failed: string; completionUnavailable: 
       showAllHistory.value = false
     } else loadingMore.value = true
     error.value = ''
+    // Records come with the first page only; a record failure leaves the todos standing.
+    const asked = query.value
+    const recordRequests = nextPage === 1 ? recordSearchRequests(asked, filters) : []
+    const recordReplies = Promise.all(
+      recordRequests.map(async (request) => {
+        const reply = await recordsApi.searchRecords(request, { signal: abort.signal })
+        if (!reply?.success || !Array.isArray(reply.data?.records)) throw new Error('record search failed')
+        return reply.data.records
+      }),
+    ).then(
+      (lists): WireRecord[][] | null => lists,
+      () => null,
+    )
     try {
-      const body = await todoEndpoints.search(
-        buildSearchQuery(query.value, filters, timeZone.value, nextPage),
-        {
-          signal: abort.signal,
-        },
-      )
+      const body = await todoEndpoints.search(buildSearchQuery(asked, filters, timeZone.value, nextPage), {
+        signal: abort.signal,
+      })
+      const records = await recordReplies
       if (mine !== sequence || token !== auth.token) return
       const data = body?.data
       if (!body?.success || !data || !Array.isArray(data.todos)) throw new Error(texts.failed)
       if (filters.basis === 'completedAt' && (data.page !== nextPage || typeof data.hasMore !== 'boolean'))
         throw new Error(texts.completionUnavailable)
-      if (nextPage === 1) results.value = data.todos
-      else {
+      if (nextPage === 1) {
+        results.value = data.todos
+        recordHits.value = records ? mergeRecordHits(asked, records, timeZone.value) : []
+        recordsFailed.value = records === null
+      } else {
         const known = new Set(results.value.map(resultKey))
         results.value = [...results.value, ...data.todos.filter((todo) => !known.has(resultKey(todo)))]
       }
@@ -151,6 +173,8 @@ export function useGlobalSearch(texts: { failed: string; completionUnavailable: 
     applied,
     editing,
     results,
+    recordHits,
+    recordsFailed,
     total,
     hasMore,
     loading,
