@@ -3,6 +3,7 @@
 // stored reports and the record check.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "support/service_fixture.h"
@@ -184,6 +185,98 @@ TEST_F(AnalyticsApi, RecordCheckCommentsOnEachGapAndRefusesBadFigures) {
   }
   EXPECT_EQ(post("/ai/record-health-check", {{"stats", {{"totalDays", -1}}}}).status, 400);
   EXPECT_EQ(post("/ai/record-health-check", Json::object()).status, 400);
+}
+
+TEST_F(AnalyticsApi, FootprintSumsTheCitiesOfThePeriodsLocatedRecords) {
+  auto at = [](double latitude, double longitude, const char* label) {
+    Json where = {{"latitude", latitude}, {"longitude", longitude}};
+    if (label) where["label"] = label;
+    return where;
+  };
+  auto located = [](const char* start, const char* end, const Json& where) {
+    Json r = {{"startTime", start}, {"endTime", end}, {"content", "记录"}};
+    if (!where.is_null()) r["captureLocation"] = where;
+    return r;
+  };
+  auto r = post("/records/batch",
+                Json::array({
+                    located("2026-11-01T01:00:00Z", "2026-11-01T01:30:00Z", at(31.2, 121.4, " 上海 ")),
+                    located("2026-11-02T01:00:00Z", "2026-11-02T02:30:00Z", at(31.3, 121.6, "上海")),
+                    located("2026-11-02T05:00:00Z", "2026-11-02T08:20:00Z", at(39.9, 116.4, "北京")),
+                    // Tokyo lies outside the map: located, but no city.
+                    located("2026-11-03T01:00:00Z", "2026-11-03T01:10:00Z", at(35.6, 139.7, "东京")),
+                    located("2026-11-03T02:00:00Z", "2026-11-03T02:10:00Z", at(30.5, 114.3, nullptr)),
+                    located("2026-11-03T03:00:00Z", "2026-11-03T03:10:00Z", nullptr),
+                    // The day after the period.
+                    located("2026-11-04T03:00:00Z", "2026-11-04T04:00:00Z", at(31.2, 121.4, "上海")),
+                }));
+  ASSERT_EQ(r.status, 201) << r.raw;
+  r = get("/analytics/footprint?start=2026-11-01&end=2026-11-03");
+  ASSERT_EQ(r.status, 200) << r.raw;
+  auto d = r.body["data"];
+  EXPECT_EQ(d["records"], 6);
+  EXPECT_EQ(d["located"], 5);
+  ASSERT_EQ(d["cities"].size(), 3u);
+  // Newest city first; the page ranks them by the measure it shows.
+  EXPECT_EQ(d["cities"][0]["city"], "未识别城市");
+  EXPECT_EQ(d["cities"][1]["city"], "北京");
+  EXPECT_EQ(d["cities"][1]["totalMinutes"], 200);
+  auto shanghai = d["cities"][2];
+  EXPECT_EQ(shanghai["city"], "上海");
+  EXPECT_EQ(shanghai["recordCount"], 2);
+  EXPECT_EQ(shanghai["totalMinutes"], 30 + 90);
+  EXPECT_EQ(shanghai["activeDays"], 2);
+  EXPECT_NEAR(shanghai["latitude"].get<double>(), 31.25, 1e-9);
+  EXPECT_NEAR(shanghai["longitude"].get<double>(), 121.5, 1e-9);
+  EXPECT_EQ(shanghai["firstSeenAt"], "2026-11-01T01:00:00.000Z");
+  EXPECT_EQ(shanghai["lastSeenAt"], "2026-11-02T01:00:00.000Z");
+
+  auto empty = get("/analytics/footprint?start=2026-12-01&end=2026-12-31").body["data"];
+  EXPECT_EQ(empty["records"], 0);
+  EXPECT_TRUE(empty["cities"].empty());
+  EXPECT_EQ(get("/analytics/footprint?start=2026-11-03&end=2026-11-01").status, 400);
+}
+
+TEST_F(AnalyticsApi, FocusRecordsAreTheTimersAndTheTodoSessionsWithTheirTodosTitles) {
+  auto todo = post("/todos", {{"title", "写周报"}, {"taskDate", "2026-10-01"}});
+  ASSERT_EQ(todo.status, 200) << todo.raw;
+  auto todoId = todo.body["data"]["id"].get<std::int64_t>();
+  int hour = 9;  // one session an hour from 10:00 local
+  auto session = [&](const char* content, const Json& source, bool linked) {
+    auto day = "2026-11-02T" + std::to_string(++hour);
+    Json r = {{"startTime", day + ":00:00+01:00"},
+              {"endTime", day + ":25:00+01:00"},
+              {"content", content},
+              {"importSource", source}};
+    if (linked) r["todoId"] = todoId;
+    return r;
+  };
+  auto r = post("/records/batch", Json::array({
+                                      session("专注：写周报", "focus_timer", false),
+                                      session(" 待办: 写周报", nullptr, true),
+                                      session("写周报", nullptr, true),
+                                      session("专注：读书", nullptr, false),
+                                      session("待办：写周报", "import", true),
+                                  }));
+  ASSERT_EQ(r.status, 201) << r.raw;
+  r = get("/analytics/focus-records?start=2026-11-01&end=2026-11-30");
+  ASSERT_EQ(r.status, 200) << r.raw;
+  auto list = r.body["data"]["records"];
+  ASSERT_EQ(list.size(), 2u) << list.dump();
+  std::set<std::string> contents;
+  for (const auto& c : list)
+    contents.insert(c["content"].get<std::string>());
+  EXPECT_EQ(contents, (std::set<std::string>{"专注：写周报", " 待办: 写周报"}));
+  for (const auto& c : list) {
+    if (c["todoId"].is_null()) {
+      EXPECT_EQ(c["importSource"], "focus_timer");
+      EXPECT_TRUE(c["todoTitle"].is_null());
+    } else {
+      // The todo's title even though its day lies outside the period.
+      EXPECT_EQ(c["todoTitle"], "写周报");
+      EXPECT_EQ(c["startTime"], "2026-11-02T10:00:00.000Z");
+    }
+  }
 }
 
 TEST_F(AnalyticsApi, BaseMapIsAPictureDrawnOffline) {

@@ -67,65 +67,174 @@ std::vector<DayPathSum> AnalyticsRepository::dayPathSums(
   s.bindAll(range.segmentsJson(), userId, pathPrefix.value_or(""));
   std::vector<DayPathSum> out;
   while (s.step())
-    out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+    out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3), {}});
   return out;
 }
 
-std::vector<HourSum> AnalyticsRepository::hourSums(std::int64_t userId, const ZonedRange& range,
-                                                   const std::optional<std::string>& pathPrefix) {
-  // Hour k of a record is local hour (ls / 1 h) + k; a numbers list long
-  // enough for the longest record the user has stored splits every record.
+RecordFlags& RecordFlags::operator+=(const RecordFlags& o) {
+  records += o.records;
+  rated += o.rated;
+  ratingSum += o.ratingSum;
+  linked += o.linked;
+  untagged += o.untagged;
+  deep += o.deep;
+  focus += o.focus;
+  medium += o.medium;
+  shortish += o.shortish;
+  fragment += o.fragment;
+  return *this;
+}
+
+namespace {
+
+// Hour k of a record is local hour (ls / 1 h) + k; a numbers list long
+// enough for the longest record the user has stored splits every record.
+std::string hourNumbers(db::Connection& conn, std::int64_t userId) {
   std::int64_t longest = 0;
-  {
-    auto q = conn_.prepare("SELECT longest FROM records_span WHERE user_id = ?");
-    q.bindAll(userId);
-    if (q.step()) longest = q.int64(0);
-  }
+  auto q = conn.prepare("SELECT longest FROM records_span WHERE user_id = ?");
+  q.bindAll(userId);
+  if (q.step()) longest = q.int64(0);
   std::int64_t hours = longest / 3600000 + 2;
   std::string numbers = "[";
   for (std::int64_t k = 0; k < hours; ++k)
     numbers += (k ? "," : "") + std::to_string(k);
-  numbers += "]";
+  return numbers + "]";
+}
+
+// Local hour and the milliseconds of `src` (ls, le) in it, for every hour a
+// record covers; `n` is the numbers list.
+constexpr const char* kHourSplit = R"sql(
+SELECT src.ls / 3600000 + n.k AS h,
+       CAST(SUM((CASE WHEN src.le < (src.ls / 3600000 + n.k + 1) * 3600000 THEN src.le
+                      ELSE (src.ls / 3600000 + n.k + 1) * 3600000 END)
+              - (CASE WHEN src.ls > (src.ls / 3600000 + n.k) * 3600000 THEN src.ls
+                      ELSE (src.ls / 3600000 + n.k) * 3600000 END)) AS BIGINT) AS ms
+FROM src JOIN n ON n.k <= (src.le - 1) / 3600000 - src.ls / 3600000
+)sql";
+
+}  // namespace
+
+std::vector<HourSum> AnalyticsRepository::hourSums(std::int64_t userId, const ZonedRange& range,
+                                                   const std::optional<std::string>& pathPrefix) {
   auto s = conn_.prepare(std::string(kLocalRecords) +
-                         ", n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?4)), sel AS "
+                         ", n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?4)), src AS "
                          "(SELECT ls, le FROM lr" +
-                         kUnderPath + R"sql()
-SELECT sel.ls / 3600000 + n.k AS h,
-       CAST(SUM((CASE WHEN sel.le < (sel.ls / 3600000 + n.k + 1) * 3600000 THEN sel.le
-                      ELSE (sel.ls / 3600000 + n.k + 1) * 3600000 END)
-              - (CASE WHEN sel.ls > (sel.ls / 3600000 + n.k) * 3600000 THEN sel.ls
-                      ELSE (sel.ls / 3600000 + n.k) * 3600000 END)) AS BIGINT)
-FROM sel JOIN n ON n.k <= (sel.le - 1) / 3600000 - sel.ls / 3600000
-GROUP BY sel.ls / 3600000 + n.k
-)sql");
-  s.bindAll(range.segmentsJson(), userId, pathPrefix.value_or(""), numbers);
+                         kUnderPath + ")" + kHourSplit + " GROUP BY src.ls / 3600000 + n.k");
+  s.bindAll(range.segmentsJson(), userId, pathPrefix.value_or(""), hourNumbers(conn_, userId));
   std::vector<HourSum> out;
   while (s.step())
     out.push_back({s.int64(0), s.int64(1)});
   return out;
 }
 
-RecordFlags AnalyticsRepository::recordFlags(std::int64_t userId, const ZonedRange& range) {
-  auto s = conn_.prepare(std::string(kLocalRecords) + R"sql(
-SELECT COUNT(*),
-  CAST(COALESCE(SUM(CASE WHEN rating > 0 THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN rating > 0 THEN rating ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN todo_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN tag_paths = '[]' THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN dur > 7200000 THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN dur > 3600000 AND dur <= 7200000 THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN dur > 1800000 AND dur <= 3600000 THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN dur >= 900000 AND dur <= 1800000 THEN 1 ELSE 0 END), 0) AS BIGINT),
-  CAST(COALESCE(SUM(CASE WHEN dur < 900000 THEN 1 ELSE 0 END), 0) AS BIGINT)
-FROM lr
-)sql");
-  s.bindAll(range.segmentsJson(), userId);
-  RecordFlags f;
-  if (s.step()) {
-    f = {s.int64(0), s.int64(1), s.int64(2), s.int64(3), s.int64(4),
-         s.int64(5), s.int64(6), s.int64(7), s.int64(8), s.int64(9)};
+PeriodSums AnalyticsRepository::periodSums(std::int64_t userId, const ZonedRange& range,
+                                           std::int64_t hoursFromDay) {
+  // The range's records are read once into `src`; both sums read that copy.
+  // Rows of kind 0 are day and path sums, rows of kind 1 hour sums.
+  auto sql = std::string(kLocalRecords) + R"sql(, src AS MATERIALIZED (
+  SELECT ls, le, dur, path, rating, todo_id,
+         CASE WHEN tag_paths = '[]' THEN 1 ELSE 0 END AS untagged FROM lr
+), n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?3)), hours AS ()sql" +
+             kHourSplit + R"sql( WHERE src.ls >= CAST(?4 AS BIGINT) * 86400000 GROUP BY src.ls / 3600000 + n.k)
+SELECT 0, ls / 86400000, path, CAST(SUM(dur) AS BIGINT), COUNT(*),
+  CAST(SUM(CASE WHEN rating > 0 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN rating > 0 THEN rating ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN todo_id IS NOT NULL THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(untagged) AS BIGINT),
+  CAST(SUM(CASE WHEN dur > 7200000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN dur > 3600000 AND dur <= 7200000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN dur > 1800000 AND dur <= 3600000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN dur >= 900000 AND dur <= 1800000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN dur < 900000 THEN 1 ELSE 0 END) AS BIGINT)
+FROM src GROUP BY ls / 86400000, path
+UNION ALL
+SELECT 1, h, '', ms, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM hours
+)sql";
+  auto s = conn_.prepare(sql);
+  s.bindAll(range.segmentsJson(), userId, hourNumbers(conn_, userId), hoursFromDay);
+  PeriodSums out;
+  while (s.step()) {
+    if (s.int64(0) == 1) {
+      out.hours.push_back({s.int64(1), s.int64(3)});
+      continue;
+    }
+    DayPathSum d{s.int64(1), s.text(2), s.int64(3), s.int64(4), {}};
+    d.flags = {d.records,   s.int64(5), s.int64(6), s.int64(7),  s.int64(8),
+               s.int64(9),  s.int64(10), s.int64(11), s.int64(12), s.int64(13)};
+    out.dayPaths.push_back(std::move(d));
   }
-  return f;
+  return out;
+}
+
+std::vector<PlaceDaySum> AnalyticsRepository::placeDaySums(std::int64_t userId,
+                                                           const ZonedRange& range) {
+  auto s = conn_.prepare(R"sql(
+WITH p AS (
+  SELECT start_time, end_time, capture_location,
+         CAST(json_extract(capture_location, '$.latitude') AS DOUBLE PRECISION) AS lat,
+         CAST(json_extract(capture_location, '$.longitude') AS DOUBLE PRECISION) AS lon
+  FROM records WHERE user_id = ?1 AND start_time >= ?2 AND start_time < ?3
+), q AS (
+  SELECT start_time, end_time, lat, lon,
+         CASE WHEN lat IS NULL OR lon IS NULL THEN 0 ELSE 1 END AS located,
+         CASE WHEN lon >= 72 AND lon <= 136 AND lat >= 16 AND lat <= 55 THEN 1 ELSE 0 END AS inside,
+         CASE WHEN lon >= 72 AND lon <= 136 AND lat >= 16 AND lat <= 55
+              THEN json_extract(capture_location, '$.label') END AS label
+  FROM p
+)
+SELECT located, inside, label, start_time / 86400000, COUNT(*),
+       CAST(SUM((end_time - start_time + 30000) / 60000) AS BIGINT),
+       MIN(start_time), MAX(start_time),
+       CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lat END), 0) AS DOUBLE PRECISION),
+       CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lon END), 0) AS DOUBLE PRECISION)
+FROM q GROUP BY located, inside, label, start_time / 86400000
+)sql");
+  s.bindAll(userId, range.fromMs, range.toMs);
+  std::vector<PlaceDaySum> out;
+  while (s.step()) {
+    PlaceDaySum p;
+    p.located = s.int64(0) == 1;
+    p.inChina = s.int64(1) == 1;
+    if (!s.isNull(2)) p.label = s.text(2);
+    p.utcDay = s.int64(3);
+    p.records = s.int64(4);
+    p.minutes = s.int64(5);
+    p.firstMs = s.int64(6);
+    p.lastMs = s.int64(7);
+    p.latitudeSum = s.real(8);
+    p.longitudeSum = s.real(9);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::vector<FocusCandidate> AnalyticsRepository::focusCandidates(std::int64_t userId,
+                                                                 const ZonedRange& range) {
+  // Timer records, and the records without an origin that are linked to a todo
+  // and name 待办 or 专注; the page decides which of them count and how.
+  auto s = conn_.prepare(R"sql(
+SELECT r.id, r.start_time, r.end_time, r.content, r.todo_id, r.import_source, t.title
+FROM records r LEFT JOIN todos t ON t.id = r.todo_id AND t.user_id = r.user_id
+WHERE r.user_id = ?1 AND r.start_time >= ?2 AND r.start_time < ?3
+  AND (r.import_source = 'focus_timer'
+       OR ((r.import_source IS NULL OR r.import_source = '') AND r.todo_id IS NOT NULL
+           AND (instr(r.content, '待办') > 0 OR instr(r.content, '专注') > 0)))
+ORDER BY r.start_time DESC, r.id DESC
+)sql");
+  s.bindAll(userId, range.fromMs, range.toMs);
+  std::vector<FocusCandidate> out;
+  while (s.step()) {
+    FocusCandidate c;
+    c.id = s.int64(0);
+    c.startMs = s.int64(1);
+    c.endMs = s.int64(2);
+    c.content = s.text(3);
+    if (!s.isNull(4)) c.todoId = s.int64(4);
+    if (!s.isNull(5)) c.importSource = s.text(5);
+    if (!s.isNull(6)) c.todoTitle = s.text(6);
+    out.push_back(std::move(c));
+  }
+  return out;
 }
 
 std::vector<std::string> AnalyticsRepository::reviewDays(std::int64_t userId,

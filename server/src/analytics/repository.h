@@ -30,6 +30,12 @@ struct ZonedRange {
   std::string segmentsJson() const;
 };
 
+struct RecordFlags {
+  std::int64_t records = 0, rated = 0, ratingSum = 0, linked = 0, untagged = 0;
+  std::int64_t deep = 0, focus = 0, medium = 0, shortish = 0, fragment = 0;
+  RecordFlags& operator+=(const RecordFlags& o);
+};
+
 // Minutes and records of one local day under one tag path ("" for none):
 // the record's first tag path is the one it is counted under.
 struct DayPathSum {
@@ -37,6 +43,7 @@ struct DayPathSum {
   std::string path;
   std::int64_t ms = 0;
   std::int64_t records = 0;
+  RecordFlags flags;  // filled by periodSums only
 };
 
 // Milliseconds recorded in one local hour (hours since 1970-01-01, local).
@@ -45,9 +52,28 @@ struct HourSum {
   std::int64_t ms = 0;
 };
 
-struct RecordFlags {
-  std::int64_t records = 0, rated = 0, ratingSum = 0, linked = 0, untagged = 0;
-  std::int64_t deep = 0, focus = 0, medium = 0, shortish = 0, fragment = 0;
+// What one read of a range's records yields: the day and path sums with their
+// flags, and the local hours of the records that start on or after a given day.
+struct PeriodSums {
+  std::vector<DayPathSum> dayPaths;
+  std::vector<HourSum> hours;
+};
+
+// The period's located records of one city label (as stored, untrimmed) on
+// one UTC day; `inChina` is false for places outside the footprint's map.
+struct PlaceDaySum {
+  bool located = false, inChina = false;
+  std::optional<std::string> label;
+  std::int64_t utcDay = 0, records = 0, minutes = 0, firstMs = 0, lastMs = 0;
+  double latitudeSum = 0, longitudeSum = 0;
+};
+
+// A record that may have been saved by the focus timer, with its linked todo's title.
+struct FocusCandidate {
+  std::int64_t id = 0, startMs = 0, endMs = 0;
+  std::string content;
+  std::optional<std::int64_t> todoId;
+  std::optional<std::string> importSource, todoTitle;
 };
 
 struct PlanEntry {
@@ -74,7 +100,12 @@ class AnalyticsRepository {
   // Each record split over the local hours it covers.
   std::vector<HourSum> hourSums(std::int64_t userId, const ZonedRange& range,
                                 const std::optional<std::string>& pathPrefix = std::nullopt);
-  RecordFlags recordFlags(std::int64_t userId, const ZonedRange& range);
+  // One read of the records of `range`: sums by day and path with their flags
+  // (the summary of a period and of the one before it), and hour sums of the
+  // records whose local start day is `hoursFromDay` or later.
+  PeriodSums periodSums(std::int64_t userId, const ZonedRange& range, std::int64_t hoursFromDay);
+  std::vector<PlaceDaySum> placeDaySums(std::int64_t userId, const ZonedRange& range);
+  std::vector<FocusCandidate> focusCandidates(std::int64_t userId, const ZonedRange& range);
   // Dates (YYYY-MM-DD) in [first, last] that have a diary entry with text.
   std::vector<std::string> reviewDays(std::int64_t userId, const std::string& first,
                                       const std::string& last);

@@ -1,6 +1,10 @@
 // The analytics area: the period summary and tag trend the analytics page
 // draws, the written report on a period and the record check (both through
 // the advisor), and the base picture of the location footprint.
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "analytics/analytics_advisor.h"
 #include "analytics/base_map.h"
 #include "analytics/repository.h"
@@ -14,6 +18,7 @@
 #include "records/zone_clock.h"
 #include "util/clock.h"
 #include "util/crypto.h"
+#include "util/text.h"
 
 namespace velmoria::service::analytics {
 
@@ -25,6 +30,7 @@ using records::daysFromCivil;
 // From 2015-01-01 ("all") to a few years ahead is the longest period asked for.
 constexpr std::int64_t kMaxPeriodDays = 366 * 25;
 constexpr int kReportListMax = 100;
+constexpr const char* kUnknownCity = "未识别城市";
 
 const AnalyticsAdvisor& advisor() {
   static const auto local = makeLocalAnalyticsAdvisor();
@@ -64,6 +70,90 @@ http::Response summary(const app::Context& ctx, const http::Request& req) {
   auto s = computeSummary(repo, req.userId, *zone, first, last, compare);
   auto w = http::JsonWriter::forEnvelope();
   writeSummary(w, s);
+  return http::okEnvelope(std::move(w));
+}
+
+// The local days [start, end] of the query in the account's zone, as instants.
+ZonedRange queriedDays(db::Connection& conn, const http::Request& req) {
+  auto first = requiredDay(req, "start"), last = requiredDay(req, "end");
+  checkPeriod(first, last);
+  auto zone = records::accountZone(conn, req.userId);
+  return zonedDays(*zone, first, last);
+}
+
+// The period's cities: sums per city label of the located records inside the
+// map's bounds, newest city first; the page ranks them by the measure it shows.
+http::Response footprint(const app::Context& ctx, const http::Request& req) {
+  auto conn = ctx.db.connection();
+  auto range = queriedDays(*conn, req);
+  struct City {
+    std::int64_t records = 0, minutes = 0, firstMs = 0, lastMs = 0;
+    double latitudeSum = 0, longitudeSum = 0;
+    std::set<std::int64_t> days;
+  };
+  std::map<std::string, City> cities;
+  std::int64_t records = 0, located = 0;
+  for (const auto& p : AnalyticsRepository(*conn).placeDaySums(req.userId, range)) {
+    records += p.records;
+    if (p.located) located += p.records;
+    if (!p.inChina) continue;
+    auto name = std::string(util::trim(p.label.value_or("")));
+    if (name.empty()) name = kUnknownCity;
+    auto [it, added] = cities.try_emplace(name);
+    auto& c = it->second;
+    c.firstMs = added ? p.firstMs : std::min(c.firstMs, p.firstMs);
+    c.lastMs = added ? p.lastMs : std::max(c.lastMs, p.lastMs);
+    c.records += p.records;
+    c.minutes += p.minutes;
+    c.latitudeSum += p.latitudeSum;
+    c.longitudeSum += p.longitudeSum;
+    c.days.insert(p.utcDay);
+  }
+  std::vector<std::pair<std::string, const City*>> order;
+  for (const auto& [name, c] : cities)
+    order.emplace_back(name, &c);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second->lastMs > b.second->lastMs; });
+  auto w = http::JsonWriter::forEnvelope();
+  w.beginObject().field("records", records).field("located", located).key("cities").beginArray();
+  for (const auto& [name, c] : order) {
+    auto n = static_cast<double>(c->records);
+    w.beginObject()
+        .field("city", name)
+        .field("latitude", c->latitudeSum / n)
+        .field("longitude", c->longitudeSum / n)
+        .field("recordCount", c->records)
+        .field("totalMinutes", c->minutes)
+        .field("activeDays", static_cast<std::int64_t>(c->days.size()))
+        .field("firstSeenAt", util::isoUtc(c->firstMs))
+        .field("lastSeenAt", util::isoUtc(c->lastMs))
+        .endObject();
+  }
+  w.endArray().endObject();
+  return http::okEnvelope(std::move(w));
+}
+
+// The period's records that the focus task figures may count, newest first.
+http::Response focusRecords(const app::Context& ctx, const http::Request& req) {
+  auto conn = ctx.db.connection();
+  auto range = queriedDays(*conn, req);
+  auto w = http::JsonWriter::forEnvelope();
+  w.beginObject().key("records").beginArray();
+  for (const auto& r : AnalyticsRepository(*conn).focusCandidates(req.userId, range)) {
+    w.beginObject()
+        .field("id", r.id)
+        .field("startTime", util::isoUtc(r.startMs))
+        .field("endTime", util::isoUtc(r.endMs))
+        .field("content", r.content);
+    w.key("todoId");
+    r.todoId ? w.value(*r.todoId) : w.null();
+    w.key("importSource");
+    r.importSource ? w.value(*r.importSource) : w.null();
+    w.key("todoTitle");
+    r.todoTitle ? w.value(*r.todoTitle) : w.null();
+    w.endObject();
+  }
+  w.endArray().endObject();
   return http::okEnvelope(std::move(w));
 }
 
@@ -225,6 +315,8 @@ void registerArea(app::Area& area) {
   };
   r.get("/analytics/summary", {}, bind(summary));
   r.get("/analytics/tag-trend", {}, bind(tagTrend));
+  r.get("/analytics/footprint", {}, bind(footprint));
+  r.get("/analytics/focus-records", {}, bind(focusRecords));
   r.post("/analytics/ai-report", {}, bind(aiReport));
   r.get("/analytics/ai-reports", {}, bind(reportList));
   r.get("/analytics/ai-reports/:id", {}, bind(reportById));

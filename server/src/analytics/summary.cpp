@@ -29,27 +29,22 @@ std::vector<std::string> splitPath(const std::string& path) {
   return out;
 }
 
-PeriodTotals totalsOf(const std::vector<DayPathSum>& sums) {
-  PeriodTotals t;
-  for (const auto& s : sums) {
-    t.ms += s.ms;
-    t.records += s.records;
-    t.dayMs[s.day] += s.ms;
-    auto levels = splitPath(s.path);
-    if (levels.empty()) levels.push_back(kUntagged);
-    t.dayPrimary[s.day][levels[0]] += s.ms;
-    auto* nodes = &t.tree;
-    TagNode* node = nullptr;
-    for (const auto& name : levels) {
-      node = &(*nodes)[name];
-      node->ms += s.ms;
-      node->count += s.records;
-      nodes = &node->children;
-    }
-    node->directMs += s.ms;
+void addTo(PeriodTotals& t, const DayPathSum& s) {
+  t.ms += s.ms;
+  t.records += s.records;
+  t.dayMs[s.day] += s.ms;
+  auto levels = splitPath(s.path);
+  if (levels.empty()) levels.push_back(kUntagged);
+  t.dayPrimary[s.day][levels[0]] += s.ms;
+  auto* nodes = &t.tree;
+  TagNode* node = nullptr;
+  for (const auto& name : levels) {
+    node = &(*nodes)[name];
+    node->ms += s.ms;
+    node->count += s.records;
+    nodes = &node->children;
   }
-  t.activeDays = static_cast<std::int64_t>(t.dayMs.size());
-  return t;
+  node->directMs += s.ms;
 }
 
 void writeNode(http::JsonWriter& w, const TagNode& node) {
@@ -108,14 +103,21 @@ Summary computeSummary(AnalyticsRepository& repo, std::int64_t userId,
   s.lastDay = lastDay;
   s.days = lastDay - firstDay + 1;
   s.hasCompare = compare;
+  // The period and the one before it are next to each other: one read covers both.
   auto range = zonedDays(zone, firstDay, lastDay);
-  s.now = totalsOf(repo.dayPathSums(userId, range));
-  if (compare) {
-    auto previous = zonedDays(zone, firstDay - s.days, firstDay - 1);
-    s.before = totalsOf(repo.dayPathSums(userId, previous));
+  auto read = zonedDays(zone, compare ? firstDay - s.days : firstDay, lastDay);
+  auto sums = repo.periodSums(userId, read, firstDay);
+  for (const auto& d : sums.dayPaths) {
+    if (d.day >= firstDay) {
+      addTo(s.now, d);
+      s.flags += d.flags;
+    } else {
+      addTo(s.before, d);
+    }
   }
-  s.flags = repo.recordFlags(userId, range);
-  for (const auto& h : repo.hourSums(userId, range)) {
+  s.now.activeDays = static_cast<std::int64_t>(s.now.dayMs.size());
+  s.before.activeDays = static_cast<std::int64_t>(s.before.dayMs.size());
+  for (const auto& h : sums.hours) {
     auto day = h.hour >= 0 ? h.hour / 24 : (h.hour - 23) / 24;
     if (day < firstDay || day > lastDay) continue;  // the part of a record past the period
     auto hour = static_cast<std::size_t>(h.hour - day * 24);
