@@ -169,25 +169,26 @@ SELECT 1, h, '', ms, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM hours
 std::vector<PlaceDaySum> AnalyticsRepository::placeDaySums(std::int64_t userId,
                                                            const ZonedRange& range) {
   auto s = conn_.prepare(R"sql(
-WITH p AS (
-  SELECT start_time, end_time, capture_location,
+WITH p AS MATERIALIZED (
+  SELECT start_time, end_time,
          CAST(json_extract(capture_location, '$.latitude') AS DOUBLE PRECISION) AS lat,
-         CAST(json_extract(capture_location, '$.longitude') AS DOUBLE PRECISION) AS lon
-  FROM records WHERE user_id = ?1 AND start_time >= ?2 AND start_time < ?3
+         CAST(json_extract(capture_location, '$.longitude') AS DOUBLE PRECISION) AS lon,
+         json_extract(capture_location, '$.label') AS label
+  FROM records
+  WHERE user_id = ?1 AND start_time >= ?2 AND start_time < ?3
 ), q AS (
   SELECT start_time, end_time, lat, lon,
          CASE WHEN lat IS NULL OR lon IS NULL THEN 0 ELSE 1 END AS located,
          CASE WHEN lon >= 72 AND lon <= 136 AND lat >= 16 AND lat <= 55 THEN 1 ELSE 0 END AS inside,
-         CASE WHEN lon >= 72 AND lon <= 136 AND lat >= 16 AND lat <= 55
-              THEN json_extract(capture_location, '$.label') END AS label
+         label
   FROM p
 )
-SELECT located, inside, label, start_time / 86400000, COUNT(*),
+SELECT located, inside, CASE WHEN inside = 1 THEN label END, start_time / 86400000, COUNT(*),
        CAST(SUM((end_time - start_time + 30000) / 60000) AS BIGINT),
        MIN(start_time), MAX(start_time),
        CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lat END), 0) AS DOUBLE PRECISION),
        CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lon END), 0) AS DOUBLE PRECISION)
-FROM q GROUP BY located, inside, label, start_time / 86400000
+FROM q GROUP BY located, inside, CASE WHEN inside = 1 THEN label END, start_time / 86400000
 )sql");
   s.bindAll(userId, range.fromMs, range.toMs);
   std::vector<PlaceDaySum> out;
