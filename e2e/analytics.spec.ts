@@ -187,7 +187,13 @@ test("analytics tabs in the light and dark themes", async ({ page, request }) =>
     for (const tab of ["ov", "rh", "tag", "todo"]) {
       await page.getByTestId(`analytics-tab-${tab}`).click();
       if (tab === "ov") await expect(page.getByTestId("ov-card-total")).toContainText("8.5h");
-      if (tab === "tag") await expect(page.getByTestId("footprint-ranking")).toContainText("上海");
+      if (tab === "tag") {
+        await expect(page.getByTestId("footprint-ranking")).toContainText("上海");
+        // The footprint lies below the first screen.
+        await page
+          .getByTestId("analytics-footprint")
+          .screenshot({ path: `${SHOTS}/analytics-footprint-${label}.png` });
+      }
       await page.screenshot({ path: `${SHOTS}/analytics-${tab}-${label}.png` });
     }
   }

@@ -91,7 +91,12 @@ function drawTab({ start, end, tab, headline }) {
     ov: () => document.querySelector('[data-testid="ov-where-table"] tbody tr'),
     rh: () => document.querySelector('[data-testid="rh-peaks"] li'),
     tag: () => document.querySelector('[data-testid="footprint-ranking"] li'),
-    todo: () => document.querySelector('[data-testid="todo-card-rate"]'),
+    // The figures and the focus tasks (a table, or the note that there are none).
+    todo: () =>
+      document.querySelector('[data-testid="todo-card-rate"]') &&
+      document.querySelector(
+        '[data-testid="todo-focus-table"], [data-testid="todo-focus-empty"]',
+      ),
   }[tab];
   performance.clearMarks();
   performance.clearMeasures();
@@ -163,12 +168,16 @@ try {
 
   const summaryPath = `/analytics/summary?start=${year.start}&end=${year.end}&today=${year.end}&tz=`;
   const trendPath = `/analytics/tag-trend?path=${encodeURIComponent("工作")}&weeks=12&tz=`;
+  const footprintPath = `/analytics/footprint?start=${year.start}&end=${year.end}`;
+  const focusPath = `/analytics/focus-records?start=${year.start}&end=${year.end}`;
   console.log(
     `analytics service: one year, ${RECORDS} records, zone ${ZONE}; median and max of ${SERVICE_RUNS} requests`,
   );
   for (const [label, path] of [
     ["overview / rhythm / todos: GET /analytics/summary", summaryPath],
     ["tags: GET /analytics/tag-trend", trendPath],
+    ["tags: GET /analytics/footprint", footprintPath],
+    ["todos: GET /analytics/focus-records", focusPath],
   ]) {
     const { median, max } = await timeRequest(path, session.token);
     const verdict =
@@ -229,8 +238,10 @@ try {
       span: [
         "span: from confirming the period until the frame after the tab shows the year",
         tab === "tag"
-          ? "(summary, tag trend, and the footprint from the year’s records, all loaded from the service)."
-          : "(the summary request to the local service, reading it and drawing the tab).",
+          ? "(summary, tag trend and the footprint's cities, all loaded from the service)."
+          : tab === "todo"
+            ? "(summary and the focus-task records from the local service, reading them and drawing the tab)."
+            : "(the summary request to the local service, reading it and drawing the tab).",
       ],
       runs,
       targetMs: DRAW_TARGET_MS,

@@ -1,11 +1,13 @@
 /** The analytics page's service calls; each returns the reply body unchanged. */
 import { apiClient } from '@/core/api/apiClient'
 import type { ApiEnvelope } from '@/core/api/types'
+import type { FootprintTotals } from './footprint'
 import type {
   AiReport,
   AiReportListEntry,
   AnalysisType,
   AnalyticsSummary,
+  FocusRecord,
   RecordCheckStats,
   TagTrend,
 } from './types'
@@ -32,6 +34,15 @@ export const analyticsApi = {
   tagTrend(path: string, tz: string) {
     return apiClient.get<TagTrend>('/analytics/tag-trend', {
       params: { path, weeks: 12, tz },
+      timeout: 60_000,
+    })
+  },
+  footprint(start: string, end: string) {
+    return apiClient.get<FootprintTotals>('/analytics/footprint', { params: { start, end }, timeout: 60_000 })
+  },
+  focusRecords(start: string, end: string) {
+    return apiClient.get<{ records: FocusRecord[] }>('/analytics/focus-records', {
+      params: { start, end },
       timeout: 60_000,
     })
   },

@@ -1,12 +1,12 @@
 /**
  * Figures the page computes from the period's own records: the record check
- * ("逐项体检") and the time spent on focus tasks.
+ * ("逐项体检"), and the time spent on focus tasks from the records that the
+ * service picks out as possible focus sessions.
  */
 import type { TimeRecord } from '@/records/types'
-import type { Todo } from '@/todos/types'
 import { instantToWallClock } from '@/records/timeZone'
 import { daysBetween } from './periods'
-import type { RecordCheckStats } from './types'
+import type { FocusRecord, RecordCheckStats } from './types'
 
 export interface RecordCheckDetail {
   stats: RecordCheckStats
@@ -83,23 +83,23 @@ export interface FocusTask {
 
 const FOCUS_CONTENT = /^(?:待办|专注)\s*[:：]\s*(.+)$/s
 
-export function focusTasks(records: TimeRecord[], todos: Todo[], zone: string, standaloneTitle: string) {
-  const todoTitles = new Map(todos.map((t) => [t.id, t.title]))
+/** The focus tasks of the period's candidate records (from the service, with their todos' titles). */
+export function focusTasks(records: FocusRecord[], zone: string, standaloneTitle: string) {
   const tasks = new Map<string, { title: string; occurrences: Set<string>; sessions: number; ms: number }>()
   for (const r of records) {
     const content = (r.content ?? '').trim()
     const match = FOCUS_CONTENT.exec(content)
-    const counts = r.import_source === 'focus_timer' || (!r.import_source && r.todo_id && match)
+    const counts = r.importSource === 'focus_timer' || (!r.importSource && r.todoId && match)
     if (!counts) continue
-    const span = Date.parse(r.end_time) - Date.parse(r.start_time)
+    const span = Date.parse(r.endTime) - Date.parse(r.startTime)
     if (!Number.isFinite(span) || span <= 0) continue
     const contentTitle = match?.[1]?.replace(/\s+/g, ' ').trim() ?? ''
-    const todoTitle = r.todo_id ? (todoTitles.get(r.todo_id) ?? '').replace(/\s+/g, ' ').trim() : ''
+    const todoTitle = r.todoId ? (r.todoTitle ?? '').replace(/\s+/g, ' ').trim() : ''
     const title = contentTitle || todoTitle
     const key = title ? `task:${title.toLowerCase()}` : 'standalone'
-    const date = instantToWallClock(r.start_time, zone).slice(0, 10)
-    const occurrence = r.todo_id
-      ? `${date}:todo:${r.todo_id}`
+    const date = instantToWallClock(r.startTime, zone).slice(0, 10)
+    const occurrence = r.todoId
+      ? `${date}:todo:${r.todoId}`
       : !title
         ? `${date}:session:${r.id}`
         : `${date}:title:${key}`

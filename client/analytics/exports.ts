@@ -11,7 +11,12 @@
 import type { TimeRecord } from '@/records/types'
 import type { Todo } from '@/todos/types'
 import { instantToWallClock } from '@/records/timeZone'
-import { recordMinutes } from './footprint'
+
+/** A record's length in whole minutes; 0 for an unreadable or non-positive span. */
+function recordMinutes(record: TimeRecord): number {
+  const span = Date.parse(record.end_time) - Date.parse(record.start_time)
+  return Number.isFinite(span) && span > 0 ? Math.round(span / 60000) : 0
+}
 
 export type RecordFormat = 'csv' | 'json' | 'md'
 

@@ -1,18 +1,18 @@
 import { describe, expect, it } from 'vitest'
-import type { TimeRecord } from '@/records/types'
-import { cityEntries, coverage, formatMeasure, markerPosition } from './footprint'
+import { coverage, formatMeasure, markerPosition, rankCities } from './footprint'
+import type { CityTotals } from './footprint'
 
-function rec(
-  start: string,
-  minutes: number,
-  loc: { latitude: number; longitude: number; label?: string } | null,
-) {
-  const end = new Date(Date.parse(start) + minutes * 60000).toISOString()
+function city(name: string, recordCount: number, totalMinutes: number, activeDays: number): CityTotals {
   return {
-    start_time: start,
-    end_time: end,
-    capture_location: loc && { ...loc, accuracy: null, source: 'browser', capturedAt: start },
-  } as unknown as TimeRecord
+    city: name,
+    latitude: 31.2,
+    longitude: 121.4,
+    recordCount,
+    totalMinutes,
+    activeDays,
+    firstSeenAt: '2026-11-01T01:00:00.000Z',
+    lastSeenAt: '2026-11-02T01:00:00.000Z',
+  }
 }
 
 const zh = (key: string, v: Record<string, unknown> = {}) =>
@@ -25,28 +25,24 @@ const zh = (key: string, v: Record<string, unknown> = {}) =>
   })[key] ?? key
 
 describe('location footprint', () => {
-  const records = [
-    rec('2026-11-01T01:00:00.000Z', 30, { latitude: 31.2, longitude: 121.4, label: ' 上海 ' }),
-    rec('2026-11-02T01:00:00.000Z', 90, { latitude: 31.3, longitude: 121.6, label: '上海' }),
-    rec('2026-11-02T05:00:00.000Z', 200, { latitude: 39.9, longitude: 116.4, label: '北京' }),
-    rec('2026-11-03T01:00:00.000Z', 10, { latitude: 35.6, longitude: 139.7, label: '东京' }),
-    rec('2026-11-03T02:00:00.000Z', 10, { latitude: 30.5, longitude: 114.3 }),
-    rec('2026-11-03T03:00:00.000Z', 10, null),
-  ]
+  // As the service lists them: newest city first.
+  const cities = [city('未识别城市', 1, 10, 1), city('北京', 1, 200, 1), city('上海', 2, 120, 2)]
 
-  it('merges one city’s records at their average point and leaves places outside the map out', () => {
-    const cities = cityEntries(records, 'count')
-    expect(cities.map((c) => c.city)).toEqual(['上海', '北京', '未识别城市'])
-    expect(cities[0]).toMatchObject({ recordCount: 2, totalMinutes: 120, activeDays: 2, intensity: 1 })
-    expect(cities[0].latitude).toBeCloseTo(31.25)
-    expect(cities[0].longitude).toBeCloseTo(121.5)
-    expect(coverage(records)).toBe(83) // 5 of 6 located, Tokyo included
+  it('ranks the cities by the chosen measure, scaled to the largest, keeping ties in their order', () => {
+    expect(rankCities(cities, 'count').map((c) => [c.city, c.intensity])).toEqual([
+      ['上海', 1],
+      ['未识别城市', 0.5],
+      ['北京', 0.5],
+    ])
+    const byTime = rankCities(cities, 'duration')
+    expect(byTime.map((c) => c.city)).toEqual(['北京', '上海', '未识别城市'])
+    expect(byTime[1].intensity).toBeCloseTo(120 / 200)
+    expect(rankCities(cities, 'days')[0].city).toBe('上海')
   })
 
-  it('re-ranks and rescales by the chosen measure', () => {
-    const byTime = cityEntries(records, 'duration')
-    expect(byTime[0].city).toBe('北京')
-    expect(byTime[1].intensity).toBeCloseTo(120 / 200)
+  it('gives the share of located records, 0 without records', () => {
+    expect(coverage({ records: 6, located: 5, cities })).toBe(83)
+    expect(coverage({ records: 0, located: 0, cities: [] })).toBe(0)
   })
 
   it('places the frame centre in the middle and clamps far places to the edge', () => {

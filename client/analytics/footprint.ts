@@ -1,9 +1,9 @@
 /**
- * The location footprint: the period's records grouped by the city saved
- * with them, ranked by a measure, and placed on the footprint's map frame
- * (Web Mercator, zoom 4, 1024 × 640 units centred on 104.1954° E, 35.8617° N).
+ * The location footprint: the period's cities (the service groups the records
+ * by the city saved with them), ranked by a measure, and placed on the
+ * footprint's map frame (Web Mercator, zoom 4, 1024 × 640 units centred on
+ * 104.1954° E, 35.8617° N).
  */
-import type { TimeRecord } from '@/records/types'
 
 export const UNKNOWN_CITY = '未识别城市'
 export type FootprintMeasure = 'count' | 'duration' | 'days'
@@ -20,28 +20,17 @@ export interface CityEntry {
   intensity: number
 }
 
-interface LocationLike {
-  latitude?: unknown
-  longitude?: unknown
-  label?: unknown
+/** A city's totals as the service sums them, before the ranking. */
+export type CityTotals = Omit<CityEntry, 'intensity'>
+
+/** The period's footprint from the service: its record counts and its cities, newest first. */
+export interface FootprintTotals {
+  records: number
+  located: number
+  cities: CityTotals[]
 }
 
-function locationOf(record: TimeRecord): LocationLike | null {
-  const loose = record as unknown as { captureLocation?: LocationLike | null }
-  return (record.capture_location as LocationLike | null) ?? loose.captureLocation ?? null
-}
-
-export function isLocated(record: TimeRecord): boolean {
-  const loc = locationOf(record)
-  return !!loc && Number.isFinite(loc.latitude) && Number.isFinite(loc.longitude)
-}
-
-export function recordMinutes(record: TimeRecord): number {
-  const span = Date.parse(record.end_time) - Date.parse(record.start_time)
-  return Number.isFinite(span) && span > 0 ? Math.round(span / 60000) : 0
-}
-
-export function measureValue(entry: CityEntry, measure: FootprintMeasure): number {
+export function measureValue(entry: CityTotals, measure: FootprintMeasure): number {
   return measure === 'duration'
     ? entry.totalMinutes
     : measure === 'days'
@@ -49,46 +38,12 @@ export function measureValue(entry: CityEntry, measure: FootprintMeasure): numbe
       : entry.recordCount
 }
 
-export function cityEntries(records: TimeRecord[], measure: FootprintMeasure): CityEntry[] {
-  const groups = new Map<
-    string,
-    { lat: number; lon: number; n: number; minutes: number; days: Set<string>; first: string; last: string }
-  >()
-  for (const record of records) {
-    if (!isLocated(record)) continue
-    const loc = locationOf(record)!
-    const lat = loc.latitude as number
-    const lon = loc.longitude as number
-    if (lon < 72 || lon > 136 || lat < 16 || lat > 55) continue
-    const city = (typeof loc.label === 'string' && loc.label.trim()) || UNKNOWN_CITY
-    const start = String(record.start_time ?? '')
-    let g = groups.get(city)
-    if (!g) {
-      g = { lat: 0, lon: 0, n: 0, minutes: 0, days: new Set(), first: start, last: start }
-      groups.set(city, g)
-    }
-    g.lat += lat
-    g.lon += lon
-    g.n += 1
-    g.minutes += recordMinutes(record)
-    g.days.add(start.slice(0, 10))
-    if (start < g.first) g.first = start
-    if (start > g.last) g.last = start
-  }
-  const entries: CityEntry[] = [...groups].map(([city, g]) => ({
-    city,
-    latitude: g.lat / g.n,
-    longitude: g.lon / g.n,
-    recordCount: g.n,
-    totalMinutes: g.minutes,
-    activeDays: g.days.size,
-    firstSeenAt: g.first,
-    lastSeenAt: g.last,
-    intensity: 0,
-  }))
-  const max = Math.max(1, ...entries.map((e) => measureValue(e, measure)))
-  for (const e of entries) e.intensity = measureValue(e, measure) / max
-  return entries.sort((a, b) => measureValue(b, measure) - measureValue(a, measure))
+/** The cities by the chosen measure, largest first, each with its share of the largest. */
+export function rankCities(cities: CityTotals[], measure: FootprintMeasure): CityEntry[] {
+  const max = Math.max(1, ...cities.map((c) => measureValue(c, measure)))
+  return cities
+    .map((c) => ({ ...c, intensity: measureValue(c, measure) / max }))
+    .sort((a, b) => measureValue(b, measure) - measureValue(a, measure))
 }
 
 const WORLD = 256 * 2 ** 4
@@ -134,7 +89,6 @@ export function formatMeasure(
   return m ? t('analytics.footprint.hoursMinutes', { h, m }) : t('analytics.footprint.hours', { h })
 }
 
-export function coverage(records: TimeRecord[]): number {
-  if (!records.length) return 0
-  return Math.round((records.filter(isLocated).length / records.length) * 100)
+export function coverage(footprint: FootprintTotals): number {
+  return footprint.records ? Math.round((footprint.located / footprint.records) * 100) : 0
 }

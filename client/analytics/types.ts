@@ -63,6 +63,17 @@ export interface TagTrend {
   hours: number[]
 }
 
+/** A record the focus task figures may count, with its linked todo's title. */
+export interface FocusRecord {
+  id: number
+  startTime: string
+  endTime: string
+  content: string
+  todoId: number | null
+  importSource: string | null
+  todoTitle: string | null
+}
+
 export type AnalysisType = 'timeRecord' | 'todo'
 
 export interface ReportMeta {
