@@ -22,7 +22,7 @@ import {
   boardColumn,
   listGroups,
   quadrantBoxes,
-  reorderedGroup,
+  reorderPlan,
   spanningTodos,
   todoTree,
 } from './workspaceOrder'
@@ -257,18 +257,40 @@ export function useTodayWorkspace(day: Ref<string>) {
   }
 
   // ----- changes -----
-  async function toggleDone(todo: Todo): Promise<void> {
+  /** Answers whether the todo is now completed (the board then celebrates). */
+  async function toggleDone(todo: Todo): Promise<boolean> {
     const next: TodoStatus = todo.status === 'completed' ? 'pending' : 'completed'
-    await setStatus(todo, next)
+    return (await setStatus(todo, next)) && next === 'completed'
   }
 
-  async function setStatus(todo: Todo, status: TodoStatus): Promise<void> {
+  /** Answers whether the change was stored. */
+  async function setStatus(todo: Todo, status: TodoStatus): Promise<boolean> {
+    let stored = false
     try {
       await todos.updateTodo(todo.id, statusUpdate(todo, status, day.value))
+      stored = true
     } catch (failure) {
       toast.error(todoFailureText(failure, t('todoView.dragFailed')))
     }
     await reload()
+    return stored
+  }
+
+  const deleting = ref(false)
+  /** Deletes a todo (a series with all its history); answers whether it went. */
+  async function deleteTodo(todo: Todo): Promise<boolean> {
+    if (deleting.value) return false
+    deleting.value = true
+    try {
+      await todos.deleteTodo(todo.id)
+      await reload()
+      return true
+    } catch (failure) {
+      window.alert(todoFailureText(failure, t('todoView.deleteFailed')))
+      return false
+    } finally {
+      deleting.value = false
+    }
   }
 
   async function setQuadrant(todo: Todo, quadrant: Quadrant | null): Promise<void> {
@@ -281,15 +303,24 @@ export function useTodayWorkspace(day: Ref<string>) {
   }
 
   const reordering = ref(false)
-  /** A drag within a group: writes 0..n−1 for the group and switches to the manual order. */
-  async function reorder(rows: readonly Todo[], from: number, to: number, topLevel = true): Promise<void> {
-    if (reordering.value || from === to) return
+  /**
+   * A move among siblings: writes 0..n−1 for them; top-level rows also switch to the manual order,
+   * subtasks (moved within their parent) leave the sort mode as it is.
+   */
+  async function reorder(
+    rows: readonly Todo[],
+    from: number,
+    to: number,
+    level: 'top' | 'subtask' = 'top',
+  ): Promise<void> {
+    const plan = reorderPlan(rows, from, to, level)
+    if (reordering.value || !plan) return
     const generation = reorderGeneration.value
     reordering.value = true
     try {
-      await todos.writeOrder(reorderedGroup(rows, from, to))
+      await todos.writeOrder(plan.order)
       if (generation !== reorderGeneration.value) return
-      if (topLevel) sortMode.value = 'manual'
+      if (plan.switchToManual) sortMode.value = 'manual'
     } catch (failure) {
       if (generation === reorderGeneration.value)
         toast.error(todoFailureText(failure, t('todoView.reorderFailed')))
@@ -429,6 +460,8 @@ export function useTodayWorkspace(day: Ref<string>) {
     backToInbox,
     toggleDone,
     setStatus,
+    deleting,
+    deleteTodo,
     setQuadrant,
     reordering,
     reorder,

@@ -5,6 +5,8 @@ import {
   boardColumn,
   listGroups,
   quadrantBoxes,
+  keyboardTarget,
+  reorderPlan,
   reorderedGroup,
   spanningTodos,
   todoTree,
@@ -46,6 +48,57 @@ describe('the today tab order', () => {
       { id: 1, sortOrder: 1, isPinned: false },
       { id: 2, sortOrder: 2, isPinned: false },
     ])
+  })
+
+  it('reorders subtasks within their parent only, keeping the sort mode; top-level moves switch to manual', () => {
+    const tree = todoTree([
+      todo(1),
+      todo(10, { parentId: 1, sortOrder: 0 }),
+      todo(11, { parentId: 1, sortOrder: 1 }),
+      todo(12, { parentId: 1, sortOrder: 2 }),
+      todo(2),
+      todo(20, { parentId: 2, sortOrder: 0 }),
+    ])
+    const children = tree[0].children ?? []
+    const plan = reorderPlan(children, 2, 0, 'subtask')
+    expect(plan).toEqual({
+      order: [
+        { id: 12, sortOrder: 0, isPinned: false },
+        { id: 10, sortOrder: 1, isPinned: false },
+        { id: 11, sortOrder: 2, isPinned: false },
+      ],
+      switchToManual: false,
+    })
+    expect(reorderPlan(tree, 1, 0, 'top')?.switchToManual).toBe(true)
+    // Written back, the new order holds after a re-read, and the other parent is untouched.
+    const written = new Map(plan!.order.map((item) => [item.id, item.sortOrder]))
+    const reread = todoTree(
+      [1, 10, 11, 12, 2, 20].map((id) => {
+        const parentId = id >= 20 ? 2 : id >= 10 ? 1 : undefined
+        return todo(id, { parentId, sortOrder: written.get(id) ?? 0 })
+      }),
+    )
+    expect(reread.map((entry) => [entry.id, ids(entry.children ?? [])])).toEqual([
+      [1, [12, 10, 11]],
+      [2, [20]],
+    ])
+  })
+
+  it.each([
+    ['the same place', 1, 1],
+    ['below the end', 0, 3],
+    ['above the start', -1, 0],
+  ])('makes no write for a move to %s', (_, from, to) => {
+    expect(reorderPlan([todo(1), todo(2), todo(3)], from, to, 'subtask')).toBeNull()
+  })
+
+  it.each([
+    [0, -1, null],
+    [0, 1, 1],
+    [2, 1, null],
+    [2, -1, 1],
+  ] as const)('Arrow keys move row %i by %i to %s among three', (index, step, target) => {
+    expect(keyboardTarget(index, step, 3)).toBe(target)
   })
 
   it('puts todos without a quadrant into the last box and leaves done ones out', () => {

@@ -6,7 +6,7 @@ import { priorityRank, quadrantOf, type Quadrant } from '../quadrant'
 import type { TodoSortMode } from '../sortMode'
 import { plannedTimeDay } from '../todoDates'
 import { pinnedFirst } from '../todoPin'
-import type { Todo, TodoStatus } from '../types'
+import type { SortOrderItem, Todo, TodoStatus } from '../types'
 
 const bySortOrder = (a: Todo, b: Todo) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0)
 
@@ -122,9 +122,36 @@ export function spanningTodos(
 }
 
 /** The manual order a drag leaves: the group's rows in their new order, numbered 0..n−1. */
-export function reorderedGroup(rows: readonly Todo[], from: number, to: number) {
+export function reorderedGroup(rows: readonly Todo[], from: number, to: number): SortOrderItem[] {
   const next = [...rows]
   const [moved] = next.splice(from, 1)
   next.splice(to, 0, moved)
   return next.map((todo, sortOrder) => ({ id: todo.id, sortOrder, isPinned: false as const }))
+}
+
+export interface ReorderPlan {
+  order: SortOrderItem[]
+  /** Top-level rows leave the order the user made by hand; subtasks keep the chosen sort mode. */
+  switchToManual: boolean
+}
+
+/**
+ * A move of one row among its siblings (a group's top-level rows, or one parent's subtasks); null
+ * when it moves nowhere or out of the list.
+ */
+export function reorderPlan(
+  rows: readonly Todo[],
+  from: number,
+  to: number,
+  level: 'top' | 'subtask',
+): ReorderPlan | null {
+  const inside = (index: number) => Number.isInteger(index) && index >= 0 && index < rows.length
+  if (from === to || !inside(from) || !inside(to)) return null
+  return { order: reorderedGroup(rows, from, to), switchToManual: level === 'top' }
+}
+
+/** Where Arrow Up (-1) or Down (+1) on a handle moves a row; null at either end. */
+export function keyboardTarget(index: number, step: -1 | 1, length: number): number | null {
+  const target = index + step
+  return target < 0 || target >= length ? null : target
 }
