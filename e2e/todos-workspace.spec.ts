@@ -42,9 +42,15 @@ async function drag(page: Page, from: Locator, to: Locator, below = false) {
   const b = (await to.boundingBox())!
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2)
   await page.mouse.down()
-  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, { steps: 4 })
-  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 4 : 4), { steps: 12 })
-  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 2 : 2), { steps: 4 })
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, {
+    steps: 4,
+  })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 4 : 4), {
+    steps: 12,
+  })
+  await page.mouse.move(b.x + b.width / 2, b.y + (below ? b.height - 2 : 2), {
+    steps: 4,
+  })
   await page.mouse.up()
 }
 
@@ -103,6 +109,8 @@ test('quick add with tags, a drag that a reload keeps, a quadrant drop, completi
   await page.getByTestId('todo-mode-list').click()
   await page.getByTestId('todo-row').filter({ hasText: '读论文' }).getByRole('checkbox').check()
   await expect.poll(() => rowTitles(page, 'completed')).toEqual(['读论文'])
+  // The list's own check box completes quietly.
+  await expect(page.locator('.vm-celebration')).toHaveCount(0)
   await page.getByTestId('todo-tab-review').click()
   const done = page.getByTestId('completed-item').filter({ hasText: '读论文' })
   await expect(done).toBeVisible()
@@ -131,7 +139,10 @@ test('an old todo completed at a chosen past time keeps that time', async ({
   request,
 }) => {
   const day = shanghaiDay(-5)
-  const old = await call<TodoRow>(request, user, 'post', '/todos', { title: '寄快递', taskDate: day })
+  const old = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '寄快递',
+    taskDate: day,
+  })
   await page.goto('/todo-history')
   const item = page.getByTestId('history-item').filter({ hasText: '寄快递' })
   await expect(item).toBeVisible()
@@ -248,4 +259,58 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
   await editor.getByTestId('todo-slot-delete-confirm').click()
   await expect(editor.getByTestId('todo-slot-row')).toHaveCount(1)
   expect(await blocksOf(ledger.id)).toHaveLength(0)
+
+  // A parent with subtasks, a description with links: subtasks move within their parent by key.
+  await page.getByTestId('todo-sort').selectOption('priority')
+  const parent = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '搬家',
+    taskDate: today,
+    description: '清单 https://example.com/list。别点 javascript:alert(1)',
+  })
+  for (const title of ['打包', '叫车'])
+    await call(request, user, 'post', '/todos', {
+      title,
+      taskDate: today,
+      parentId: parent.id,
+    })
+  await page.reload()
+  const subtaskTitles = () =>
+    page.locator(`[data-todo-id="${parent.id}"] [data-testid="todo-subtask-title"]`).allInnerTexts()
+  await expect.poll(subtaskTitles).toEqual(['打包', '叫车'])
+  await page.locator(`[data-todo-id="${parent.id}"] .is-child .todo-row__handle`).first().press('ArrowDown')
+  await expect.poll(subtaskTitles).toEqual(['叫车', '打包'])
+  await expect(page.locator(':focus')).toHaveClass(/todo-row__handle/)
+  await page.reload()
+  await expect.poll(subtaskTitles).toEqual(['叫车', '打包'])
+  await expect(page.getByTestId('todo-sort')).toHaveValue('priority')
+
+  // The board card: its link only for the web address, its subtasks folded, one of them selected.
+  await page.getByTestId('todo-mode-kanban').click()
+  const card = page.getByTestId('todo-card').filter({ hasText: '搬家' })
+  await expect(card.locator('a')).toHaveCount(1)
+  await expect(card.locator('a')).toHaveAttribute('href', 'https://example.com/list')
+  await expect(card).toContainText('javascript:alert(1)')
+  await card.getByTestId('todo-card-subtasks').click()
+  await expect(card.getByTestId('todo-card-subtask')).toHaveText(['叫车未开始', '打包未开始'])
+  await card.getByTestId('todo-card-subtask').first().click()
+  await expect(page.getByTestId('task-detail-title')).toHaveValue('叫车')
+
+  // Marking it done celebrates, except for users who asked for less motion.
+  await card.getByTestId('todo-card-done').click()
+  await expect(page.locator('.vm-celebration').first()).toBeAttached()
+  const done = page.locator('.board__column[data-status="completed"] [data-testid="todo-card"]')
+  await expect(done.filter({ hasText: '搬家' })).toBeVisible()
+  await expect(done.filter({ hasText: '搬家' }).getByTestId('todo-card-delete')).toBeVisible()
+  await expect(page.locator('.vm-celebration')).toHaveCount(0)
+  await page.emulateMedia({ reducedMotion: 'reduce' })
+  await page.getByTestId('todo-card').filter({ hasText: '开会' }).getByTestId('todo-card-done').click()
+  await expect(done.filter({ hasText: '开会' })).toBeVisible()
+  await expect(page.locator('.vm-celebration')).toHaveCount(0)
+
+  // A double click on a column's blank space opens the editor for the viewed day.
+  const column = page.locator('.board__column[data-status="pending"] .board__cards')
+  const box = (await column.boundingBox())!
+  await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height - 6)
+  await expect(page.getByTestId('todo-modal')).toBeVisible()
+  await expect(page.getByTestId('todo-modal-date')).toHaveValue(today)
 })

@@ -286,7 +286,7 @@ export function useTodayWorkspace(day: Ref<string>) {
       await reload()
       return true
     } catch (failure) {
-      window.alert(todoFailureText(failure, t('todoView.deleteFailed')))
+      window.alert(todoFailureText(failure, t('todoToday.deleteFailed')))
       return false
     } finally {
       deleting.value = false
