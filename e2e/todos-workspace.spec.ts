@@ -308,9 +308,10 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
   await expect(page.locator('.vm-celebration')).toHaveCount(0)
 
   // A double click on a column's blank space opens the editor for the viewed day.
-  const column = page.locator('.board__column[data-status="pending"] .board__cards')
+  const column = page.locator('.board__column[data-status="pending"]')
   const box = (await column.boundingBox())!
-  await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height - 6)
-  await expect(page.getByTestId('todo-modal')).toBeVisible()
-  await expect(page.getByTestId('todo-modal-date')).toHaveValue(today)
+  await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height - 14)
+  await expect(
+    page.getByTestId('todo-modal').getByRole('button', { name: '今天', pressed: true }),
+  ).toBeVisible()
 })
