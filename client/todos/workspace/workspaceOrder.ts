@@ -22,10 +22,10 @@ export function todoTree(todos: readonly Todo[]): Todo[] {
       children.set(todo.parentId, list)
     } else top.push(todo)
   }
-  const nest = (todo: Todo): Todo => ({
-    ...todo,
-    children: pinnedFirst(children.get(todo.id) ?? [], bySortOrder).map(nest),
-  })
+  const nest = (todo: Todo): Todo => {
+    const own = children.get(todo.id)
+    return { ...todo, children: own ? pinnedFirst(own, bySortOrder).map(nest) : [] }
+  }
   return pinnedFirst(top, bySortOrder).map(nest)
 }
 
