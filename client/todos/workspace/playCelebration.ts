@@ -29,12 +29,18 @@ function drawBurst(burst: Burst, origin: Point): void {
       `position:absolute;left:${origin.x - half}px;top:${origin.y - half}px;` +
       `width:${particle.size}px;height:${particle.size}px;border-radius:50%;background:${particle.colour}`
     layer.append(dot)
+    // Flies out fast and then drifts while it keeps shrinking and turning to the end.
+    const { dx, dy, turn } = particle
     dot.animate(
       [
         { transform: 'translate(0, 0) scale(1) rotate(0deg)' },
-        { transform: `translate(${particle.dx}px, ${particle.dy}px) scale(0) rotate(${particle.turn}deg)` },
+        {
+          offset: 0.4,
+          transform: `translate(${dx * 0.85}px, ${dy * 0.85}px) scale(0.7) rotate(${turn * 0.4}deg)`,
+        },
+        { transform: `translate(${dx}px, ${dy}px) scale(0) rotate(${turn}deg)` },
       ],
-      { duration: SHRINK_MS, easing: 'cubic-bezier(0.15, 0.7, 0.3, 1)', fill: 'forwards' },
+      { duration: SHRINK_MS, easing: 'ease-out', fill: 'forwards' },
     )
     dot.animate([{ opacity: 1 }, { opacity: 0 }], { duration: FADE_MS, easing: 'ease-in', fill: 'forwards' })
   }

@@ -257,23 +257,21 @@ export function useTodayWorkspace(day: Ref<string>) {
   }
 
   // ----- changes -----
-  /** Answers whether the todo is now completed (the board then celebrates). */
-  async function toggleDone(todo: Todo): Promise<boolean> {
+  /** `onCompleted` runs once a completion is stored, before the re-read (the board celebrates). */
+  async function toggleDone(todo: Todo, onCompleted?: () => void): Promise<void> {
     const next: TodoStatus = todo.status === 'completed' ? 'pending' : 'completed'
-    return (await setStatus(todo, next)) && next === 'completed'
+    await setStatus(todo, next, next === 'completed' ? onCompleted : undefined)
   }
 
-  /** Answers whether the change was stored. */
-  async function setStatus(todo: Todo, status: TodoStatus): Promise<boolean> {
-    let stored = false
+  /** `onStored` runs as soon as the service took the change, before the re-read. */
+  async function setStatus(todo: Todo, status: TodoStatus, onStored?: () => void): Promise<void> {
     try {
       await todos.updateTodo(todo.id, statusUpdate(todo, status, day.value))
-      stored = true
+      onStored?.()
     } catch (failure) {
       toast.error(todoFailureText(failure, t('todoView.dragFailed')))
     }
     await reload()
-    return stored
   }
 
   const deleting = ref(false)
