@@ -145,6 +145,22 @@ TEST_F(ShellWindows, TodoRouteCommandsAnswerTheMainWindowAndRefuseOthers) {
     EXPECT_EQ(invoke(c.view, c.command, c.args), c.expected) << c.command;
 }
 
+TEST_F(ShellWindows, PagesMayFetchOnlyHttpsAddressesOnTheServiceHost) {
+  WebKitWebView* main = openMain();
+  const std::string host(kServiceHost);
+  const json refused = failure("http:fetch not allowed for window main on http://velmoria.localhost");
+  for (const std::string& url : {"http://" + host + "/download/catalogue.json",
+                                 std::string("https://elsewhere.test/download/catalogue.json"),
+                                 "https://" + host + ".elsewhere.test/x",
+                                 std::string("file:///etc/passwd")}) {
+    EXPECT_EQ(invoke(main, "http:fetch", {{"url", url}, {"rid", 1}}), refused) << url;
+  }
+  // An allowed address gets as far as the argument checks.
+  EXPECT_EQ(invoke(main, "http:fetch",
+                   {{"url", "https://" + host + "/download/catalogue.json"}, {"rid", 1}, {"method", "TRACE"}}),
+            failure("invalid args `args` for command `http:fetch`: method not supported: TRACE"));
+}
+
 TEST_F(ShellWindows, SaveFileWritesTheGivenBytesOrTheSystemError) {
   WebKitWebView* main = openMain();
   fs::path bytesFile = folder_ / "bytes.bin";

@@ -16,6 +16,7 @@
 #include "../../widget_geometry.h"
 #include "../../window_label.h"
 #include "dialogs.h"
+#include "http_facility.h"
 #include "main_window_layout.h"
 
 namespace velmoria::shell::gtk {
@@ -87,6 +88,7 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
   registerShellCommands(registry_, todoLinks_, *this, savePermits_);
   registerDialogFacility(
       registry_, [this](std::string_view label) { return window(label); }, savePermits_);
+  registerHttpFacility(registry_, std::make_shared<HttpFetcher>());
   // The platform's own hide, on the calling window (the widget's hide button).
   registry_.addFacility("window", "hide", {}, [this](const CommandCall& call, Completion done) {
     GtkWindow* target = window(call.caller.windowLabel);
