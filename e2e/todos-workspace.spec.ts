@@ -307,6 +307,21 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
   await expect(done.filter({ hasText: '开会' })).toBeVisible()
   await expect(page.locator('.vm-celebration')).toHaveCount(0)
 
+  // A card dropped on another column moves there, and the service keeps its new status.
+  await drag(
+    page,
+    page.getByTestId('todo-card').filter({ hasText: '对账' }),
+    page.locator('.board__column[data-status="in-progress"] .board__cards'),
+  )
+  await expect(
+    page
+      .locator('.board__column[data-status="in-progress"] [data-testid="todo-card"]')
+      .filter({ hasText: '对账' }),
+  ).toBeVisible()
+  await expect
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${ledger.id}`)).status)
+    .toBe('in-progress')
+
   // A double click on a column's blank space opens the editor for the viewed day.
   const column = page.locator('.board__column[data-status="pending"]')
   const box = (await column.boundingBox())!

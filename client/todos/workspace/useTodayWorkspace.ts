@@ -14,6 +14,7 @@ import { readShowListNumbers, todoListNumbers, writeShowListNumbers } from '../p
 import { defaultSlot, localWallClockToStored } from '../plannedTimes'
 import { quadrantFields, type Quadrant } from '../quadrant'
 import { readTodoSortMode, writeTodoSortMode, type TodoSortMode } from '../sortMode'
+import { isSeriesRelated } from '../series'
 import { statusUpdate } from '../statusChange'
 import { useTodoStore } from '../store'
 import { overdueGroups } from '../todoDates'
@@ -274,6 +275,28 @@ export function useTodayWorkspace(day: Ref<string>) {
     await reload()
   }
 
+  /**
+   * A card dropped on another board column: the card moves at once, then the change is written. A
+   * series or an occurrence moved anywhere but done is not re-read (the service answers for the
+   * series, not the shown day); a failure alerts and re-reads to show the true state.
+   */
+  async function dropStatus(todo: Todo, status: TodoStatus, onCompleted?: () => void): Promise<void> {
+    const changes = statusUpdate(todo, status, day.value)
+    const { viewDate: _viewDate, ...shown } = changes
+    const moved = (entry: Todo): Todo => (entry.id === todo.id ? ({ ...entry, ...shown } as Todo) : entry)
+    todos.dayTodos = todos.dayTodos.map(moved)
+    all.value = all.value.map(moved)
+    try {
+      await todos.updateTodo(todo.id, changes)
+    } catch (failure) {
+      window.alert(todoFailureText(failure, t('todoView.dragFailed')))
+      await reload()
+      return
+    }
+    if (status === 'completed') onCompleted?.()
+    if (status === 'completed' || !isSeriesRelated(todo)) await reload()
+  }
+
   const deleting = ref(false)
   /** Deletes a todo (a series with all its history); answers whether it went. */
   async function deleteTodo(todo: Todo): Promise<boolean> {
@@ -458,6 +481,7 @@ export function useTodayWorkspace(day: Ref<string>) {
     backToInbox,
     toggleDone,
     setStatus,
+    dropStatus,
     deleting,
     deleteTodo,
     setQuadrant,
