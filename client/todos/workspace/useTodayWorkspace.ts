@@ -83,7 +83,9 @@ export function useTodayWorkspace(day: Ref<string>) {
     try {
       const list = await todoScheduleApi.listBlocks()
       if (sequence !== blocksSequence) return
-      blocks.value = list
+      // The same blocks again keep the old list, so the day's rows are not drawn a second time.
+      if (list.length !== blocks.value.length || JSON.stringify(list) !== JSON.stringify(blocks.value))
+        blocks.value = list
       blocksFailed.value = false
     } catch (failure) {
       if (sequence !== blocksSequence) return
