@@ -38,7 +38,9 @@ describe('shellFetch', () => {
     [304, 'GET'],
     [200, 'HEAD'],
   ])('gives a %i reply to %s no body', async (status, method) => {
-    const invoke = vi.fn().mockResolvedValue({ status, statusText: '', url: CATALOGUE, headers: [], body: '' })
+    const invoke = vi
+      .fn()
+      .mockResolvedValue({ status, statusText: '', url: CATALOGUE, headers: [], body: '' })
     const response = await shellFetch({ invoke })(CATALOGUE, { method })
     expect(response.status).toBe(status)
     expect(response.body).toBeNull()

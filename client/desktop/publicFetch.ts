@@ -28,7 +28,9 @@ function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
   return bytes
 }
 
-export function shellFetch(bridge: DesktopBridge): (input: string | URL, init?: RequestInit) => Promise<Response> {
+export function shellFetch(
+  bridge: DesktopBridge,
+): (input: string | URL, init?: RequestInit) => Promise<Response> {
   return async (input, init = {}) => {
     const url = String(input)
     const method = (init.method ?? 'GET').toUpperCase()
