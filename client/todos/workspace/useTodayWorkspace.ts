@@ -54,7 +54,8 @@ function dismissKey(userId: number | null): string {
   return `todo_overdue_dismissed_${userId ?? 'anonymous'}`
 }
 
-export function useTodayWorkspace(day: Ref<string>) {
+/** `tab` is the workspace's active tab: a reorder still running when it changes is dropped. */
+export function useTodayWorkspace(day: Ref<string>, tab?: Ref<string>) {
   const todos = useTodoStore()
   const auth = useAuthStore()
   const zone = computed(() => todos.timeZone)
@@ -70,7 +71,7 @@ export function useTodayWorkspace(day: Ref<string>) {
 
   const all = shallowRef<Todo[]>([])
   const reorderGeneration = ref(0)
-  watch([day, () => auth.user?.id], () => (reorderGeneration.value += 1))
+  watch([day, () => auth.user?.id, () => tab?.value], () => (reorderGeneration.value += 1))
 
   // Extra slots of every todo; a failed read leaves the list with the todos' own times.
   const blocks = shallowRef<TodoScheduleBlock[]>([])
