@@ -115,6 +115,21 @@ Geometry geometryOf(GtkWindow* window) {
   return g;
 }
 
+// The position once the window manager has stopped moving the window: two
+// reads a tenth of a second apart agree (a read while it still places the
+// window can give a passing value).
+Geometry settledGeometryOf(GtkWindow* window) {
+  Geometry last = geometryOf(window);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    testing_support::spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    Geometry now = geometryOf(window);
+    if (now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height)
+      return now;
+    last = now;
+  }
+  return last;
+}
+
 GdkRectangle workAreaOf(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkMonitor* monitor =
@@ -314,7 +329,7 @@ TEST_F(WidgetEndToEnd, TodaysTodosAndRecordsFloatAtTheScreenEdgeAndFollowTheMain
       << "the main window was not brought forward";
 
   // Toggling again hides it; once more shows it where it was.
-  const Geometry before = geometryOf(widgetWindow);
+  const Geometry before = settledGeometryOf(widgetWindow);
   ASSERT_TRUE(gtk_accel_groups_activate(
       G_OBJECT(main), GDK_KEY_w, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   EXPECT_TRUE(testing_support::spinUntil(
@@ -322,12 +337,10 @@ TEST_F(WidgetEndToEnd, TodaysTodosAndRecordsFloatAtTheScreenEdgeAndFollowTheMain
   ASSERT_TRUE(gtk_accel_groups_activate(
       G_OBJECT(main), GDK_KEY_w, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   EXPECT_TRUE(testing_support::spinUntil(
-      [&] {
-        Geometry g = geometryOf(widgetWindow);
-        return gtk_widget_get_mapped(GTK_WIDGET(widgetWindow)) && g.x == before.x &&
-               g.y == before.y;
-      },
-      kStepDeadline));
+      [&] { return gtk_widget_get_mapped(GTK_WIDGET(widgetWindow)); }, kStepDeadline));
+  const Geometry after = settledGeometryOf(widgetWindow);
+  EXPECT_EQ(std::pair(after.x, after.y), std::pair(before.x, before.y))
+      << "shown again somewhere else";
   EXPECT_EQ(shell.webView("widget"), widget) << "showing again made a new page";
 
   // Signed out in the main window (the session leaves the shared storage):
