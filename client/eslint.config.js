@@ -24,4 +24,15 @@ export default tseslint.config(
       'vue/no-v-html': 'error',
     },
   },
+  {
+    files: ['**/*.test.ts', '**/testService.ts'],
+    ignores: ['testing/**'],
+    rules: {
+      // Its one-second default is shorter than a busy machine needs; `until` waits as long as the test may.
+      'no-restricted-properties': [
+        'error',
+        { object: 'vi', property: 'waitFor', message: "Use `until` from '@/testing/until'." },
+      ],
+    },
+  },
 )

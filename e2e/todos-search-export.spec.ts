@@ -1,6 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { expect, test } from "./fixtures";
 import { API_BASE } from "./environment";
+import { pageDay, pageInstant } from "./pageClock";
 
 // A standard reader of quoted CSV (RFC 4180): fields in double quotes, "" inside for a quote.
 function parseCsv(text: string): string[][] {
@@ -30,8 +31,7 @@ test("the todo search finds todos by words and by a tag, and a time record, and 
   request,
 }) => {
   test.slow();
-  const now = new Date();
-  const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
+  const day = pageDay();
   const titles = [
     "写季度周报",
     'a, "quoted"\nsecond line',
@@ -48,16 +48,14 @@ test("the todo search finds todos by words and by a tag, and a time record, and 
     expect(response.ok()).toBe(true);
   }
 
-  // A time record three days back, at noon UTC so that its day is the same in any account zone.
-  const recordDay = new Date(
-    Date.UTC(now.getFullYear(), now.getMonth(), now.getDate() - 3, 12),
-  );
-  const recordDate = recordDay.toISOString().slice(0, 10);
+  // A time record three days back, at noon on the page's day.
+  const recordDate = pageDay(-3);
+  const recordStart = pageInstant(recordDate, "12:00");
   const recorded = await request.post(`${API_BASE}/records`, {
     data: {
       content: "季度复盘会",
-      startTime: recordDay.toISOString(),
-      endTime: new Date(recordDay.getTime() + 3600_000).toISOString(),
+      startTime: recordStart,
+      endTime: pageInstant(recordDate, "13:00"),
       tags: ["复盘"],
     },
     headers: { Authorization: `Bearer ${user.token}` },
