@@ -178,3 +178,38 @@ test("the entry panel gives the earlier text back on Escape, and an outside pres
   await expect(entry).toBeHidden();
   await expect(input(page)).toHaveValue(/^\d{2}:\d{2}-\d{2}:\d{2} 散步$/);
 });
+
+test("a browser that reports no network still saves to the service that answers, and says offline only when it does not", async ({
+  signedInPage: page,
+}) => {
+  // A machine with no network at all: the browser calls itself offline, the local service answers.
+  await page.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, "onLine", { get: () => false });
+    window.dispatchEvent(new Event("offline"));
+  });
+  await page.goto("/app");
+  await page.getByTestId("record-date").fill("2026-03-11");
+  await expect(page.getByTestId("canvas-status")).not.toHaveText(
+    "正在读取当天记录…",
+  );
+  await input(page).fill("07:00-07:45 晨跑 #运动");
+  await page.getByTestId("capture-save").click();
+  await expect(
+    page
+      .getByTestId("toast-success")
+      .filter({ hasText: "成功保存 1 条记录！" }),
+  ).toBeVisible();
+  await expect(page.getByTestId("canvas-block")).toHaveCount(1);
+
+  // The service stops answering (every request fails without a reply): then the box says offline
+  // and keeps the text.
+  await page.route("**/api/**", (route) => route.abort("internetdisconnected"));
+  await input(page).fill("08:00-08:30 早饭");
+  await page.getByTestId("capture-save").click();
+  await expect(
+    page
+      .getByTestId("toast-warning")
+      .filter({ hasText: "当前离线，草稿已留在本机。联网后可点保存。" }),
+  ).toBeVisible();
+  await expect(input(page)).toHaveValue("08:00-08:30 早饭");
+});

@@ -3,6 +3,7 @@ import { installDesktopAdapter, type AdapterOperations } from './adapter'
 import { cleanDocumentHtml } from './cleanDocument'
 import { decideAnchor, downloadFileName, saveFilter } from './linkRules'
 import { shellOperations } from './shellOperations'
+import { until } from '@/testing/until'
 
 const PUBLIC = 'https://velmoria.example'
 const BASE = 'http://velmoria.localhost/app'
@@ -89,7 +90,7 @@ describe('the installed adapter', () => {
     expect(ops.saveDownload).toHaveBeenCalledWith('blob:http://localhost/42', 'a_b_.csv')
     expect(revoked).toEqual([])
     finishSave()
-    await vi.waitFor(() => expect(revoked).toEqual(['blob:http://localhost/42']))
+    await until(() => expect(revoked).toEqual(['blob:http://localhost/42']))
   })
 
   it('sends a clicked or dispatched outside link to the system browser, and the page stays', () => {
@@ -119,7 +120,7 @@ describe('the installed adapter', () => {
     dropped.document.write('<p>x</p>')
     dropped.close()
     dropped.document.close()
-    await vi.waitFor(() => expect(ops.openDocument).toHaveBeenCalledTimes(2))
+    await until(() => expect(ops.openDocument).toHaveBeenCalledTimes(2))
     expect(ops.openDocument).toHaveBeenCalledWith('<html><body><h1>本月待办清单</h1></body></html>\n', true)
     expect(ops.openDocument).toHaveBeenCalledWith('<p>预览</p>', false)
     expect(window.open('https://example.com/x')).toBeNull()

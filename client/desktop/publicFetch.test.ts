@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from 'vitest'
 import { shellFetch } from './publicFetch'
+import { until } from '@/testing/until'
 
 const CATALOGUE = 'https://velmoria.example/download/catalogue.json'
 
@@ -60,7 +61,7 @@ describe('shellFetch', () => {
     )
     const controller = new AbortController()
     const pending = shellFetch({ invoke })(CATALOGUE, { signal: controller.signal })
-    await vi.waitFor(() => expect(invoke).toHaveBeenCalledTimes(1))
+    await until(() => expect(invoke).toHaveBeenCalledTimes(1))
     controller.abort()
     const rid = (invoke.mock.calls[0][1] as unknown as { rid: number }).rid
     expect(invoke).toHaveBeenCalledWith('http:fetch_cancel', { url: CATALOGUE, rid })

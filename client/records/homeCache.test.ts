@@ -9,6 +9,7 @@ import {
   HOME_REVISION_KEY_PREFIX,
   type HomeCache,
 } from './homeCache'
+import { until } from '@/testing/until'
 
 let factory: IDBFactory
 let clock: number
@@ -103,7 +104,7 @@ describe('home read cache hits and misses', () => {
     const load = vi.fn(() => new Promise<string>((resolve) => (release = resolve)))
     const a = cache.read(scope, 'records:a:b', load)
     const b = cache.read(scope, 'records:a:b', load)
-    await vi.waitFor(() => expect(load).toHaveBeenCalled())
+    await until(() => expect(load).toHaveBeenCalled())
     release('shared')
     await expect(Promise.all([a, b])).resolves.toEqual(['shared', 'shared'])
     expect(load).toHaveBeenCalledTimes(1)

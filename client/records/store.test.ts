@@ -8,6 +8,7 @@ import type { User } from '@/core/auth/types'
 import { createHomeCache } from './homeCache'
 import { RECORD_SESSION_CHANGED, setTimeRecordStoreDeps, useTimeRecordStore } from './store'
 import type { WireRecord } from './types'
+import { replyGate } from '@/testing/replyGate'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -27,12 +28,7 @@ function listReply(records: WireRecord[], pages = 1) {
   return HttpResponse.json({ success: true, data: { records, pagination: { total: records.length, pages } } })
 }
 
-/** A gate the test opens to let a held reply go out. */
-function hold() {
-  let open!: () => void
-  const opened = new Promise<void>((resolve) => (open = resolve))
-  return { open, opened }
-}
+const hold = replyGate
 
 function signIn(user: User, token: string) {
   const auth = useAuthStore()
@@ -98,14 +94,14 @@ describe('late replies after an account switch', () => {
     const gate = hold()
     server.use(
       http.get('*/records', async () => {
-        await gate.opened
+        await gate.pass()
         return listReply([wire(1, '2026-05-01T02:00:00.000Z')])
       }),
     )
     const auth = signIn(userA, 'tok-a')
     const store = useTimeRecordStore()
     const load = store.fetchRecordsByDateRange('2026-01-01', '2026-12-31', 2026)
-    await new Promise((resolve) => setTimeout(resolve, 10))
+    await gate.arrived()
     auth.user = userB
     auth.token = 'tok-b'
     gate.open()
@@ -131,7 +127,7 @@ describe('late replies after an account switch', () => {
     const gate = hold()
     server.use(
       http.post('*/records/batch', async () => {
-        await gate.opened
+        await gate.pass()
         return HttpResponse.json({ success: true, data: { records: [wire(9, '2026-05-01T02:00:00.000Z')] } })
       }),
     )
@@ -140,7 +136,7 @@ describe('late replies after an account switch', () => {
     const save = store.saveRecords([
       { start_time: '2026-05-01T02:00:00.000Z', end_time: '2026-05-01T02:30:00.000Z', content: 'x' },
     ])
-    await new Promise((resolve) => setTimeout(resolve, 10))
+    await gate.arrived()
     auth.user = userB
     auth.token = 'tok-b'
     gate.open()

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
 import { isAccountSwitched, useTagLibraryStore } from './store'
+import { replyGate } from '@/testing/replyGate'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -27,20 +28,14 @@ beforeEach(() => {
   auth.token = 'tok-a'
 })
 
-function held() {
-  let release!: () => void
-  const gate = new Promise<void>((resolve) => (release = resolve))
-  return { gate, release }
-}
-
 describe('tag library changes', () => {
   it('a move answered after an account switch leaves the new account untouched', async () => {
-    const { gate, release } = held()
+    const gate = replyGate()
     const authHeaders: (string | null)[] = []
     server.use(
       http.put('*/users/tags/move', async ({ request }) => {
         authHeaders.push(request.headers.get('Authorization'))
-        await gate
+        await gate.pass()
         return HttpResponse.json({
           success: true,
           data: { customTags: ['工作', '工作/项目B'], tagColors: {}, updatedRecords: 4 },
@@ -49,11 +44,11 @@ describe('tag library changes', () => {
     )
     const store = useTagLibraryStore()
     const running = store.executeChange({ kind: 'rename', oldPath: '工作/项目A', newPath: '工作/项目B' })
-    await new Promise((resolve) => setTimeout(resolve, 10))
+    await gate.arrived()
     const auth = useAuthStore()
     auth.user = userB
     auth.token = 'tok-b'
-    release()
+    gate.open()
     const failure = await running.catch((error: unknown) => error)
     expect(isAccountSwitched(failure)).toBe(true)
     expect(authHeaders).toEqual(['Bearer tok-a'])
@@ -62,12 +57,12 @@ describe('tag library changes', () => {
   })
 
   it('only one change runs at a time; a second one while busy sends nothing', async () => {
-    const { gate, release } = held()
+    const gate = replyGate()
     let deletes = 0
     server.use(
       http.delete('*/users/tags', async () => {
         deletes += 1
-        await gate
+        await gate.pass()
         return HttpResponse.json({
           success: true,
           data: { customTags: ['工作'], tagColors: {}, updatedRecords: 0 },
@@ -80,7 +75,7 @@ describe('tag library changes', () => {
     const store = useTagLibraryStore()
     const first = store.deleteTag('工作/项目A')
     await expect(store.deleteTag('工作')).resolves.toBeUndefined()
-    release()
+    gate.open()
     await expect(first).resolves.toBe(0)
     expect(deletes).toBe(1)
     expect(store.customTags).toEqual(['工作'])

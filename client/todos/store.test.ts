@@ -6,6 +6,8 @@ import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
 import { ALL_TODOS_MAX_AGE_MS, setTodoStoreDeps, useTodoStore } from './store'
 import type { Todo } from './types'
+import { replyGate } from '@/testing/replyGate'
+import { UNTIL_TIMEOUT_MS } from '@/testing/until'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -28,14 +30,9 @@ function signIn(user: User, token: string) {
   return auth
 }
 
-/** A gate the test opens to let a held reply go out. */
-function hold() {
-  let open!: () => void
-  const opened = new Promise<void>((resolve) => (open = resolve))
-  return { open, opened }
-}
+const hold = replyGate
 
-async function until(check: () => boolean, timeoutMs = 2000): Promise<void> {
+async function until(check: () => boolean, timeoutMs = UNTIL_TIMEOUT_MS): Promise<void> {
   const start = Date.now()
   while (!check()) {
     if (Date.now() - start > timeoutMs) throw new Error('condition not reached')
@@ -87,7 +84,7 @@ describe('the viewed day', () => {
     server.use(
       http.get('*/todos', async ({ request }) => {
         if (request.headers.get('Authorization') === 'Bearer tok-a') {
-          await gate.opened
+          await gate.pass()
           return HttpResponse.json({ success: true, data: [todo(1, 'A private')] })
         }
         return HttpResponse.json({ success: true, data: [todo(9, 'B own')] })
@@ -96,7 +93,7 @@ describe('the viewed day', () => {
     signIn(userA, 'tok-a')
     const store = openStore()
     const late = store.loadDay(DAY)
-    await new Promise((resolve) => setTimeout(resolve, 20))
+    await gate.arrived()
 
     signIn(userB, 'tok-b')
     expect(store.dayTodos).toEqual([])
@@ -110,14 +107,14 @@ describe('the viewed day', () => {
     const gate = hold()
     server.use(
       http.get('*/todos', async () => {
-        await gate.opened
+        await gate.pass()
         return HttpResponse.json({ success: true, data: [todo(1, 'A private')] })
       }),
     )
     signIn(userA, 'tok-a')
     const store = openStore()
     const late = store.getAllTodos()
-    await new Promise((resolve) => setTimeout(resolve, 20))
+    await gate.arrived()
     signIn(userB, 'tok-b')
     gate.open()
     await expect(late).resolves.toBeNull()
@@ -180,14 +177,14 @@ describe('the all-todos list kept for 30 seconds', () => {
     server.use(
       http.get('*/todos', async () => {
         reads += 1
-        await gate.opened
+        await gate.pass()
         return HttpResponse.json({ success: true, data: [todo(1, 'stale')] })
       }),
     )
     const store = openStore()
     const plain = store.getAllTodos()
     const forced = store.getAllTodos({ force: true })
-    await new Promise((resolve) => setTimeout(resolve, 20))
+    await gate.arrived(2)
     store.invalidateAllTodos()
     gate.open()
     await expect(plain).resolves.toBeNull()

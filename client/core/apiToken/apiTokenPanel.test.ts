@@ -5,6 +5,7 @@ import { createApiTokenPanel } from './apiTokenPanel'
 import type { AccountSession } from './apiTokenPanel'
 import type { ConnectionResult, TokenInfo } from './tokenShapes'
 import { isTokenText, readConnection, readTokenStatus } from './tokenShapes'
+import { until } from '@/testing/until'
 
 const SECRET = 'qz_' + 'a'.repeat(64)
 const info = (over: Partial<TokenInfo> = {}): TokenInfo => ({
@@ -42,7 +43,7 @@ function fakeApi(over: Partial<Record<keyof ApiTokenApi, ReturnType<typeof vi.fn
 async function openPanel(api: ReturnType<typeof fakeApi>, session: { value: AccountSession | null }) {
   const panel = createApiTokenPanel(api as unknown as ApiTokenApi, () => session.value)
   panel.reset()
-  await vi.waitFor(() => expect(panel.state.busy).toBe('none'))
+  await until(() => expect(panel.state.busy).toBe('none'))
   return panel
 }
 
@@ -167,7 +168,7 @@ describe('the connection test', () => {
     panel.reset()
     answer(connection({ permission: 'write', canWrite: true }))
     await testing
-    await vi.waitFor(() => expect(panel.state.busy).toBe('none'))
+    await until(() => expect(panel.state.busy).toBe('none'))
     expect([panel.state.connection, panel.state.tokenInfo, panel.state.selectedPermission]).toEqual([
       null,
       null,

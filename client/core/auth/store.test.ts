@@ -1,7 +1,7 @@
 import { http, HttpResponse } from 'msw'
 import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { TOKEN_EXPIRED_EVENT } from '@/core/api/windowEvents'
 import type { User } from './types'
 import { useAuthStore } from './store'
@@ -103,6 +103,10 @@ beforeEach(() => {
   setActivePinia(createPinia())
 })
 
+afterEach(() => {
+  vi.useRealTimers()
+})
+
 describe('restoring the session', () => {
   it.each([
     ['a token without user_info', false, () => localStorage.setItem('auth_token', 'tok-alice')],
@@ -147,8 +151,10 @@ describe('signing in, out and switching', () => {
     }[]
     expect(before.map((entry) => entry.user.id)).toEqual([1, 2])
 
-    await new Promise((resolve) => setTimeout(resolve, 5))
+    // The switch happens a minute later on the page's clock, so its login time is later.
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() + 60_000 })
     expect(await auth.switchAccount(1)).toBe(true)
+    vi.useRealTimers()
     const after = JSON.parse(localStorage.getItem('saved_accounts')!) as {
       user: User
       lastLoginTime: string

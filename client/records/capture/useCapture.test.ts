@@ -22,6 +22,7 @@ import {
 import { draftKey, readDraft } from './captureDraft'
 import type { CaptureSaveRequest } from './saveRequest'
 import { learnedTags, useCapture } from './useCapture'
+import { until } from '@/testing/until'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -336,7 +337,7 @@ describe('a session change during a save', () => {
     }
     const { capture, req } = typed('09:00-10:00 读书')
     const saving = capture.save(req)
-    await vi.waitFor(() => expect(service.batches).toHaveLength(1))
+    await until(() => expect(service.batches).toHaveLength(1))
     change()
     gate.open()
     expect(await saving).toBe(false)
@@ -354,7 +355,7 @@ describe('a session change during a save', () => {
     }
     const { capture, req } = typed('09:00-10:00 读书')
     const saving = capture.save(req)
-    await vi.waitFor(() => expect(service.batches).toHaveLength(1))
+    await until(() => expect(service.batches).toHaveLength(1))
     signIn({ id: 2, email: 'b@example.com', settings: { timezone: ZONE } }, 'tok-b')
     gate.open()
     expect(await saving).toBe(false)
@@ -464,7 +465,7 @@ describe('learning new tags', () => {
   it('adds new paths to the library with the profile defaults, keeps the user’s own, and says so', async () => {
     const { capture, req } = typed('09:00-10:00 读书 #阅读/小说 #学习')
     await capture.save(req)
-    await vi.waitFor(() => expect(toastTexts('success')).toContain('自动学习新标签: 阅读/小说, 阅读'))
+    await until(() => expect(toastTexts('success')).toContain('自动学习新标签: 阅读/小说, 阅读'))
     expect(service.profileUpdates).toEqual([
       {
         settings: {
@@ -486,7 +487,7 @@ describe('learning new tags', () => {
       settings: { ...service.user.settings, customTags: ['学习', '工作/周报', '旅行'] },
     }
     await capture.save(req)
-    await vi.waitFor(() => expect(service.profileUpdates).toHaveLength(1))
+    await until(() => expect(service.profileUpdates).toHaveLength(1))
     expect(service.profileUpdates[0].settings?.customTags).toEqual(['学习', '工作/周报', '旅行', '运动'])
   })
 
@@ -494,7 +495,7 @@ describe('learning new tags', () => {
     const { capture, req } = typed('09:00-10:00 写周报 #工作/周报\n10:00-11:00 上课 #学习/新课')
     expect(capture.preview.value.rows.map((row) => row.newTags)).toEqual([[], ['学习/新课']])
     await capture.save(req)
-    await vi.waitFor(() => expect(service.profileUpdates).toHaveLength(1))
+    await until(() => expect(service.profileUpdates).toHaveLength(1))
     expect(service.profileUpdates[0].settings?.customTags).toEqual(['学习', '工作/周报', '学习/新课'])
   })
 

@@ -5,6 +5,7 @@
 
 import { computed, ref, watch, type Ref } from 'vue'
 import { apiEnvironment } from '@/core/api/apiEnvironment'
+import { serviceAnswers } from '@/core/api/serviceReachability'
 import { useAuthStore } from '@/core/auth/store'
 import { askConfirm } from '@/core/choice'
 import { t } from '@/core/i18n'
@@ -55,7 +56,7 @@ export interface CaptureOptions {
   /** The question before resending a save whose outcome is unknown; the in-app dialog by default. */
   confirm?: (message: string) => Promise<boolean>
   storage?: Storage
-  online?: () => boolean
+  online?: () => boolean | Promise<boolean>
   /** Closes the canvas entry before the box is emptied after a save. */
   clearCanvasSelection?: () => void
   /** After a successful save: merge the records into the month lists and reload the day. */
@@ -130,7 +131,7 @@ export function useCapture(options: CaptureOptions) {
   const session = useSessionIdentity()
   const given = options.storage
   const storage = draftStorage(() => given ?? browserStorage())
-  const online = options.online ?? (() => navigator.onLine !== false)
+  const online = options.online ?? (() => serviceAnswers())
   const openRecord = options.openRecord ?? useOpenRecord({ zone: options.zone, onSaved: options.onSaved })
   const confirmPending =
     options.confirm ??
@@ -311,15 +312,18 @@ export function useCapture(options: CaptureOptions) {
     const k = key.value
     const draft = readDraft(storage, k)
     if (!k || !auth.user || !auth.token || !draft || draft.text !== request.text) return false
-    if (!online()) {
-      toast.warning(
-        t(storage.isPersisted(k) ? 'recordPage.capture.offlineKept' : 'recordPage.capture.offlineNoStorage'),
-      )
-      return false
-    }
     const started = session.capture()
+    // Busy from here: a second press while the service is being asked must not start a second save.
     saving.value = true
     try {
+      if (!(await online())) {
+        toast.warning(
+          t(
+            storage.isPersisted(k) ? 'recordPage.capture.offlineKept' : 'recordPage.capture.offlineNoStorage',
+          ),
+        )
+        return false
+      }
       return await runSave(k, draft, request, started)
     } finally {
       saving.value = false

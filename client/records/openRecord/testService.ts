@@ -4,13 +4,13 @@
 
 import { http, HttpResponse } from 'msw'
 import type { SetupServer } from 'msw/node'
-import { vi } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
 import { answerChoice, choiceQueue, type PendingChoice } from '@/core/choice'
 import { toastQueue } from '@/core/toast'
 import type { Todo } from '@/todos/types'
 import type { WireRecord, WireRecordInput } from '../types'
+import { until } from '@/testing/until'
 
 export const ZONE = 'Asia/Shanghai'
 export const DAY = '2026-03-10'
@@ -101,7 +101,7 @@ export function signIn(user: User, token: string) {
 
 /** Waits for the next in-app question and answers it with the option `id` (null: dismissed). */
 export async function answerNext(id: string | null): Promise<PendingChoice> {
-  await vi.waitFor(() => {
+  await until(() => {
     if (choiceQueue.length === 0) throw new Error('no question asked')
   })
   const question = choiceQueue[0]

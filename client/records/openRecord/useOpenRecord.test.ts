@@ -20,6 +20,7 @@ import {
   ZONE,
   type FakeService,
 } from './testService'
+import { until } from '@/testing/until'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -143,7 +144,7 @@ describe('ending the open record', () => {
     const open = controller()
     const ending = open.endNow()
     await answerNext('end')
-    await vi.waitFor(() => expect(service.batches).toHaveLength(1))
+    await until(() => expect(service.batches).toHaveLength(1))
     signIn({ id: 2, email: 'b@example.com', settings: { timezone: ZONE } }, 'tok-b')
     gate.open()
     expect(await ending).toBe('stale')

@@ -3,7 +3,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { http, HttpResponse } from 'msw'
 import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
@@ -14,6 +14,7 @@ import { setTimeRecordStoreDeps } from '../store'
 import { addDaysToDate, todayInZone } from '../timeZone'
 import type { WireRecord } from '../types'
 import RecordPage from './RecordPage.vue'
+import { until } from '@/testing/until'
 
 const ZONE = 'Asia/Shanghai'
 const owner: User = { id: 1, email: 'a@example.com', settings: { timezone: ZONE, customTags: ['学习'] } }
@@ -66,7 +67,7 @@ async function mountPage() {
   })
   await router.push('/app')
   const wrapper = mount(RecordPage, { attachTo: document.body, global: { plugins: [router, i18n] } })
-  await vi.waitFor(() => expect(wrapper.find('[data-testid="canvas-block"]').exists()).toBe(true))
+  await until(() => expect(wrapper.find('[data-testid="canvas-block"]').exists()).toBe(true))
   await flushPromises()
   return wrapper
 }
@@ -97,8 +98,8 @@ describe('record page', { timeout: 30_000 }, () => {
     }
     serve({ dayRecords: [wire(1, today, '00:10')], dayCounts: answer, todos: [] })
     const wrapper = await mountPage()
-    await vi.waitFor(() => expect(asked).toBe(true))
-    await vi.waitFor(() => {
+    await until(() => expect(asked).toBe(true))
+    await until(() => {
       expect(wrapper.get('[data-testid="record-activity"]').text()).toBe(`当天 1 条记录 · 连续 ${days} 天`)
       expect(wrapper.get('[data-testid="summary-streak"]').text()).toBe(`你已经连续记录了 ${days} 天`)
     })
@@ -124,6 +125,6 @@ describe('record page', { timeout: 30_000 }, () => {
     const other = new BroadcastChannel('corvalesse-todos-changed')
     other.postMessage('changed')
     other.close()
-    await vi.waitFor(() => expect(linkable()).toEqual(['读论文', '写周报']))
+    await until(() => expect(linkable()).toEqual(['读论文', '写周报']))
   })
 })

@@ -2,13 +2,14 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { http, HttpResponse } from 'msw'
 import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import { i18n } from '@/core/i18n'
 import { toastQueue } from '@/core/toast'
 import { useTodoStore } from '../store'
 import type { Todo } from '../types'
 import TodayTodosPanel from './TodayTodosPanel.vue'
+import { until } from '@/testing/until'
 
 const server = setupServer()
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }))
@@ -39,7 +40,7 @@ function serve(todos: Todo[]) {
 async function mountPanel() {
   const wrapper = mount(TodayTodosPanel, { attachTo: document.body, global: { plugins: [i18n] } })
   mounted.push(wrapper)
-  await vi.waitFor(() => expect(wrapper.findAll('[data-testid="today-todos-row"]').length).toBeGreaterThan(0))
+  await until(() => expect(wrapper.findAll('[data-testid="today-todos-row"]').length).toBeGreaterThan(0))
   return wrapper
 }
 

@@ -1,8 +1,9 @@
 import { mount } from '@vue/test-utils'
 import type { VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { currentLanguage, i18n, setLanguage } from '@/core/i18n'
 import LanguageMenu from './LanguageMenu.vue'
+import { until } from '@/testing/until'
 
 let menu: VueWrapper
 
@@ -54,7 +55,7 @@ describe('the sign-in language menu', () => {
     await menu.get('[data-testid="language-en"]').trigger('click')
     expect(list().exists()).toBe(false)
     expect(document.activeElement).toBe(trigger().element)
-    await vi.waitFor(() => expect(currentLanguage.value).toBe('en'))
+    await until(() => expect(currentLanguage.value).toBe('en'))
     expect(localStorage.getItem('qz-lang')).toBe('en')
     expect(shownAs(trigger())).toBe('🇺🇸 English')
   })
@@ -82,7 +83,7 @@ describe('the sign-in language menu', () => {
     await setLanguage('en')
     mountMenu()
     await trigger().trigger('keydown', { key: 'ArrowDown' })
-    await vi.waitFor(() => expect(focusedCode()).toBe('language-en'))
+    await until(() => expect(focusedCode()).toBe('language-en'))
     for (const key of keys) await list().trigger('keydown', { key })
     expect(focusedCode()).toBe(expected)
   })
@@ -98,7 +99,7 @@ describe('the sign-in language menu', () => {
   ])('%s closes the menu without changing the language', async (_name, dismiss, focusReturns) => {
     mountMenu()
     await openMenu()
-    await vi.waitFor(() => expect(focusedCode()).toBe('language-zh'))
+    await until(() => expect(focusedCode()).toBe('language-zh'))
     await dismiss()
     await menu.vm.$nextTick()
     expect(list().exists()).toBe(false)
