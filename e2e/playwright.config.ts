@@ -13,7 +13,8 @@ export default defineConfig({
   expect: { timeout: 5_000 },
   retries: 0,
   reporter: [['list']],
-  outputDir: '../test-results/e2e',
+  // Several runs side by side (each in its own network namespace) each keep their own output.
+  outputDir: process.env.VELMORIA_E2E_OUTPUT_DIR ?? '../test-results/e2e',
   globalSetup: './global-setup.ts',
   projects: [
     { name: 'main', testIgnore: RESTART_SPEC, teardown: 'service-restart' },
