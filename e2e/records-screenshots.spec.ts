@@ -4,6 +4,8 @@ import { expect, registerUser, seedSession, test } from "./fixtures";
 // Pictures of the record editor and the views over many records, for a person to look at.
 const SHOTS = "../test-results/screenshots";
 const DAY = "2026-03-10";
+// The page lives two days later, so the day sits in the heatmap's year whenever the suite runs.
+const PAGE_NOW = new Date("2026-03-12T10:00:00+08:00");
 
 for (const [theme, label] of [
   ["liquid", "light"],
@@ -37,6 +39,7 @@ for (const [theme, label] of [
       },
       [theme] as const,
     );
+    await page.clock.install({ time: PAGE_NOW });
     await page.goto(`/app?date=${DAY}`);
     await page.getByTestId("canvas-block").filter({ hasText: "读书" }).click();
     await page.getByTestId("record-editor-add-tag").click();

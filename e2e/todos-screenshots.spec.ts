@@ -13,9 +13,10 @@ async function post(api: APIRequestContext, user: TestUser, path: string, data: 
   expect(response.ok(), `${path} answered ${response.status()}`).toBe(true)
 }
 
-function todayInShanghai(): string {
-  return new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai' }).format(new Date())
-}
+// The pictures show a Wednesday morning, so the weekday series is on the list at whatever hour
+// and on whatever day the suite runs.
+const TODAY = '2026-11-04'
+const MORNING = new Date(`${TODAY}T09:30:00+08:00`)
 
 for (const [theme, label] of [
   ['liquid', 'light'],
@@ -23,7 +24,7 @@ for (const [theme, label] of [
 ] as const) {
   test(`today's todo list in the ${label} theme`, async ({ page, request }) => {
     const user = await registerUser(request, '林小舟')
-    const today = todayInShanghai()
+    const today = TODAY
     for (const tagName of ['工作', '工作/周报', '健康/跑步', '学习'])
       await post(request, user, '/users/tags', { tagName })
     await post(request, user, '/todos', {
@@ -62,6 +63,7 @@ for (const [theme, label] of [
       },
       [theme] as const,
     )
+    await page.clock.setFixedTime(MORNING)
     await page.goto('/todo')
     await expect(page.locator('html')).toHaveAttribute('data-theme', theme)
     await expect(page.getByTestId('todo-row')).toHaveCount(3)
