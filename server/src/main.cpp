@@ -1,3 +1,4 @@
+// velmoria-service backup --to FILE | restore --from FILE   (see backup/command.h)
 // velmoria-service [--port N] [--bind ADDR] [--data-dir DIR] [--allow-origin ORIGIN]...
 //                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN]
 //                  [--database URL] [--pool N] [--trust-proxy ADDR]... [--client-dir DIR]
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/command.h"
 #include "velmoria/service.h"
 #include "web/embedded_client.h"
 
@@ -48,6 +50,10 @@ bool parsePort(std::string_view text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 &&
+      (std::string_view(argv[1]) == "backup" || std::string_view(argv[1]) == "restore")) {
+    return velmoria::service::backup::runCommand(argc - 1, argv + 1);
+  }
   velmoria::service::ServiceConfig config;
   if (const char* url = std::getenv("VELMORIA_DATABASE_URL"); url && *url) config.databaseUrl = url;
   std::vector<std::string> publicOrigins;
@@ -141,8 +147,9 @@ int main(int argc, char** argv) {
       smtpFile = v;
       smtpGiven = true;
     } else if (arg == "--smtp-password" || arg.starts_with("--smtp-password=")) {
-      return usage("the SMTP password is never taken from the command line: set "
-                   "VELMORIA_SMTP_PASSWORD or put it in the --smtp-config file (mode 0600)");
+      return usage(
+          "the SMTP password is never taken from the command line: set "
+          "VELMORIA_SMTP_PASSWORD or put it in the --smtp-config file (mode 0600)");
     } else if (arg == "--quiet") {
       config.logToStderr = false;
     } else if (arg == "--help" || arg == "-h") {

@@ -58,7 +58,7 @@ std::string checkSmtpConfig(const SmtpConfig& config);
 
 struct ServiceConfig {
   std::string bindAddress = "127.0.0.1";
-  int port = 3000;  // 0 picks an ephemeral port
+  int port = 3000;                // 0 picks an ephemeral port
   std::filesystem::path dataDir;  // empty: defaultDataDir()
   // "sqlite:PATH" or "postgresql://…"; empty: the data folder's velmoria.db.
   // Uploads and the outbox stay in the data folder either way: instances that
@@ -84,6 +84,9 @@ struct ServiceConfig {
   std::optional<SmtpConfig> smtp;
   bool logToStderr = true;  // the log also goes to <data>/service.log
   int threads = 16;         // request workers; a keep-alive connection holds one
+  // An SQLite store keeps copies of itself in <data>/backups: one a day, one a
+  // week, and one before every schema change.
+  bool keepBackups = true;
   // Routes added after the areas' own (benchmarks and tests).
   std::vector<std::function<void(http::Router&)>> extraRoutes;
 };

@@ -20,6 +20,9 @@ class Log;
 namespace mail {
 class Mailer;
 }
+namespace backup {
+class Keeper;
+}
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -29,12 +32,18 @@ struct Context {
   std::filesystem::path dataDir;
   std::filesystem::path uploadsDir;  // <data>/uploads; files are served under /uploads/
   util::Log& log;
-  mail::Mailer& mailer;   // the outbox folder, or SMTP when configured
+  mail::Mailer& mailer;    // the outbox folder, or SMTP when configured
   std::string linkOrigin;  // origin of the client pages that mailed links open
   std::string serviceKey;  // see app/service_key.h; never sent or logged
   // The key of the data folder's service.key: proves to the desktop shell that
   // this service reads the same folder (on SQLite the same as serviceKey).
   std::string folderKey;
+  // The store's copies (SQLite only; null otherwise).
+  backup::Keeper* backups = nullptr;
+  // Whether a signed-in person may put a copy back: only for a store that
+  // serves this machine alone (bound to loopback), since a copy turns back
+  // every account of the store.
+  bool restoreAllowed = false;
 };
 
 class Area {

@@ -80,6 +80,11 @@ namespace scenes {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_BACKUP
+namespace backup {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -114,6 +119,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_SCENES
   scenes::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_BACKUP
+  backup::registerArea(area);
 #endif
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/area.h"
 #include "app/service_key.h"
+#include "backup/keeper.h"
 #include "db/database.h"
 #include "db/postgres_connection.h"
 #include "http/router.h"
@@ -82,6 +83,14 @@ std::unique_ptr<mail::Mailer> openMailer(const ServiceConfig& cfg, util::Log& lo
   return std::make_unique<mail::SmtpMailer>(std::move(options), log);
 }
 
+std::filesystem::path sqliteStore(const ServiceConfig& cfg) {
+  return db::sqliteFileOf(cfg.databaseUrl, cfg.dataDir / "velmoria.db");
+}
+
+bool isLoopback(const std::string& address) {
+  return address == "127.0.0.1" || address == "::1" || address == "localhost";
+}
+
 // The store the configuration names.
 std::unique_ptr<db::Database> openDatabase(const ServiceConfig& cfg) {
   const auto defaultFile = cfg.dataDir / "velmoria.db";
@@ -100,6 +109,7 @@ struct Service::Impl {
   std::mutex mutex;  // start() and stop() may come from different threads
   std::unique_ptr<util::Log> log;
   std::unique_ptr<db::Database> db;
+  std::unique_ptr<backup::Keeper> backups;
   std::unique_ptr<mail::Mailer> mailer;
   std::unique_ptr<web::ClientPages> pages;
   std::unique_ptr<app::Context> context;
@@ -114,6 +124,7 @@ struct Service::Impl {
     context.reset();
     pages.reset();
     mailer.reset();
+    backups.reset();
     db.reset();
     log.reset();
   }
@@ -175,6 +186,12 @@ StartResult Service::start() {
     s.context = std::make_unique<app::Context>(
         app::Context{*s.db, cfg.dataDir, cfg.dataDir / "uploads", *s.log, *s.mailer, linkOrigin,
                      serviceKey, serviceKey});
+    if (s.db->dialect() == db::Dialect::Sqlite && cfg.keepBackups) {
+      s.backups =
+          std::make_unique<backup::Keeper>(sqliteStore(cfg), cfg.dataDir / "backups", *s.log);
+      s.context->backups = s.backups.get();
+      s.context->restoreAllowed = isLoopback(cfg.bindAddress);
+    }
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     app::Area area(*s.router, *s.context);
@@ -189,6 +206,13 @@ StartResult Service::start() {
     }
     {
       auto conn = s.db->connection();
+      if (s.db->dialect() == db::Dialect::Sqlite && cfg.keepBackups) {
+        // The store as it was, before any step of a new version changes it.
+        auto changes =
+            std::any_of(area.migrations().begin(), area.migrations().end(),
+                        [&](const auto& m) { return db::changesExistingSchema(*conn, m); });
+        if (changes) backup::takeBeforeUpdate(sqliteStore(cfg), cfg.dataDir / "backups");
+      }
       if (s.db->dialect() == db::Dialect::Postgres) {
         db::applyMigrations(*conn, {"store", db::postgresFunctions()});
         s.context->serviceKey = app::sharedServiceKey(*conn);
@@ -232,6 +256,7 @@ StartResult Service::start() {
     return result;
   }
   s.config.port = bound.port;
+  if (s.backups) s.backups->startThread();
   s.log->line("listening on " + cfg.bindAddress + ":" + std::to_string(bound.port));
   result.ok = true;
   result.port = bound.port;

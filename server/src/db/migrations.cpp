@@ -52,4 +52,14 @@ void applyMigrations(Connection& conn, const AreaMigrations& migrations) {
   }
 }
 
+bool changesExistingSchema(Connection& conn, const AreaMigrations& migrations) {
+  if (!tableExists(conn, "schema_migrations")) return false;
+  for (const auto& step : migrations.steps) {
+    auto seen = conn.prepare("SELECT 1 FROM schema_migrations WHERE area = ? AND version = ?");
+    seen.bindAll(migrations.area, step.version);
+    if (!seen.step()) return true;
+  }
+  return false;
+}
+
 }  // namespace velmoria::service::db

@@ -40,4 +40,8 @@ struct AreaMigrations {
 // step fails, or std::runtime_error when the list is not numbered 1..n.
 void applyMigrations(Connection& conn, const AreaMigrations& migrations);
 
+// Whether a store that already has a schema lacks some of these steps (a new,
+// empty store has nothing to lose and answers false).
+bool changesExistingSchema(Connection& conn, const AreaMigrations& migrations);
+
 }  // namespace velmoria::service::db
