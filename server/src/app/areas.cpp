@@ -85,6 +85,11 @@ namespace backup {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_CALENDAR_FEED
+namespace calendar_feed {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -122,6 +127,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_BACKUP
   backup::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_CALENDAR_FEED
+  calendar_feed::registerArea(area);  // after records and todos: reads their tables
 #endif
 }
 
