@@ -1,0 +1,51 @@
+import type { MessageTree } from '../types'
+
+export default {
+  ownData: {
+    retry: '重试',
+    backups: {
+      title: '本机备份',
+      intro: '栗舟每天自动备份一次本机数据，保留最近 7 天和 4 周的备份；每次升级前也会先备份一次。',
+      loading: '正在读取…',
+      loadFailed: '备份列表读取失败',
+      empty: '还没有备份，稍后会自动生成。',
+      notAvailable: '这个服务的数据由服务管理员备份。',
+      restoreNotAllowed: '共享服务上的数据不能在这里恢复。',
+      restore: '恢复',
+      restoreOne: '恢复 {day} 的{kind}',
+      restoring: '正在恢复…',
+      cancel: '取消',
+      confirmTitle: '从备份恢复',
+      confirm:
+        '恢复到 {day} 的{kind}？这台电脑上所有账户的数据都会回到那时；现在的数据会另存为一份「恢复前的数据」。',
+      restoreFailed: '备份无法恢复，数据保持原样',
+      kind: {
+        daily: '每日备份',
+        weekly: '每周备份',
+        beforeUpdate: '升级前备份',
+        beforeRestore: '恢复前的数据',
+      },
+    },
+    feed: {
+      title: '日历订阅',
+      intro: '用日历应用订阅你的待办计划（过去 60 天和未来 180 天）。订阅地址只显示一次，请像密码一样保管。',
+      inactive: '未启用',
+      active: '已启用 · 创建于 {date}',
+      lastRead: '最近读取于 {date}',
+      neverRead: '尚未被读取',
+      includeRecords: '同时包含时间记录',
+      create: '生成订阅地址',
+      regenerate: '重新生成地址',
+      regenerateConfirm: '重新生成后，旧地址会立即失效，已订阅的日历需要换成新地址。继续吗？',
+      revoke: '停用订阅',
+      revokeConfirm: '停用后，已订阅的日历将不再更新。继续吗？',
+      urlLabel: '订阅地址',
+      copy: '复制',
+      copied: '已复制',
+      copyFailed: '复制失败，请选中地址后手动复制',
+      shownOnce: '离开本页后将无法再次查看此地址。',
+      loadFailed: '订阅状态读取失败',
+      actionFailed: '操作失败，请稍后再试',
+    },
+  },
+} satisfies MessageTree
