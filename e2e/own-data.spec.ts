@@ -1,0 +1,65 @@
+import { API_BASE, SERVICE_ORIGIN } from "./environment";
+import { expect, test } from "./fixtures";
+
+const SHOTS = "../test-results/screenshots";
+
+test("the settings list this computer's backups and ask before putting one back", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/settings?section=about");
+  const panel = page.getByTestId("settings-backups");
+  await expect(panel).toBeVisible();
+  // The service keeps a copy of the day from its first minutes on.
+  const daily = panel.getByTestId("backup-copy").filter({ hasText: "每日备份" });
+  await expect(daily).toHaveCount(1);
+  await panel.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: `${SHOTS}/settings-backups-light.png` });
+
+  await daily.getByTestId("backup-restore").click();
+  await expect(page.getByTestId("choice-message")).toContainText(
+    "这台电脑上所有账户的数据都会回到那时",
+  );
+  // The harmless answer has the focus: Enter keeps the data as it is.
+  await page.keyboard.press("Enter");
+  await expect(page.getByTestId("choice-message")).toBeHidden();
+  await expect(daily.getByTestId("backup-restore")).toBeEnabled();
+});
+
+test("a calendar address is shown once, serves the planned todos, and stops when turned off", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const created = await request.post(`${API_BASE}/todos`, {
+    headers: { Authorization: `Bearer ${user.token}` },
+    data: { title: "写季度计划", taskDate: "2027-01-05" },
+  });
+  expect(created.ok()).toBe(true);
+
+  await page.goto("/settings?section=about");
+  const panel = page.getByTestId("settings-calendar-feed");
+  await expect(panel.getByTestId("feed-status")).toHaveText("未启用");
+  await panel.getByTestId("feed-create").click();
+  const address = panel.getByTestId("feed-url");
+  await expect(address).toHaveValue(/\/calendar\/vcal_[0-9a-f]+\.ics$/);
+  const url = await address.inputValue();
+  expect(url.startsWith(SERVICE_ORIGIN)).toBe(true);
+  await panel.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: `${SHOTS}/settings-calendar-feed-light.png` });
+
+  const feed = await request.get(url);
+  expect(feed.status()).toBe(200);
+  expect(feed.headers()["content-type"]).toContain("text/calendar");
+  expect(await feed.text()).toContain("SUMMARY:写季度计划");
+
+  // The address is not kept anywhere the page could show it again.
+  await page.reload();
+  await expect(panel.getByTestId("feed-status")).toContainText("已启用");
+  await expect(panel.getByTestId("feed-url")).toHaveCount(0);
+
+  await panel.getByTestId("feed-revoke").click();
+  await expect(page.getByTestId("choice-message")).toContainText("不再更新");
+  await page.getByTestId("choice-confirm").click();
+  await expect(panel.getByTestId("feed-status")).toHaveText("未启用");
+  expect((await request.get(url)).status()).toBe(404);
+});
