@@ -90,6 +90,11 @@ namespace calendar_feed {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_ARCHIVE
+namespace archive {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -130,6 +135,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_CALENDAR_FEED
   calendar_feed::registerArea(area);  // after records and todos: reads their tables
+#endif
+#ifdef VELMORIA_AREA_ARCHIVE
+  archive::registerArea(area);  // last: reads every area's tables
 #endif
 }
 

@@ -116,10 +116,12 @@ class RecordRepository {
   std::vector<TagCarrierRow> rowsMentioning(std::int64_t userId, std::string_view needle);
   void setTags(std::int64_t userId, std::int64_t id, std::string_view tagsJson,
                std::string_view hierarchicalJson, std::string_view tagPathsJson, std::int64_t now);
+  // The longest record the user has, which bounds overlap searches: every
+  // writer of records rows (insert above, or an account import) widens it.
+  void widenSpan(std::int64_t userId, std::int64_t span);
 
  private:
   std::int64_t longestSpan(std::int64_t userId);
-  void widenSpan(std::int64_t userId, std::int64_t span);
   db::Connection& conn_;
 };
 
