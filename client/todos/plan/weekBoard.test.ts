@@ -102,6 +102,30 @@ describe('which columns a todo shows in', () => {
     expect(lists.get('2026-12-16')![0].status).toBe('pending')
   })
 
+  it('repeats a timed series in later weeks at its time of day, beside its subtasks', () => {
+    // Mondays, Wednesdays and Fridays 07:00–07:30 from Monday 7 December, with a subtask on the 16th.
+    const series = todo(8, {
+      taskDate: '2026-12-07',
+      isRecurring: true,
+      repeatDays: [1, 3, 5],
+      plannedStartTime: '2026-12-07T07:00',
+      plannedEndTime: '2026-12-07T07:30',
+    })
+    const subtask = todo(9, { taskDate: '2026-12-16', parentId: 8 })
+    const lists = dayLists([series, subtask], week, ZONE)
+    expect(shown(lists)).toEqual({ '2026-12-14': [8], '2026-12-16': [9], '2026-12-18': [8] })
+    expect(
+      [lists.get('2026-12-14')![0], lists.get('2026-12-18')![0]].map((card) => [
+        Date.parse(card.plannedStartTime!),
+        Date.parse(card.plannedEndTime!),
+      ]),
+    ).toEqual([
+      [Date.parse('2026-12-14T07:00+08:00'), Date.parse('2026-12-14T07:30+08:00')],
+      [Date.parse('2026-12-18T07:00+08:00'), Date.parse('2026-12-18T07:30+08:00')],
+    ])
+    expect(weekItems([series], week, ZONE)[0].indexes).toEqual([0, 2, 4])
+  })
+
   it('orders a day pinned first, then by order, priority rank and age', () => {
     const day = '2026-12-16'
     const todos = [
