@@ -325,6 +325,14 @@ TEST_F(TodosApi, SearchMatchesTextStatusAndTheClientsQuadrantPairs) {
     EXPECT_EQ(titles, c.titles) << c.query;
     EXPECT_EQ(r.body["data"]["total"], c.titles.size()) << c.query;
   }
+  // A tag typed with its mark finds what the bare word finds.
+  create({{"title", "晨跑"}, {"tags", {"健康/运动"}}});
+  for (const char* q :
+       {"%E5%81%A5%E5%BA%B7", "%23%E5%81%A5%E5%BA%B7", "%EF%BC%83%E5%81%A5%E5%BA%B7"}) {
+    auto todos = get(std::string("/todos/search?q=") + q).body["data"]["todos"];
+    ASSERT_EQ(todos.size(), 1u) << q;
+    EXPECT_EQ(todos[0]["title"], "晨跑") << q;
+  }
   auto shortForm = get("/todos/search?q=trivia&status=pending,in-progress&limit=1");
   ASSERT_TRUE(shortForm.body["data"].is_array());
   EXPECT_EQ(shortForm.body["data"].size(), 1u);
