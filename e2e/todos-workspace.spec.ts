@@ -173,6 +173,8 @@ test('the completion time may be a minute ahead, and a later one is answered in 
     taskDate: addDays(now, -3),
   })
   await page.goto('/todo-history')
+  const [, month, date] = addDays(now, -3).split('-').map(Number)
+  await expect(page.getByTestId('history-day-heading')).toContainText(`${month}月${date}日 · 3天前`)
   const item = page.getByTestId('history-item').filter({ hasText: '交水费' })
   await item.getByTestId('history-backfill').click()
   const dialog = page.getByTestId('history-backfill-dialog')
@@ -243,6 +245,37 @@ test('quick add reads its day and time words and keeps typed tags, the inbox cou
   await expect
     .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${parent.id}`)).taskDate)
     .toBe(tomorrow)
+})
+
+test('the completed view draws its tag shares as a ring and names today in the month-day form', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  for (const [title, tag] of [
+    ['周报', '工作'],
+    ['背单词', '学习'],
+    ['复盘', '工作'],
+  ])
+    await call(request, user, 'post', '/todos', {
+      title,
+      tags: [tag],
+      tag,
+      status: 'completed',
+      taskDate: shanghaiDay(),
+    })
+  await page.goto('/completed-tasks')
+  const ring = page.getByTestId('completed-tag-ring')
+  await expect(ring.locator('svg path')).toHaveCount(2)
+  // 工作 takes two thirds from twelve o'clock on: three o'clock, midway through the ring, is inside it.
+  const box = (await ring.boundingBox())!
+  await page.mouse.move(
+    box.x + box.width / 2 + 0.28 * Math.min(box.width, box.height),
+    box.y + box.height / 2,
+  )
+  await expect(page.getByText('工作: 2个 (67%)')).toBeVisible()
+  const [, month, date] = shanghaiDay().split('-').map(Number)
+  await expect(page.locator('.completed__group h3').first()).toContainText(`今天 · ${month}月${date}日`)
 })
 
 test('a row moved by keyboard, an overdue todo postponed from its menu, and the slots of a todo: labels, a new slot with its overlap note, one end edited, a slot deleted', async ({
