@@ -202,8 +202,19 @@ test('quick add reads its day and time words and keeps typed tags, the inbox cou
     title: '打包书',
     taskDate: today,
     parentId: parent.id,
+    tags: ['生活/家务'],
+    tag: '生活/家务',
+    isImportant: true,
+    priority: 1,
+    plannedStartTime: `${today}T10:00`,
+    plannedEndTime: `${today}T11:00`,
   })
   await page.goto('/todo')
+  // A subtask's row carries its time, its tags and its priority dot, as a top-level row does.
+  const subtask = page.getByTestId('todo-row').filter({ has: page.getByTestId('todo-subtask-title') })
+  await expect(subtask).toContainText('10:00 – 11:00')
+  await expect(subtask.locator('.todo-chip')).toHaveText('生活 / 家务')
+  await expect(subtask.getByTestId('todo-subtask-dot')).toBeVisible()
   const quick = page.getByTestId('todo-quick-input')
   await quick.fill('明天下午3点 写方案 #复盘会')
   await quick.press('Enter')
