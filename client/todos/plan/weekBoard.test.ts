@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import type { Todo } from '../types'
 import {
-  boardWeekNumber,
   dayLists,
   dropChanges,
+  isoWeekNumber,
   monthCells,
   monthMap,
   planChanges,
@@ -45,12 +45,16 @@ describe('week days and numbers', () => {
   })
 
   it.each([
-    ['2026-01-05', 2], // 1 January 2026 is a Thursday; its Monday is 29 December
-    ['2025-12-29', 53], // counted from the Monday before 1 January 2025
+    ['2026-01-05', 2], // 1 January 2026 is a Thursday: week 1 runs from 29 December
+    ['2025-12-29', 1],
     ['2026-12-14', 51],
+    ['2026-12-28', 53], // a year that starts on a Thursday has 53 weeks
+    ['2027-01-04', 1], // 1 January 2027 is a Friday: it belongs to week 53 of 2026
+    ['2027-01-01', 53],
+    ['2027-01-10', 1], // a Sunday ends its week
     ['2024-01-01', 1],
-  ])('the week starting %s is week %i', (first, number) => {
-    expect(boardWeekNumber(first)).toBe(number)
+  ])('%s lies in week %i', (day, number) => {
+    expect(isoWeekNumber(day)).toBe(number)
   })
 })
 

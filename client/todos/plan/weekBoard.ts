@@ -49,10 +49,17 @@ export function weekDays(today: string, offset: number): WeekDay[] {
   })
 }
 
-/** Whole weeks from the Monday on or before 1 January of the day's year, plus one. */
-export function boardWeekNumber(firstDay: string): number {
-  const start = mondayOf(`${firstDay.slice(0, 4)}-01-01`)
-  return Math.max(1, Math.floor(daysBetween(start, firstDay) / 7) + 1)
+/**
+ * The ISO week number of a day: the week (Monday first) holding its Thursday, counted in that
+ * Thursday's year. The board, the header and every other week label use it.
+ */
+export function isoWeekNumber(day: string): number {
+  const thursday = addDaysToDate(day, 4 - isoWeekday(day))
+  const firstThursday = addDaysToDate(
+    `${thursday.slice(0, 4)}-01-04`,
+    4 - isoWeekday(`${thursday.slice(0, 4)}-01-04`),
+  )
+  return Math.floor(daysBetween(firstThursday, thursday) / 7) + 1
 }
 
 function hasBothPlannedTimes(todo: Todo): boolean {
