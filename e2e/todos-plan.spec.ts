@@ -337,3 +337,31 @@ test('long titles stay inside their week cards, a timed series shows in later we
   await expect(cell).toHaveCount(2)
   await expect(cell.getByTestId('calendar-subtask')).toHaveText('买瓷砖')
 })
+
+test('a crowded schedule day shows a few slots side by side and groups the rest into "+N"', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const day = shanghaiDay()
+  for (let i = 1; i <= 12; i += 1)
+    await call<TodoRow>(request, user, 'post', '/todos', {
+      title: `站会 ${i}`,
+      taskDate: day,
+      plannedStartTime: `${day}T09:00`,
+      plannedEndTime: `${day}T09:30`,
+    })
+  await page.goto('/todo')
+  await openPlan(page, 'schedule')
+  const column = page.getByTestId(`schedule-column-${day}`)
+  await expect(column.getByTestId('schedule-slot')).toHaveCount(5)
+  const more = column.getByTestId('schedule-more')
+  await expect(more).toHaveText('+7')
+  await more.click()
+  const list = page.getByTestId('schedule-more-list')
+  await expect(list.getByRole('button')).toHaveCount(7)
+  // Every slot is still reachable: one of the grouped opens its todo like a slot does.
+  await list.getByRole('button').first().click()
+  await expect(list).toBeHidden()
+  await expect(page.getByRole('dialog')).toBeVisible()
+})
