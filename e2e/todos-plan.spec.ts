@@ -355,10 +355,10 @@ test('a crowded schedule day shows a few slots side by side and groups the rest 
   await openPlan(page, 'schedule')
   const column = page.getByTestId(`schedule-column-${day}`)
   await expect(column.getByTestId('schedule-slot')).toHaveCount(5)
-  const more = column.getByTestId('schedule-more')
+  const more = column.getByTestId('schedule-overflow')
   await expect(more).toHaveText('+7')
   await more.click()
-  const list = page.getByTestId('schedule-more-list')
+  const list = page.getByTestId('schedule-overflow-list')
   await expect(list.getByRole('button')).toHaveCount(7)
   // Every slot is still reachable: one of the grouped opens its todo like a slot does.
   await list.getByRole('button').first().click()
