@@ -91,7 +91,8 @@ for (const [theme, label] of [
     request,
   }) => {
     const user = await registerUser(request, '林小舟')
-    const today = todayInShanghai()
+    const today = TODAY
+    await page.clock.setFixedTime(MORNING)
     await post(request, user, '/todos', {
       title: '周报',
       taskDate: today,

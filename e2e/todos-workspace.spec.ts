@@ -352,6 +352,8 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
   await ledgerRow.getByTestId('todo-row-title').click()
   const detail = page.getByTestId('task-detail')
   await detail.getByTestId('task-detail-day').click()
+  // The today panel's date popover has its pages: the slots are on "时间安排".
+  await page.getByRole('tab', { name: '时间安排' }).click()
   const editor = page.getByTestId('todo-slot-editor')
   await expect(editor.getByTestId('todo-slot-row')).toHaveText([`主要时间段${today} 10:00 – 11:00编辑删除`])
 
