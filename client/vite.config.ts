@@ -7,6 +7,10 @@ const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 // The service host is fixed when the client is built; no user setting changes it.
 const serviceHost = process.env.VELMORIA_SERVICE_HOST || 'velmoria.example'
 const publicWebOrigin = process.env.VELMORIA_PUBLIC_WEB_ORIGIN || `https://${serviceHost}`
+// Only an address someone configured: lines that credit the product leave out a stand-in one.
+const configuredPublicOrigin =
+  process.env.VELMORIA_PUBLIC_WEB_ORIGIN ||
+  (process.env.VELMORIA_SERVICE_HOST ? `https://${process.env.VELMORIA_SERVICE_HOST}` : '')
 
 export default defineConfig({
   root: clientRoot,
@@ -17,6 +21,7 @@ export default defineConfig({
   define: {
     __VELMORIA_SERVICE_HOST__: JSON.stringify(serviceHost),
     __VELMORIA_PUBLIC_WEB_ORIGIN__: JSON.stringify(publicWebOrigin),
+    __VELMORIA_CONFIGURED_PUBLIC_ORIGIN__: JSON.stringify(configuredPublicOrigin),
     __VELMORIA_VERSION__: JSON.stringify(process.env.npm_package_version || '3.0.2'),
   },
   build: {

@@ -284,3 +284,84 @@ test('the schedule gives a todo a slot, moves and stretches it by pointer and ke
   await expect(column(otherDay).getByTestId('schedule-slot')).toContainText('13:30–15:30')
   await expect(page.getByTestId('schedule-slot').filter({ hasText: '回复邮件' })).toHaveCount(0)
 })
+
+test('long titles stay inside their week cards, a timed series shows in later weeks, and a month cell tells a subtask from its parent', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const week = thisWeek()
+  const long = `${'季度复盘材料整理'.repeat(8)} ${'x'.repeat(90)}`
+  await call<TodoRow>(request, user, 'post', '/todos', { title: long, taskDate: week[2] })
+  await page.goto('/week')
+  const card = page.getByTestId('week-card').filter({ hasText: '季度复盘' })
+  await expect(card).toBeVisible()
+  // The card keeps to its column and to a few lines; its hover title holds the whole title.
+  const column = page.locator('[data-testid="week-card"]').first().locator('xpath=..')
+  const [cardBox, columnBox] = [(await card.boundingBox())!, (await column.boundingBox())!]
+  expect(cardBox.x).toBeGreaterThanOrEqual(columnBox.x - 1)
+  expect(cardBox.x + cardBox.width).toBeLessThanOrEqual(columnBox.x + columnBox.width + 1)
+  expect(cardBox.height).toBeLessThan(120)
+  await expect(card.locator('.wb__card-title')).toHaveAttribute('title', long)
+
+  // Mondays, Wednesdays and Fridays at 07:00 from this Monday: next week has its three mornings.
+  await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '晨跑',
+    taskDate: week[0],
+    isRecurring: true,
+    repeatDays: [1, 3, 5],
+    plannedStartTime: `${week[0]}T07:00`,
+    plannedEndTime: `${week[0]}T07:30`,
+  })
+  await page.reload()
+  await expect(page.getByTestId('week-card').filter({ hasText: '晨跑' })).toHaveCount(3)
+  await page.getByRole('button', { name: '下一周' }).click()
+  await expect(page.getByTestId('week-range')).toContainText(`${Number(addDays(week[0], 7).slice(8))}日`)
+  const mornings = page.getByTestId('week-card').filter({ hasText: '晨跑' })
+  await expect(mornings).toHaveCount(3)
+  for (const index of [0, 1, 2]) await expect(mornings.nth(index)).toContainText('07:00–07:30')
+
+  // A month cell names a subtask by its own title, the parent's set apart.
+  const today = shanghaiDay()
+  const parent = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '装修新房子的全部事项',
+    taskDate: today,
+  })
+  await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '买瓷砖',
+    taskDate: today,
+    parentId: parent.id,
+  })
+  await page.goto('/todo-calendar')
+  const cell = page.getByTestId('calendar-todo').filter({ hasText: '装修新房子' })
+  await expect(cell).toHaveCount(2)
+  await expect(cell.getByTestId('calendar-subtask')).toHaveText('买瓷砖')
+})
+
+test('a crowded schedule day shows a few slots side by side and groups the rest into "+N"', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const day = shanghaiDay()
+  for (let i = 1; i <= 12; i += 1)
+    await call<TodoRow>(request, user, 'post', '/todos', {
+      title: `站会 ${i}`,
+      taskDate: day,
+      plannedStartTime: `${day}T09:00`,
+      plannedEndTime: `${day}T09:30`,
+    })
+  await page.goto('/todo')
+  await openPlan(page, 'schedule')
+  const column = page.getByTestId(`schedule-column-${day}`)
+  await expect(column.getByTestId('schedule-slot')).toHaveCount(5)
+  const more = column.getByTestId('schedule-overflow')
+  await expect(more).toHaveText('+7')
+  await more.click()
+  const list = page.getByTestId('schedule-overflow-list')
+  await expect(list.getByRole('button')).toHaveCount(7)
+  // Every slot is still reachable: one of the grouped opens its todo like a slot does.
+  await list.getByRole('button').first().click()
+  await expect(list).toBeHidden()
+  await expect(page.getByRole('dialog')).toBeVisible()
+})

@@ -81,3 +81,55 @@ for (const [theme, label] of [
     await expect(input).toHaveValue('复盘 #工作/周报 ')
   })
 }
+
+for (const [theme, label] of [
+  ['liquid', 'light'],
+  ['night', 'dark'],
+] as const) {
+  test(`the completed ring and a crowded schedule in the ${label} theme`, async ({
+    page,
+    request,
+  }) => {
+    const user = await registerUser(request, '林小舟')
+    const today = TODAY
+    await page.clock.setFixedTime(MORNING)
+    await post(request, user, '/todos', {
+      title: '周报',
+      taskDate: today,
+      tags: ['工作'],
+      tag: '工作',
+      status: 'completed',
+    })
+    await post(request, user, '/todos', {
+      title: '背单词',
+      taskDate: today,
+      tags: ['学习'],
+      tag: '学习',
+      status: 'completed',
+    })
+    for (let i = 1; i <= 9; i += 1)
+      await post(request, user, '/todos', {
+        title: `站会 ${i}`,
+        taskDate: today,
+        plannedStartTime: `${today}T09:00`,
+        plannedEndTime: `${today}T09:30`,
+      })
+    await seedSession(page, user)
+    await page.addInitScript(
+      ([key]) => {
+        localStorage.setItem('corvalesse-theme-intro-20261015', 'done')
+        localStorage.setItem('corvalesse-theme', key)
+      },
+      [theme] as const,
+    )
+    await page.goto('/completed-tasks')
+    await expect(page.getByTestId('completed-tag-ring').locator('svg path')).toHaveCount(2)
+    await page.screenshot({ path: `${SHOTS}/todos-completed-ring-${label}.png` })
+    await page.goto('/todo')
+    await page.getByTestId('todo-tab-plan').click()
+    await page.getByTestId('todo-plan-schedule').click()
+    await expect(page.getByTestId('schedule-overflow')).toHaveText('+4')
+    await page.getByTestId('schedule-overflow').click()
+    await page.screenshot({ path: `${SHOTS}/todos-schedule-more-${label}.png` })
+  })
+}

@@ -123,7 +123,13 @@ test("the todo search finds todos by words and by a tag, and a time record, and 
     "3",
     "深度工作",
   ]);
-  expect(rows.at(-1)).toEqual([expect.stringContaining("来自栗舟 ")]);
+  // The credit names the public address the client was built with, and is left out without one.
+  const configured =
+    process.env.VELMORIA_PUBLIC_WEB_ORIGIN ||
+    (process.env.VELMORIA_SERVICE_HOST ? `https://${process.env.VELMORIA_SERVICE_HOST}` : "");
+  expect(rows.filter((row) => row.join().includes("来自栗舟"))).toEqual(
+    configured ? [[`来自栗舟 ${configured}`]] : [],
+  );
 
   // By keyboard alone: open, type a tag, step down to the record, choose it; the record page
   // opens on its day with the record highlighted.

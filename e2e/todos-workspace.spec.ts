@@ -1,6 +1,7 @@
 import type { APIRequestContext, Locator, Page } from '@playwright/test'
 import { API_BASE } from './environment'
 import { expect, test, type TestUser } from './fixtures'
+import { addDays, pageDay, pageInstant } from './pageClock'
 
 interface TodoRow {
   id: number
@@ -159,6 +160,135 @@ test('an old todo completed at a chosen past time keeps that time', async ({
   await expect(item.getByTestId('history-completed-at')).toContainText(`${day.slice(5)} 18:30`)
 })
 
+test('the completion time may be a minute ahead, and a later one is answered in the dialog', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  // The page's clock stands at 15:00:00 yesterday; the todo is from three days before.
+  const now = pageDay(-1)
+  await page.clock.setFixedTime(new Date(pageInstant(now, '15:00')))
+  const old = await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '交水费',
+    taskDate: addDays(now, -3),
+  })
+  await page.goto('/todo-history')
+  const [, month, date] = addDays(now, -3).split('-').map(Number)
+  await expect(page.getByTestId('history-day-heading')).toContainText(`${month}月${date}日 · 3天前`)
+  const item = page.getByTestId('history-item').filter({ hasText: '交水费' })
+  await item.getByTestId('history-backfill').click()
+  const dialog = page.getByTestId('history-backfill-dialog')
+  const field = dialog.getByTestId('history-backfill-time')
+  await field.fill(`${now}T15:02`)
+  await dialog.getByTestId('history-backfill-save').click()
+  await expect(dialog.getByRole('alert')).toHaveText('完成时间不能晚于当前时间')
+  await field.fill(`${now}T15:01`)
+  await dialog.getByTestId('history-backfill-save').click()
+  await expect(dialog).toBeHidden()
+  const stored = await call<TodoRow>(request, user, 'get', `/todos/${old.id}`)
+  expect(stored.status).toBe('completed')
+  expect(new Date(stored.completedAt!).toISOString()).toBe(pageInstant(now, '15:01'))
+})
+
+test('quick add reads its day and time words and keeps typed tags, the inbox count follows, and the panel moves a todo and opens a parent', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const today = shanghaiDay()
+  const tomorrow = shanghaiDay(1)
+  const parent = await call<TodoRow>(request, user, 'post', '/todos', { title: '搬家', taskDate: today })
+  await call<TodoRow>(request, user, 'post', '/todos', {
+    title: '打包书',
+    taskDate: today,
+    parentId: parent.id,
+    tags: ['生活/家务'],
+    tag: '生活/家务',
+    isImportant: true,
+    priority: 1,
+    plannedStartTime: `${today}T10:00`,
+    plannedEndTime: `${today}T11:00`,
+  })
+  await page.goto('/todo')
+  // A subtask's row carries its time, its tags and its priority dot, as a top-level row does.
+  const subtask = page.getByTestId('todo-row').filter({ has: page.getByTestId('todo-subtask-title') })
+  await expect(subtask).toContainText('10:00 – 11:00')
+  await expect(subtask.locator('.todo-chip')).toHaveText('生活 / 家务')
+  await expect(subtask.getByTestId('todo-subtask-dot')).toBeVisible()
+  const quick = page.getByTestId('todo-quick-input')
+  await quick.fill('明天下午3点 写方案 #复盘会')
+  await quick.press('Enter')
+  await expect
+    .poll(async () => (await call<TodoRow[]>(request, user, 'get', `/todos?taskDate=${tomorrow}`)).length)
+    .toBe(1)
+  const [planned] = await call<(TodoRow & { plannedStartTime: string })[]>(
+    request,
+    user,
+    'get',
+    `/todos?taskDate=${tomorrow}`,
+  )
+  expect(planned).toMatchObject({ title: '写方案', tags: ['复盘会'] })
+  const start = planned.plannedStartTime
+  expect(new Date(/[Zz]|[+-]\d{2}:?\d{2}$/.test(start) ? start : `${start}+08:00`).toISOString()).toBe(
+    new Date(`${tomorrow}T15:00:00+08:00`).toISOString(),
+  )
+  const me = await call<{ user: { settings: { customTags: string[] } } }>(request, user, 'get', '/auth/me')
+  expect(me.user.settings.customTags).toContain('复盘会')
+
+  // Added to the inbox from quick add: the tab's count follows at once.
+  const inboxTab = page.getByTestId('todo-tab-inbox')
+  await expect(inboxTab).not.toContainText(/\d/)
+  await page.getByTestId('todo-quick-add').getByRole('button', { name: '收集箱' }).click()
+  await quick.fill('想买的书')
+  await quick.press('Enter')
+  await expect(inboxTab).toContainText('1')
+
+  // The panel of a subtask offers the quick moves and the parent's editor.
+  await page.getByTestId('todo-subtask-title').filter({ hasText: '打包书' }).click()
+  await page.getByTestId('task-detail-more').click()
+  await page.getByTestId('task-detail-view-parent').click()
+  await expect(page.getByTestId('todo-modal-title')).toHaveValue('搬家')
+  await page.getByTestId('todo-modal').getByRole('button', { name: '取消' }).click()
+  await page.getByTestId('todo-row-title').filter({ hasText: '搬家' }).click()
+  await page.getByTestId('task-detail-day').click()
+  await expect(page.getByRole('button', { name: '移到今天' })).toBeDisabled()
+  await page.getByRole('button', { name: '移到明天' }).click()
+  await expect
+    .poll(async () => (await call<TodoRow>(request, user, 'get', `/todos/${parent.id}`)).taskDate)
+    .toBe(tomorrow)
+})
+
+test('the completed view draws its tag shares as a ring and names today in the month-day form', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  for (const [title, tag] of [
+    ['周报', '工作'],
+    ['背单词', '学习'],
+    ['复盘', '工作'],
+  ])
+    await call(request, user, 'post', '/todos', {
+      title,
+      tags: [tag],
+      tag,
+      status: 'completed',
+      taskDate: shanghaiDay(),
+    })
+  await page.goto('/completed-tasks')
+  const ring = page.getByTestId('completed-tag-ring')
+  await expect(ring.locator('svg path')).toHaveCount(2)
+  // 工作 takes two thirds from twelve o'clock on: three o'clock, midway through the ring, is inside it.
+  const box = (await ring.boundingBox())!
+  await page.mouse.move(
+    box.x + box.width / 2 + 0.28 * Math.min(box.width, box.height),
+    box.y + box.height / 2,
+  )
+  await expect(page.getByText('工作: 2个 (67%)')).toBeVisible()
+  const [, month, date] = shanghaiDay().split('-').map(Number)
+  await expect(page.locator('.completed__group h3').first()).toContainText(`今天 · ${month}月${date}日`)
+})
+
 test('a row moved by keyboard, an overdue todo postponed from its menu, and the slots of a todo: labels, a new slot with its overlap note, one end edited, a slot deleted', async ({
   signedInPage: page,
   signedInUser: user,
@@ -222,6 +352,8 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
   await ledgerRow.getByTestId('todo-row-title').click()
   const detail = page.getByTestId('task-detail')
   await detail.getByTestId('task-detail-day').click()
+  // The today panel's date popover has its pages: the slots are on "时间安排".
+  await page.getByRole('tab', { name: '时间安排' }).click()
   const editor = page.getByTestId('todo-slot-editor')
   await expect(editor.getByTestId('todo-slot-row')).toHaveText([`主要时间段${today} 10:00 – 11:00编辑删除`])
 

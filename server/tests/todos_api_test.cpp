@@ -325,6 +325,14 @@ TEST_F(TodosApi, SearchMatchesTextStatusAndTheClientsQuadrantPairs) {
     EXPECT_EQ(titles, c.titles) << c.query;
     EXPECT_EQ(r.body["data"]["total"], c.titles.size()) << c.query;
   }
+  // A tag typed with its mark finds what the bare word finds.
+  create({{"title", "晨跑"}, {"tags", {"健康/运动"}}});
+  for (const char* q :
+       {"%E5%81%A5%E5%BA%B7", "%23%E5%81%A5%E5%BA%B7", "%EF%BC%83%E5%81%A5%E5%BA%B7"}) {
+    auto todos = get(std::string("/todos/search?q=") + q).body["data"]["todos"];
+    ASSERT_EQ(todos.size(), 1u) << q;
+    EXPECT_EQ(todos[0]["title"], "晨跑") << q;
+  }
   auto shortForm = get("/todos/search?q=trivia&status=pending,in-progress&limit=1");
   ASSERT_TRUE(shortForm.body["data"].is_array());
   EXPECT_EQ(shortForm.body["data"].size(), 1u);
@@ -369,6 +377,45 @@ TEST_F(TodosApi, RescheduleMovesSubtasksAlongAndRefusesAnActiveSeries) {
                 {{"taskDate", "2026-03-05"}})
                 .status,
             400);
+}
+
+TEST_F(TodosApi, MovingATodoToAnotherDayTakesItsPlannedSpanAlong) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* movedStart;
+    const char* movedEnd;
+  };
+  const Case cases[] = {
+      {"2026-03-01T10:00", "2026-03-01T11:30", "2026-03-05T10:00", "2026-03-05T11:30"},
+      {"2026-03-01T20:00", "2026-03-02T08:00", "2026-03-05T20:00", "2026-03-06T08:00"},
+      {"2026-03-01T02:00:00.000Z", "2026-03-01T03:00:00.000Z", "2026-03-05T02:00:00.000Z",
+       "2026-03-05T03:00:00.000Z"},
+  };
+  for (const auto& c : cases) {
+    auto todo = create({{"title", "改期"},
+                        {"taskDate", "2026-03-01"},
+                        {"plannedStartTime", c.start},
+                        {"plannedEndTime", c.end}});
+    std::string path = "/todos/" + std::to_string(todo["id"].get<std::int64_t>());
+    ASSERT_EQ(put(path + "/reschedule", {{"taskDate", "2026-03-05"}}).status, 200);
+    auto moved = get(path).body["data"];
+    EXPECT_EQ(moved["taskDate"], "2026-03-05") << c.start;
+    EXPECT_EQ(moved["plannedStartTime"], c.movedStart) << c.start;
+    EXPECT_EQ(moved["plannedEndTime"], c.movedEnd) << c.start;
+  }
+
+  auto overdue = create({{"title", "过期"},
+                         {"taskDate", "2026-03-02"},
+                         {"plannedStartTime", "2026-03-02T09:00"},
+                         {"plannedEndTime", "2026-03-02T09:30"}});
+  ASSERT_EQ(
+      put("/todos/reschedule-overdue", {{"beforeDate", "2026-03-10"}, {"taskDate", "2026-03-10"}})
+          .status,
+      200);
+  auto moved = get("/todos/" + std::to_string(overdue["id"].get<std::int64_t>())).body["data"];
+  EXPECT_EQ(moved["plannedStartTime"], "2026-03-10T09:00");
+  EXPECT_EQ(moved["plannedEndTime"], "2026-03-10T09:30");
 }
 
 TEST_F(TodosApi, ScheduleBlocksPlaceAnInboxTodoAndPrimaryRemovalKeepsOtherBlocks) {

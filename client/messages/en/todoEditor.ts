@@ -110,6 +110,7 @@ export default {
     changeDate: 'Change date',
     statusLabel: 'Status',
     edit: 'Edit',
+    viewParent: 'View parent task',
     fullEdit: 'More editing (description, note colour and everything else)',
     backToInbox: 'Back to inbox',
     delete: 'Delete',

@@ -78,6 +78,8 @@ export default {
       corner: 'Time',
       now: 'Now {time}',
       nowLabel: 'Current time {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: 'One more slot, open to see it | {n} more slots, open to see them',
       repeat: ' · repeats',
       keyHint: 'Arrow keys move, Shift+Up/Down changes the length, Enter saves, Esc cancels',
       sources: { day: 'That day', all: 'All open', inbox: 'Inbox' },

@@ -123,6 +123,7 @@ export default {
       placeholder: 'Add a to-do, Enter saves. Try "write the proposal #work"',
       placeholderShort: 'Add a to-do, Enter saves',
       inboxDone: 'Added to the inbox',
+      otherDayDone: 'Added to {day}',
       inboxFailed: 'Could not add to the inbox. Please try again.',
       failed: 'Could not create it. Please try again.',
     },

@@ -110,6 +110,7 @@ export default {
     changeDate: 'Cambiar fecha',
     statusLabel: 'Estado',
     edit: 'Editar',
+    viewParent: 'Ver tarea principal',
     fullEdit: 'Más edición (descripción, color de nota y todo lo demás)',
     backToInbox: 'Devolver a la bandeja',
     delete: 'Eliminar',

@@ -78,6 +78,8 @@ export default {
       corner: 'Hora',
       now: 'Ahora {time}',
       nowLabel: 'Hora actual {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: 'Una franja más, ábrela para verla | {n} franjas más, ábrelas para verlas',
       repeat: ' · se repite',
       keyHint: 'Flechas para mover, Mayús+Arriba/Abajo cambia la duración, Intro guarda, Esc cancela',
       sources: { day: 'Ese día', all: 'Todas pendientes', inbox: 'Bandeja' },

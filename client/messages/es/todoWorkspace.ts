@@ -124,6 +124,7 @@ export default {
       placeholder: 'Añade una tarea, Enter guarda. Prueba «redactar propuesta #trabajo»',
       placeholderShort: 'Añade una tarea, Enter guarda',
       inboxDone: 'Añadida a la bandeja',
+      otherDayDone: 'Añadida al {day}',
       inboxFailed: 'No se pudo añadir a la bandeja. Inténtalo de nuevo.',
       failed: 'No se pudo crear. Inténtalo de nuevo.',
     },

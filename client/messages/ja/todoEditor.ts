@@ -110,6 +110,7 @@ export default {
     changeDate: '日付を変更',
     statusLabel: '状態',
     edit: '編集',
+    viewParent: '親タスクを見る',
     fullEdit: '詳細編集（説明・付箋の色・すべての項目）',
     backToInbox: '受信箱に戻す',
     delete: '削除',

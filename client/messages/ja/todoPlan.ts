@@ -78,6 +78,8 @@ export default {
       corner: '時刻',
       now: '現在 {time}',
       nowLabel: '現在時刻 {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: 'ほか {n} 件の予定（開いて確認）',
       repeat: ' · 繰り返し',
       keyHint: '矢印キーで移動、Shift+上下で長さを変更、Enter で保存、Esc で取消',
       sources: { day: 'その日', all: '未完了すべて', inbox: '受信箱' },

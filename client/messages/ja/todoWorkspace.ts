@@ -123,6 +123,7 @@ export default {
       placeholder: 'ToDoを追加、Enterで保存。例：「企画書を書く #仕事」',
       placeholderShort: 'ToDoを追加、Enterで保存',
       inboxDone: '受信箱に追加しました',
+      otherDayDone: '{day} のタスクに追加しました',
       inboxFailed: '受信箱に追加できませんでした。もう一度お試しください',
       failed: '作成できませんでした。もう一度お試しください',
     },

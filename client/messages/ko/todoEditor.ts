@@ -110,6 +110,7 @@ export default {
     changeDate: '날짜 변경',
     statusLabel: '상태',
     edit: '편집',
+    viewParent: '상위 작업 보기',
     fullEdit: '상세 편집(설명, 메모 색상, 모든 속성)',
     backToInbox: '수집함으로 되돌리기',
     delete: '삭제',

@@ -78,6 +78,8 @@ export default {
       corner: '시간',
       now: '지금 {time}',
       nowLabel: '현재 시각 {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: '그 밖의 일정 {n}개, 열어서 보기',
       repeat: ' · 반복',
       keyHint: '방향키로 이동, Shift+위/아래로 길이 조정, Enter 저장, Esc 취소',
       sources: { day: '그날', all: '미완료 전체', inbox: '수집함' },

@@ -117,6 +117,7 @@ export default {
       placeholder: '할 일을 추가하고 Enter로 저장. 예: "기획서 작성 #업무"',
       placeholderShort: '할 일 추가, Enter로 저장',
       inboxDone: '수집함에 추가했습니다',
+      otherDayDone: '{day} 할 일에 추가했습니다',
       inboxFailed: '수집함에 추가하지 못했습니다. 다시 시도하세요',
       failed: '만들지 못했습니다. 다시 시도하세요',
     },

@@ -108,6 +108,7 @@ export default {
     changeDate: '修改日期',
     statusLabel: '状态',
     edit: '编辑',
+    viewParent: '查看父任务',
     fullEdit: '更多编辑（描述、便签颜色与全部属性）',
     backToInbox: '放回收集箱',
     delete: '删除',

@@ -77,6 +77,8 @@ export default {
       corner: '时间',
       now: '现在 {time}',
       nowLabel: '当前时间 {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: '另有 {n} 段安排，点开查看',
       repeat: ' · 重复',
       keyHint: '方向键移动，Shift+上下键调整时长，回车保存，Esc 取消',
       sources: { day: '当天', all: '全部未完成', inbox: '收集箱' },

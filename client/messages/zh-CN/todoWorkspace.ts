@@ -117,6 +117,7 @@ export default {
       placeholder: '添加待办，回车保存。试试“明天下午3点 写方案 #工作”',
       placeholderShort: '添加待办，回车保存',
       inboxDone: '已加入收集箱',
+      otherDayDone: '已加入 {day} 的待办',
       inboxFailed: '加入收集箱失败，请重试',
       failed: '创建失败，请重试',
     },

@@ -108,6 +108,7 @@ export default {
     changeDate: '修改日期',
     statusLabel: '狀態',
     edit: '編輯',
+    viewParent: '查看父任務',
     fullEdit: '更多編輯（描述、便籤顏色與全部屬性）',
     backToInbox: '放回收集箱',
     delete: '刪除',

@@ -77,6 +77,8 @@ export default {
       corner: '時間',
       now: '現在 {time}',
       nowLabel: '目前時間 {time}',
+      moreSlots: '+{n}',
+      moreSlotsLabel: '另有 {n} 段安排，點開查看',
       repeat: ' · 重複',
       keyHint: '方向鍵移動，Shift+上下鍵調整時長，Enter 儲存，Esc 取消',
       sources: { day: '當天', all: '全部未完成', inbox: '收集箱' },

@@ -117,6 +117,7 @@ export default {
       placeholder: '新增待辦，Enter 儲存。試試「明天下午3點 寫方案 #工作」',
       placeholderShort: '新增待辦，Enter 儲存',
       inboxDone: '已加入收集箱',
+      otherDayDone: '已加入 {day} 的待辦',
       inboxFailed: '加入收集箱失敗，請重試',
       failed: '建立失敗，請重試',
     },

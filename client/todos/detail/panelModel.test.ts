@@ -30,6 +30,27 @@ describe('the panel working copy', () => {
     })
   })
 
+  it('sends the span of an occurrence only when the user moved it', () => {
+    const occurrence: Todo = {
+      ...series,
+      taskDate: '2026-03-11',
+      _isRecurringInstance: true,
+      plannedStartTime: '2026-03-11T07:00',
+      plannedEndTime: '2026-03-11T07:30',
+    }
+    const copy = panelCopyOf(occurrence, ZONE)
+    copy.title = '晨跑 5 公里'
+    copy.dirty = true
+    const renamed = panelChanges(copy, ZONE)
+    expect(renamed).not.toHaveProperty('plannedStartTime')
+    expect(renamed).not.toHaveProperty('plannedEndTime')
+    copy.start = '2026-03-11T06:30'
+    expect(panelChanges(copy, ZONE)).toMatchObject({
+      plannedStartTime: '2026-03-11T06:30',
+      plannedEndTime: '2026-03-11T07:30',
+    })
+  })
+
   it.each([
     [{ status: 'completed' }, false, false],
     [{ isRecurring: true }, false, false],

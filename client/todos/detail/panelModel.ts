@@ -14,6 +14,9 @@ export interface PanelCopy {
   /** Wall clocks of the account zone. */
   start: string
   end: string
+  /** The span as it was shown, so that only a span the user moved is sent. */
+  shownStart: string
+  shownEnd: string
   repeating: boolean
   repeatDays: number[]
   repeatType: RepeatType
@@ -21,12 +24,16 @@ export interface PanelCopy {
 }
 
 export function panelCopyOf(todo: Todo, zone: string): PanelCopy {
+  const start = storedToLocalWallClock(todo.plannedStartTime, zone)
+  const end = storedToLocalWallClock(todo.plannedEndTime, zone)
   return {
     title: todo.title ?? '',
     description: todo.description ?? '',
     tags: todoTagList(todo),
-    start: storedToLocalWallClock(todo.plannedStartTime, zone),
-    end: storedToLocalWallClock(todo.plannedEndTime, zone),
+    start,
+    end,
+    shownStart: start,
+    shownEnd: end,
     repeating: todo.isRecurring === true,
     repeatDays: [...(todo.repeatDays ?? [])].sort((a, b) => a - b),
     repeatType: todo.repeatType ?? null,
@@ -36,7 +43,9 @@ export function panelCopyOf(todo: Todo, zone: string): PanelCopy {
 
 /**
  * The fields the panel sends; null when nothing may be sent (not dirty, or a blank title, which
- * keeps the old one). `withTimes` false when the host's slot editor owns the span.
+ * keeps the old one). `withTimes` false when the host's slot editor owns the span. The span goes
+ * out only when the user changed it: an occurrence shows the series' times moved to its own day,
+ * and sending them back would move the whole series there.
  */
 export function panelChanges(copy: PanelCopy, zone: string, withTimes = true): TodoChanges | null {
   if (!copy.dirty || !copy.title.trim()) return null
@@ -50,7 +59,8 @@ export function panelChanges(copy: PanelCopy, zone: string, withTimes = true): T
   }
   const description = copy.description.trim()
   if (description) changes.description = description
-  if (withTimes) {
+  const moved = copy.start !== copy.shownStart || copy.end !== copy.shownEnd
+  if (withTimes && moved) {
     if (copy.start) changes.plannedStartTime = localWallClockToStored(copy.start, zone)
     if (copy.end) changes.plannedEndTime = localWallClockToStored(copy.end, zone)
   }

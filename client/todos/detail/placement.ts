@@ -55,6 +55,19 @@ export function menuPlacement(trigger: TriggerBox, view: Viewport): Placement {
     : { bottom: view.height - trigger.top + 5, left, width, maxHeight }
 }
 
+/** The postpone menu: at most 224 px wide, under its button unless < 260 px are below and more above. */
+export function postponePlacement(trigger: TriggerBox, view: Viewport): Placement {
+  const width = Math.min(224, view.width - 32)
+  const below = view.height - trigger.bottom - EDGE
+  const above = trigger.top - EDGE
+  const openBelow = below >= 260 || below >= above
+  const maxHeight = Math.max(80, Math.min(420, openBelow ? below : above))
+  const left = Math.max(EDGE, Math.min(trigger.left, view.width - EDGE - width))
+  return openBelow
+    ? { top: trigger.bottom + 4, left, width, maxHeight }
+    : { bottom: view.height - trigger.top + 4, left, width, maxHeight }
+}
+
 /** The 42 days of a month picker: six weeks from the Monday on or before the 1st. */
 export function monthGrid(year: number, month: number): string[] {
   const first = new Date(Date.UTC(year, month - 1, 1))

@@ -56,6 +56,17 @@ describe('todo export', () => {
     expect(exportFileName('quarter', '2026-05-13', 'csv')).toBe('本季度待办-2026-05-13.csv')
   })
 
+  it.each([
+    ['https://time.example.org', ['', '"来自栗舟 https://time.example.org"', ''], true],
+    ['', [''], false],
+  ])('credits the public address %j only when one is configured', (origin, tail, credited) => {
+    const todos = [todo(1, 'x', '2026-05-13')]
+    expect(buildCsv(todos, origin, 'Asia/Shanghai').split('\n').slice(2)).toEqual(tail)
+    const colours = { text: '#111', muted: '#666', border: '#ddd', accent: '#a60', background: '#fff' }
+    const html = buildPrintHtml(todos, 'month', new Date('2026-05-13T02:00:00Z'), origin, colours)
+    expect(html.includes('class="credit"')).toBe(credited)
+  })
+
   it('escapes every user field of the printable list', () => {
     const html = buildPrintHtml(
       [todo(1, '<img src=x onerror=alert(1)>', '2026-05-13', { tags: ['<b>'] })],

@@ -95,7 +95,9 @@ export function buildCsv(todos: readonly Todo[], publicOrigin: string, timeZone?
       .join(','),
   )
   // Records end with a line feed; a field's own line breaks stay inside its quotes.
-  return '\ufeff' + [header, ...lines, '', csvField(`来自栗舟 ${publicOrigin}`)].join('\n') + '\n'
+  // The credit names the public address only when one is configured; without it there is none.
+  const credit = publicOrigin ? ['', csvField(`来自栗舟 ${publicOrigin}`)] : []
+  return '\ufeff' + [header, ...lines, ...credit].join('\n') + '\n'
 }
 
 export function exportFileName(range: ExportRange, today: string, extension: string): string {
@@ -150,6 +152,5 @@ th{background:${c.border}}
 </style></head><body><h1>${title}</h1>
 <p class="meta">导出时间：${escapeHtml(chineseDateTime(now, timeZone))} · 共 ${todos.length} 条</p>
 <table><thead><tr><th>任务</th><th>状态</th><th>日期</th><th>标签</th><th>完成时间</th></tr></thead><tbody>${rows}</tbody></table>
-<p class="credit">来自 <a href="${escapeHtml(publicOrigin)}">栗舟 ${escapeHtml(publicOrigin)}</a></p>
-</body></html>`
+${publicOrigin ? `<p class="credit">来自 <a href="${escapeHtml(publicOrigin)}">栗舟 ${escapeHtml(publicOrigin)}</a></p>\n` : ''}</body></html>`
 }

@@ -3,6 +3,7 @@ import type { Todo, TodoScheduleBlock } from '../types'
 import {
   clearDayCandidates,
   gridSlots,
+  groupOverflow,
   isMovable,
   layoutDay,
   minuteAt,
@@ -31,6 +32,60 @@ const span = (id: number, from: string, to: string, fields: Partial<Todo> = {}) 
   todo(id, { plannedStartTime: at(from), plannedEndTime: at(to), ...fields })
 
 describe('slot layout', () => {
+  it('groups what does not fit beside the first lanes into "+N" boxes, one per overlapping run', () => {
+    // Five at 09:00–09:30, two more at 14:00–15:00, one alone in the evening.
+    const todos = [
+      ...[1, 2, 3, 4, 5].map((id) => span(id, '09:00', '09:30')),
+      span(6, '14:00', '15:00'),
+      span(7, '14:00', '15:00'),
+      span(8, '20:00', '20:05'),
+    ]
+    const laid = layoutDay(gridSlots(todos, [], []), DAY, ZONE)
+    const { shown, more } = groupOverflow(laid, 3)
+    expect(shown.map((s) => [s.todo.id, s.lane, s.lanes])).toEqual([
+      [1, 0, 3],
+      [2, 1, 3],
+      [6, 0, 2],
+      [7, 1, 2],
+      [8, 0, 1],
+    ])
+    expect(more.map((g) => [g.slots.map((s) => s.todo.id), g.start, g.end, g.lane, g.lanes])).toEqual([
+      [[3, 4, 5], 540, 570, 2, 3],
+    ])
+    // Under one long slot, hidden slots far apart get a box each.
+    const apart = layoutDay(
+      gridSlots(
+        [
+          span(1, '08:00', '12:00'),
+          span(2, '09:00', '09:30'),
+          span(3, '09:00', '09:30'),
+          span(4, '11:00', '11:30'),
+          span(5, '11:00', '11:30'),
+        ],
+        [],
+        [],
+      ),
+      DAY,
+      ZONE,
+    )
+    expect(groupOverflow(apart, 2).more.map((g) => [g.slots.map((s) => s.todo.id), g.start])).toEqual([
+      [[2, 3], 540],
+      [[4, 5], 660],
+    ])
+    // Five hundred on one day still draw a handful of boxes.
+    const crowd = layoutDay(
+      gridSlots(
+        Array.from({ length: 500 }, (_, i) => span(i + 1, '09:00', '09:30')),
+        [],
+        [],
+      ),
+      DAY,
+      ZONE,
+    )
+    const grouped = groupOverflow(crowd, 6)
+    expect([grouped.shown.length, grouped.more.length, grouped.more[0].slots.length]).toEqual([5, 1, 495])
+  })
+
   it('puts overlapping slots side by side and starts a new cluster after them', () => {
     const slots = gridSlots(
       [span(1, '09:00', '10:00'), span(2, '09:30', '10:30'), span(3, '10:30', '11:00')],

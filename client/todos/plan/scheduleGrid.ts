@@ -35,6 +35,8 @@ export interface LaidSlot extends GridSlot {
   end: number
   lane: number
   lanes: number
+  /** Which run of overlapping slots of the day it belongs to. */
+  cluster?: number
 }
 
 function instantMs(value: string | null | undefined): number {
@@ -111,8 +113,13 @@ export function layoutDay(slots: readonly GridSlot[], day: string, zone: string)
   let cluster: LaidSlot[] = []
   let laneEnds: number[] = []
   let clusterEnd = -Infinity
+  let clusterIndex = 0
   const close = () => {
-    for (const slot of cluster) slot.lanes = laneEnds.length
+    for (const slot of cluster) {
+      slot.lanes = laneEnds.length
+      slot.cluster = clusterIndex
+    }
+    clusterIndex += 1
     cluster = []
     laneEnds = []
     clusterEnd = -Infinity
@@ -130,6 +137,68 @@ export function layoutDay(slots: readonly GridSlot[], day: string, zone: string)
   }
   close()
   return placed
+}
+
+/** Slots that did not fit beside the others, drawn as one "+N" box in the last lane. */
+export interface OverflowGroup {
+  key: string
+  start: number
+  end: number
+  lane: number
+  lanes: number
+  slots: LaidSlot[]
+}
+
+/** The smallest height of a "+N" box, so that its count stays readable. */
+const OVERFLOW_MIN_MINUTES = 20
+
+/**
+ * Keeps a crowded day readable: a cluster wider than `maxLanes` shows its first `maxLanes − 1`
+ * lanes, and the slots of the other lanes are grouped into "+N" boxes in the last lane, one box
+ * per run of those slots that overlap one another.
+ */
+export function groupOverflow(
+  laid: readonly LaidSlot[],
+  maxLanes: number,
+): { shown: LaidSlot[]; more: OverflowGroup[] } {
+  const shown: LaidSlot[] = []
+  const hidden = new Map<number, LaidSlot[]>()
+  for (const slot of laid) {
+    if (slot.lanes <= maxLanes) shown.push(slot)
+    else if (slot.lane < maxLanes - 1) shown.push({ ...slot, lanes: maxLanes })
+    else {
+      const list = hidden.get(slot.cluster ?? -1) ?? []
+      list.push(slot)
+      hidden.set(slot.cluster ?? -1, list)
+    }
+  }
+  const more: OverflowGroup[] = []
+  for (const list of hidden.values()) {
+    const ordered = [...list].sort((a, b) => a.start - b.start || a.end - b.end)
+    let run: LaidSlot[] = []
+    let runEnd = -Infinity
+    const flush = () => {
+      if (!run.length) return
+      const start = run[0].start
+      more.push({
+        key: `more:${run[0].day}:${run[0].key}`,
+        start,
+        end: Math.min(DAY_MINUTES, Math.max(runEnd, start + OVERFLOW_MIN_MINUTES)),
+        lane: maxLanes - 1,
+        lanes: maxLanes,
+        slots: run,
+      })
+      run = []
+    }
+    for (const slot of ordered) {
+      if (run.length && slot.start >= runEnd) flush()
+      if (!run.length) runEnd = -Infinity
+      run.push(slot)
+      runEnd = Math.max(runEnd, slot.end)
+    }
+    flush()
+  }
+  return { shown, more }
 }
 
 /** A laid slot's box: pixels from the column top, and shares of the column width. */

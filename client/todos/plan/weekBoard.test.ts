@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import type { Todo } from '../types'
 import {
-  boardWeekNumber,
   dayLists,
   dropChanges,
+  isoWeekNumber,
   monthCells,
   monthMap,
   planChanges,
@@ -45,12 +45,16 @@ describe('week days and numbers', () => {
   })
 
   it.each([
-    ['2026-01-05', 2], // 1 January 2026 is a Thursday; its Monday is 29 December
-    ['2025-12-29', 53], // counted from the Monday before 1 January 2025
+    ['2026-01-05', 2], // 1 January 2026 is a Thursday: week 1 runs from 29 December
+    ['2025-12-29', 1],
     ['2026-12-14', 51],
+    ['2026-12-28', 53], // a year that starts on a Thursday has 53 weeks
+    ['2027-01-04', 1], // 1 January 2027 is a Friday: it belongs to week 53 of 2026
+    ['2027-01-01', 53],
+    ['2027-01-10', 1], // a Sunday ends its week
     ['2024-01-01', 1],
-  ])('the week starting %s is week %i', (first, number) => {
-    expect(boardWeekNumber(first)).toBe(number)
+  ])('%s lies in week %i', (day, number) => {
+    expect(isoWeekNumber(day)).toBe(number)
   })
 })
 
@@ -100,6 +104,30 @@ describe('which columns a todo shows in', () => {
       _isRecurringInstance: true,
     })
     expect(lists.get('2026-12-16')![0].status).toBe('pending')
+  })
+
+  it('repeats a timed series in later weeks at its time of day, beside its subtasks', () => {
+    // Mondays, Wednesdays and Fridays 07:00–07:30 from Monday 7 December, with a subtask on the 16th.
+    const series = todo(8, {
+      taskDate: '2026-12-07',
+      isRecurring: true,
+      repeatDays: [1, 3, 5],
+      plannedStartTime: '2026-12-07T07:00',
+      plannedEndTime: '2026-12-07T07:30',
+    })
+    const subtask = todo(9, { taskDate: '2026-12-16', parentId: 8 })
+    const lists = dayLists([series, subtask], week, ZONE)
+    expect(shown(lists)).toEqual({ '2026-12-14': [8], '2026-12-16': [9], '2026-12-18': [8] })
+    expect(
+      [lists.get('2026-12-14')![0], lists.get('2026-12-18')![0]].map((card) => [
+        Date.parse(card.plannedStartTime!),
+        Date.parse(card.plannedEndTime!),
+      ]),
+    ).toEqual([
+      [Date.parse('2026-12-14T07:00+08:00'), Date.parse('2026-12-14T07:30+08:00')],
+      [Date.parse('2026-12-18T07:00+08:00'), Date.parse('2026-12-18T07:30+08:00')],
+    ])
+    expect(weekItems([series], week, ZONE)[0].indexes).toEqual([0, 2, 4])
   })
 
   it('orders a day pinned first, then by order, priority rank and age', () => {

@@ -9,6 +9,7 @@ import { isPinned } from '../todoPin'
 import { occurrenceStatus } from '../series'
 import { storedToLocalWallClock } from '../plannedTimes'
 import type { Todo, TodoChanges } from '../types'
+import { occurrenceOn } from './scheduleGrid'
 
 export interface WeekDay {
   date: string
@@ -48,10 +49,17 @@ export function weekDays(today: string, offset: number): WeekDay[] {
   })
 }
 
-/** Whole weeks from the Monday on or before 1 January of the day's year, plus one. */
-export function boardWeekNumber(firstDay: string): number {
-  const start = mondayOf(`${firstDay.slice(0, 4)}-01-01`)
-  return Math.max(1, Math.floor(daysBetween(start, firstDay) / 7) + 1)
+/**
+ * The ISO week number of a day: the week (Monday first) holding its Thursday, counted in that
+ * Thursday's year. The board, the header and every other week label use it.
+ */
+export function isoWeekNumber(day: string): number {
+  const thursday = addDaysToDate(day, 4 - isoWeekday(day))
+  const firstThursday = addDaysToDate(
+    `${thursday.slice(0, 4)}-01-04`,
+    4 - isoWeekday(`${thursday.slice(0, 4)}-01-04`),
+  )
+  return Math.floor(daysBetween(firstThursday, thursday) / 7) + 1
 }
 
 function hasBothPlannedTimes(todo: Todo): boolean {
@@ -73,12 +81,17 @@ export interface WeekItem {
   indexes: number[]
 }
 
-/** The todos of the shown week, each with the indexes of its days. */
+/**
+ * The todos of the shown week, each with the indexes of its days. A series goes by its weekdays
+ * before anything else: its planned span is a time of day, repeated, not a stretch of days.
+ */
 export function weekItems(todos: readonly Todo[], week: readonly WeekDay[], zone: string): WeekItem[] {
   const items: WeekItem[] = []
   for (const todo of todos) {
     let indexes: number[] = []
-    if (hasBothPlannedTimes(todo)) {
+    if (todo.isRecurring) {
+      indexes = seriesDays(todo, week).map((day) => day.index)
+    } else if (hasBothPlannedTimes(todo)) {
       if (!todo.taskDate) continue
       const start = parseTimestamp(todo.plannedStartTime!)?.getTime()
       const end = parseTimestamp(todo.plannedEndTime!)?.getTime()
@@ -89,8 +102,6 @@ export function weekItems(todos: readonly Todo[], week: readonly WeekDay[], zone
           return Date.parse(bounds.start) <= end && Date.parse(bounds.end) >= start
         })
         .map((day) => day.index)
-    } else if (todo.isRecurring) {
-      indexes = seriesDays(todo, week).map((day) => day.index)
     } else {
       const day = week.find((entry) => entry.date === todo.taskDate)
       if (day) indexes = [day.index]
@@ -118,7 +129,11 @@ export function compareDayEntries(a: Todo, b: Todo): number {
   return Date.parse(a.createdAt) - Date.parse(b.createdAt)
 }
 
-/** What each column shows, by date: occurrences for series, every spanned day for planned spans. */
+/**
+ * What each column shows, by date: occurrences for series (at the series' time of day), every
+ * spanned day for planned spans. A parent of another week item gives way to its subtasks; a
+ * series does so only on the days a subtask of it is shown.
+ */
 export function dayLists(
   todos: readonly Todo[],
   week: readonly WeekDay[],
@@ -126,21 +141,27 @@ export function dayLists(
 ): Map<string, Todo[]> {
   const lists = new Map<string, Todo[]>(week.map((day) => [day.date, []]))
   const inWeek = weekItems(todos, week, zone)
-  const parentIds = new Set(
-    inWeek.map((item) => item.todo.parentId).filter((id): id is number => typeof id === 'number'),
-  )
+  const childDays = new Map<number, Set<number>>()
+  for (const item of inWeek) {
+    const parent = item.todo.parentId
+    if (typeof parent !== 'number') continue
+    const days = childDays.get(parent) ?? new Set<number>()
+    for (const index of item.indexes) days.add(index)
+    childDays.set(parent, days)
+  }
   for (const { todo } of inWeek) {
-    if (parentIds.has(todo.id)) continue
+    const taken = childDays.get(todo.id)
     if (todo.isRecurring) {
-      for (const day of seriesDays(todo, week))
+      for (const day of seriesDays(todo, week)) {
+        if (taken?.has(day.index)) continue
         lists.get(day.date)!.push({
-          ...todo,
-          taskDate: day.date,
-          _isRecurringInstance: true,
+          ...occurrenceOn(todo, day.date, zone),
           status: occurrenceStatus(todo, day.date),
         })
+      }
       continue
     }
+    if (taken) continue
     if (hasBothPlannedTimes(todo) && todo.taskDate) {
       const first = plannedTimeDay(todo.plannedStartTime, zone)
       const last = plannedTimeDay(todo.plannedEndTime, zone)

@@ -225,7 +225,7 @@ export function resultTarget(group: GroupKey, todo: Todo): SearchTarget {
 
 /** The text cut into plain and highlighted parts, every case-insensitive occurrence of the query. */
 export function highlightParts(text: string, query: string): { text: string; hit: boolean }[] {
-  const needle = query.trim()
+  const needle = query.trim().replace(/^[#＃]+\s*/, '')
   if (!needle) return [{ text, hit: false }]
   const pattern = new RegExp(needle.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'), 'gi')
   const parts: { text: string; hit: boolean }[] = []

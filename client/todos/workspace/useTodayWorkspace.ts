@@ -11,7 +11,10 @@ import { recordsApi } from '@/records/api'
 import { todoEndpoints, todoFailureText, movedGroupCount, todoScheduleApi } from '../api'
 import { ensureLibraryTags } from '../editor/ensureLibraryTags'
 import { readShowListNumbers, todoListNumbers, writeShowListNumbers } from '../presentation'
-import { defaultSlot, localWallClockToStored } from '../plannedTimes'
+import { addMinutesToWallClock, defaultSlot, localWallClockToStored } from '../plannedTimes'
+import { formatTodoDay } from '../dayLabels'
+import { normaliseTitleHashtags } from '../titleHashtags'
+import { readQuickWords } from './quickWords'
 import { quadrantFields, type Quadrant } from '../quadrant'
 import { readTodoSortMode, writeTodoSortMode, type TodoSortMode } from '../sortMode'
 import { isSeriesRelated } from '../series'
@@ -379,29 +382,35 @@ export function useTodayWorkspace(day: Ref<string>, tab?: Ref<string>) {
     quickBusy.value = true
     try {
       if (destination === 'inbox') {
+        const draft = normaliseTitleHashtags({ title: trimmed, tags, tag: tags[0] ?? '' })
+        await ensureLibraryTags(draft.tags ?? [])
         await todos.createTodo({
-          title: trimmed,
-          tags,
-          tag: tags[0] ?? '',
+          ...draft,
           taskDate: null,
           status: 'pending',
           progress: 0,
         })
         toast.success(t('todoView.quick.inboxDone'))
       } else {
-        await ensureLibraryTags(tags)
-        const slot = defaultSlot(day.value, zone.value)
+        // "明天下午3点 写方案": the day and time words plan it; the rest is the title.
+        const words = readQuickWords(trimmed, today.value)
+        const target = words.day ?? day.value
+        const slot = words.time
+          ? { start: `${target}T${words.time}`, end: addMinutesToWallClock(`${target}T${words.time}`, 30) }
+          : defaultSlot(target, zone.value)
+        const draft = normaliseTitleHashtags({ title: words.title, tags, tag: tags[0] ?? '' })
+        await ensureLibraryTags(draft.tags ?? [])
         await todos.createTodo({
-          title: trimmed,
-          tags,
-          tag: tags[0] ?? '',
+          ...draft,
           estimatedTime: 0,
-          taskDate: day.value,
+          taskDate: target,
           plannedStartTime: localWallClockToStored(slot.start, zone.value),
           plannedEndTime: localWallClockToStored(slot.end, zone.value),
           progress: 0,
           status: 'pending',
         })
+        if (target !== day.value)
+          toast.success(t('todoView.quick.otherDayDone', { day: formatTodoDay(target, today.value) }))
       }
       await reload()
       return true

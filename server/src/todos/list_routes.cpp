@@ -98,6 +98,16 @@ SearchFilter searchFilter(const http::Request& req) {
   if (auto q = req.queryValue("q")) {
     auto text = util::trim(*q);
     if (util::utf8Length(text) > kQueryMax) http::refuse(400, "搜索内容过长", "QUERY_TOO_LONG");
+    // "#健康" is how tags are typed; it finds what "健康" finds.
+    while (true) {
+      if (text.starts_with("#"))
+        text.remove_prefix(1);
+      else if (text.starts_with("\xEF\xBC\x83"))
+        text.remove_prefix(3);  // full-width ＃
+      else
+        break;
+    }
+    text = util::trim(text);
     if (!text.empty()) f.text = std::string(text);
   }
   if (auto list = parseStatusList(req.queryValue("status").value_or(""))) {

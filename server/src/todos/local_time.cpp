@@ -1,6 +1,7 @@
 #include "todos/local_time.h"
 
 #include "records/zone_clock.h"
+#include "util/clock.h"
 
 namespace velmoria::service::todos {
 
@@ -90,6 +91,30 @@ std::optional<DayNumber> dayOfPlannedTime(std::string_view text, const std::stri
   }
   if (text.size() < 10) return std::nullopt;
   return parseDay(text.substr(0, 10));
+}
+
+std::optional<DayNumber> localDayOfPlannedTime(std::string_view text, const std::string& zone) {
+  auto instant = parseInstant(text);
+  if (!instant) return std::nullopt;
+  return localDayOf(zone, *instant);
+}
+
+std::optional<std::string> shiftPlannedTime(std::string_view text, int days,
+                                            const std::string& zone) {
+  auto instant = parseInstant(text);
+  if (!instant) return std::nullopt;
+  constexpr std::int64_t kDayMs = 86'400'000;
+  std::int64_t wall = *instant + zoneOffsetSeconds(zone, *instant) * 1000 + days * kDayMs;
+  // The offset at the new day may differ (daylight saving); settle it as a clock would.
+  std::int64_t moved = wall - zoneOffsetSeconds(zone, wall) * 1000;
+  for (int i = 0; i < 3; ++i)
+    moved = wall - zoneOffsetSeconds(zone, moved) * 1000;
+  if (carriesZone(text)) return util::isoUtc(moved);
+  constexpr std::int64_t kServiceOffsetMs = 8 * 3600 * 1000;
+  std::string shown = util::isoUtc(moved + kServiceOffsetMs).substr(0, 16);
+  shown[10] = text[10];
+  shown += text.substr(16);
+  return shown;
 }
 
 }  // namespace velmoria::service::todos

@@ -26,5 +26,12 @@ bool carriesZone(std::string_view text);
 // The calendar day a planned time falls on: its day in `zone` when the text
 // carries a zone, else its first ten characters.
 std::optional<DayNumber> dayOfPlannedTime(std::string_view text, const std::string& zone);
+// A planned time moved by whole days of `zone`, keeping its wall-clock time
+// there and its form: a zoned text comes back as a UTC instant, a zone-less
+// one as wall-clock time of UTC+08:00. Nothing when the text is unreadable.
+std::optional<std::string> shiftPlannedTime(std::string_view text, int days,
+                                            const std::string& zone);
+// The day of a planned time's wall clock in `zone`.
+std::optional<DayNumber> localDayOfPlannedTime(std::string_view text, const std::string& zone);
 
 }  // namespace velmoria::service::todos

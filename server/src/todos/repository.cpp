@@ -372,6 +372,14 @@ int TodoRepository::moveToDay(const std::vector<std::int64_t>& ids,
   return conn_.changes();
 }
 
+void TodoRepository::setPlannedSpan(std::int64_t id, const std::string& start,
+                                    const std::string& end) {
+  auto s = conn_.prepare(
+      "UPDATE todos SET planned_start_time = ?1, planned_end_time = ?2"
+      " WHERE user_id = ?3 AND id = ?4");
+  s.bindAll(start, end, userId_, id).run();
+}
+
 std::vector<Todo> TodoRepository::openBefore(std::string_view day) {
   return select(
       " AND t.task_date < ?2 AND t.status IN ('pending', 'in-progress')"

@@ -85,6 +85,7 @@ class TodoRepository {
 
   // Moves the todos to the day (null = the inbox); returns how many moved.
   int moveToDay(const std::vector<std::int64_t>& ids, const std::optional<std::string>& day);
+  void setPlannedSpan(std::int64_t id, const std::string& start, const std::string& end);
   // Open todos placed before `day` that are not part of a series.
   std::vector<Todo> openBefore(std::string_view day);
 

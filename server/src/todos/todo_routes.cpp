@@ -90,11 +90,29 @@ http::Response countReply(int count, std::optional<int> groupCount = std::nullop
   return http::okEnvelope(w.text());
 }
 
+// A todo moved to another day takes its planned span along: the span starts on
+// the new day at the same time of day and keeps its length in days, as a drop
+// on the week board does. A todo with only one planned time keeps it.
+void moveSpans(TodoRepository& repo, const std::vector<std::int64_t>& ids,
+               const std::optional<std::string>& target, const std::string& zone) {
+  auto day = target ? parseDay(*target) : std::nullopt;
+  if (!day) return;
+  for (const auto& t : repo.byIds(ids)) {
+    if (!t.plannedStartTime || !t.plannedEndTime) continue;
+    auto from = localDayOfPlannedTime(*t.plannedStartTime, zone);
+    if (!from || *from == *day) continue;
+    auto start = shiftPlannedTime(*t.plannedStartTime, *day - *from, zone);
+    auto end = shiftPlannedTime(*t.plannedEndTime, *day - *from, zone);
+    if (start && end) repo.setPlannedSpan(t.id, *start, *end);
+  }
+}
+
 http::Response reschedule(const app::Context& ctx, const http::Request& req) {
   auto id = pathId(req, "id");
   auto input = readReschedule(req);
   bodyDay(input.taskDate, "taskDate");
   auto conn = ctx.db.connection();
+  auto zone = accounts::accountTimeZone(*conn, req.userId);
   db::Transaction tx(*conn);
   TodoRepository repo(*conn, req.userId);
   auto todo = requireTodo(repo, id);
@@ -105,6 +123,7 @@ http::Response reschedule(const app::Context& ctx, const http::Request& req) {
     for (auto child : repo.childIds(id))
       ids.push_back(child);
   }
+  moveSpans(repo, ids, input.taskDate, zone);
   int count = repo.moveToDay(ids, input.taskDate);
   tx.commit();
   return countReply(count);
@@ -131,7 +150,9 @@ http::Response rescheduleOverdue(const app::Context& ctx, const http::Request& r
   for (const auto& t : open) {
     if (overdue.count(t.id) && !(t.parentId && overdue.count(*t.parentId))) ++groups;
   }
-  int count = repo.moveToDay({overdue.begin(), overdue.end()}, input.taskDate);
+  std::vector<std::int64_t> moving{overdue.begin(), overdue.end()};
+  moveSpans(repo, moving, input.taskDate, zone);
+  int count = repo.moveToDay(moving, input.taskDate);
   tx.commit();
   return countReply(count, groups);
 }
