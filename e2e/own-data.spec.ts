@@ -1,5 +1,5 @@
 import { API_BASE, SERVICE_ORIGIN } from "./environment";
-import { expect, test } from "./fixtures";
+import { expect, registerUser, seedSession, test } from "./fixtures";
 
 const SHOTS = "../test-results/screenshots";
 
@@ -10,7 +10,9 @@ test("the settings list this computer's backups and ask before putting one back"
   const panel = page.getByTestId("settings-backups");
   await expect(panel).toBeVisible();
   // The service keeps a copy of the day from its first minutes on.
-  const daily = panel.getByTestId("backup-copy").filter({ hasText: "每日备份" });
+  const daily = panel
+    .getByTestId("backup-copy")
+    .filter({ hasText: "每日备份" });
   await expect(daily).toHaveCount(1);
   await panel.scrollIntoViewIfNeeded();
   await page.screenshot({ path: `${SHOTS}/settings-backups-light.png` });
@@ -62,4 +64,72 @@ test("a calendar address is shown once, serves the planned todos, and stops when
   await page.getByTestId("choice-confirm").click();
   await expect(panel.getByTestId("feed-status")).toHaveText("未启用");
   expect((await request.get(url)).status()).toBe(404);
+});
+
+test("the whole account is exported from the settings and imported into another account after a preview", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+  browser,
+}) => {
+  for (const [content, start, end] of [
+    [
+      "读完《额尔古纳河右岸》",
+      "2026-02-10T01:00:00.000Z",
+      "2026-02-10T02:30:00.000Z",
+    ],
+    ["晨跑", "2026-02-11T22:00:00.000Z", "2026-02-11T22:45:00.000Z"],
+  ]) {
+    const created = await request.post(`${API_BASE}/records`, {
+      headers: { Authorization: `Bearer ${user.token}` },
+      data: { content, startTime: start, endTime: end, tags: ["生活"] },
+    });
+    expect(created.ok()).toBe(true);
+  }
+  await page.goto("/settings?section=about");
+  const panel = page.getByTestId("settings-archive");
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    panel.getByTestId("archive-export").click(),
+  ]);
+  expect(download.suggestedFilename()).toMatch(
+    /^velmoria-archive-\d{4}-\d{2}-\d{2}\.zip$/,
+  );
+  const file = await download.path();
+
+  // A second person takes the file in: first a preview, then the import.
+  const other = await registerUser(request, "搬家的人");
+  const context = await browser.newContext({
+    locale: "zh-CN",
+    timezoneId: "Asia/Shanghai",
+  });
+  const second = await context.newPage();
+  await seedSession(second, other);
+  await second.goto("/settings?section=about");
+  const target = second.getByTestId("settings-archive");
+  await target.getByTestId("archive-file").setInputFiles(file);
+  const preview = target.getByTestId("archive-preview");
+  await expect(preview).toContainText("将新增");
+  await expect(preview).toContainText("时间记录：2");
+  await target.screenshot({ path: `${SHOTS}/settings-archive-preview-light.png` });
+  await target.getByTestId("archive-confirm").click();
+  await expect(target.getByTestId("archive-done")).toContainText("已导入");
+  const listed = await request.get(
+    `${API_BASE}/records?startDate=2026-02-10&endDate=2026-02-12`,
+    {
+      headers: { Authorization: `Bearer ${other.token}` },
+    },
+  );
+  const contents = ((await listed.json()).data.records as { content: string }[])
+    .map((r) => r.content)
+    .sort();
+  expect(contents).toEqual(["晨跑", "读完《额尔古纳河右岸》"].sort());
+
+  // The same file again adds nothing.
+  await target.getByTestId("archive-file").setInputFiles(file);
+  await expect(target.getByTestId("archive-preview")).toContainText(
+    "没有可新增的",
+  );
+  await expect(target.getByTestId("archive-confirm")).toBeDisabled();
+  await context.close();
 });

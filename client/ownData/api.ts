@@ -36,3 +36,26 @@ export const ownDataApi = {
   revokeCalendarFeed: () =>
     apiClient.delete('/calendar-feed', { data: {} }) as Promise<ApiEnvelope<{ revoked: boolean }>>,
 }
+
+/** What an import adds, per table of the archive, and what it leaves out. */
+export interface ImportReport {
+  preview: boolean
+  added: Record<string, number>
+  skipped: Record<string, number>
+  conflicts: { table: string; content: string; startTime: string; endTime: string }[]
+  uploads: number
+  unknownTables: string[]
+}
+
+export const archiveApi = {
+  download: () =>
+    apiClient.get('/account/archive', { responseType: 'blob', timeout: 300_000 }) as unknown as Promise<Blob>,
+  importFile: (file: Blob, preview: boolean) => {
+    const form = new FormData()
+    form.append('archive', file, 'velmoria-archive.zip')
+    return apiClient.post('/account/import', form, {
+      params: preview ? { preview: '1' } : undefined,
+      timeout: 300_000,
+    }) as Promise<ApiEnvelope<ImportReport>>
+  },
+}

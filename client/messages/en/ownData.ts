@@ -3,6 +3,42 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: 'Retry',
+    archive: {
+      title: 'All your data',
+      intro:
+        'Export everything of this account (records, todos, reviews, templates, tags, settings and pictures) as one file, or import such a file into this account. It is also how you move between the desktop app and a team service.',
+      export: 'Export all data',
+      exporting: 'Packing…',
+      exportFailed: 'The export failed. Please try again later',
+      import: 'Import data',
+      reading: 'Reading the file…',
+      fileLabel: 'Choose a data file (.zip)',
+      previewTitle: 'What will be imported',
+      willAdd: 'One item will be added | {count} items will be added',
+      nothingNew: 'Everything in this file is already in this account; nothing would be added.',
+      skipped:
+        'One item is already in this account and will be skipped | {count} items are already in this account and will be skipped',
+      conflicts:
+        'One record overlaps a record you already have and will not be imported: | {count} records overlap records you already have and will not be imported:',
+      confirm: 'Import',
+      importing: 'Importing…',
+      done: 'One item imported | {count} items imported',
+      invalidFile: 'This is not a Velmoria data file that can be imported',
+      importFailed: 'The import failed; your data is unchanged',
+      kind: {
+        records: 'Time records',
+        todos: 'Todos',
+        todo_occurrences: 'Days of repeating todos',
+        todo_inbox_categories: 'Inbox categories',
+        todo_schedule_blocks: 'Schedule slots',
+        daily_reviews: 'Daily reviews',
+        review_templates: 'Review templates',
+        day_themes: 'Day themes',
+        quick_buttons: 'Quick buttons',
+        home_checkins: 'Check-ins',
+        other: 'Other',
+      },
+    },
     backups: {
       title: 'Backups on this computer',
       intro:

@@ -3,6 +3,42 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: 'Reintentar',
+    archive: {
+      title: 'Todos tus datos',
+      intro:
+        'Exporta todo lo de esta cuenta (registros, tareas, revisiones, plantillas, etiquetas, ajustes e imágenes) en un solo archivo, o importa un archivo así en esta cuenta. También sirve para mudarte entre la app de escritorio y un servicio de equipo.',
+      export: 'Exportar todos los datos',
+      exporting: 'Empaquetando…',
+      exportFailed: 'La exportación falló. Inténtalo de nuevo más tarde',
+      import: 'Importar datos',
+      reading: 'Leyendo el archivo…',
+      fileLabel: 'Elige un archivo de datos (.zip)',
+      previewTitle: 'Lo que se importará',
+      willAdd: 'Se añadirá un elemento | Se añadirán {count} elementos',
+      nothingNew: 'Todo lo de este archivo ya está en esta cuenta; no se añadiría nada.',
+      skipped:
+        'Un elemento ya está en esta cuenta y se omitirá | {count} elementos ya están en esta cuenta y se omitirán',
+      conflicts:
+        'Un registro coincide en el tiempo con uno que ya tienes y no se importará: | {count} registros coinciden en el tiempo con otros que ya tienes y no se importarán:',
+      confirm: 'Importar',
+      importing: 'Importando…',
+      done: 'Un elemento importado | {count} elementos importados',
+      invalidFile: 'Este no es un archivo de datos de Velmoria que se pueda importar',
+      importFailed: 'La importación falló; tus datos no han cambiado',
+      kind: {
+        records: 'Registros de tiempo',
+        todos: 'Tareas',
+        todo_occurrences: 'Días de tareas repetidas',
+        todo_inbox_categories: 'Categorías de la bandeja',
+        todo_schedule_blocks: 'Franjas de agenda',
+        daily_reviews: 'Revisiones diarias',
+        review_templates: 'Plantillas de revisión',
+        day_themes: 'Temas del día',
+        quick_buttons: 'Botones rápidos',
+        home_checkins: 'Registros de llegada',
+        other: 'Otros',
+      },
+    },
     backups: {
       title: 'Copias de seguridad en este equipo',
       intro:

@@ -3,6 +3,40 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '再試行',
+    archive: {
+      title: 'すべてのデータ',
+      intro:
+        'このアカウントのすべてのデータ（記録・ToDo・振り返り・テンプレート・タグ・設定・画像）を1つのファイルに書き出したり、そのファイルをこのアカウントに取り込んだりできます。デスクトップ版とチームのサービスの間の引っ越しにも使えます。',
+      export: 'すべてのデータを書き出す',
+      exporting: 'まとめています…',
+      exportFailed: '書き出しに失敗しました。しばらくしてからもう一度お試しください',
+      import: 'データを取り込む',
+      reading: 'ファイルを読み込み中…',
+      fileLabel: 'データファイル（.zip）を選択',
+      previewTitle: '取り込まれる内容',
+      willAdd: '{count} 件が追加されます',
+      nothingNew: 'このファイルの内容はすべてこのアカウントにあります。追加されるものはありません。',
+      skipped: '{count} 件はこのアカウントにすでにあるため、スキップされます',
+      conflicts: '{count} 件の記録が既存の記録と時間が重なるため、取り込まれません：',
+      confirm: '取り込む',
+      importing: '取り込み中…',
+      done: '{count} 件を取り込みました',
+      invalidFile: '取り込める栗舟のデータファイルではありません',
+      importFailed: '取り込みに失敗しました。データは変更されていません',
+      kind: {
+        records: '時間記録',
+        todos: 'ToDo',
+        todo_occurrences: '繰り返しToDoの完了状況',
+        todo_inbox_categories: 'インボックスの分類',
+        todo_schedule_blocks: '時間の予定',
+        daily_reviews: '毎日の振り返り',
+        review_templates: '振り返りテンプレート',
+        day_themes: 'その日のテーマ',
+        quick_buttons: 'クイックボタン',
+        home_checkins: 'チェックイン',
+        other: 'その他',
+      },
+    },
     backups: {
       title: 'このパソコンのバックアップ',
       intro:

@@ -3,6 +3,40 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '다시 시도',
+    archive: {
+      title: '모든 데이터',
+      intro:
+        '이 계정의 모든 데이터(기록, 할 일, 회고, 템플릿, 태그, 설정, 이미지)를 하나의 파일로 내보내거나, 그런 파일을 이 계정으로 가져옵니다. 데스크톱 앱과 팀 서비스 사이를 옮길 때도 사용합니다.',
+      export: '모든 데이터 내보내기',
+      exporting: '묶는 중…',
+      exportFailed: '내보내지 못했습니다. 잠시 후 다시 시도하세요',
+      import: '데이터 가져오기',
+      reading: '파일을 읽는 중…',
+      fileLabel: '데이터 파일(.zip) 선택',
+      previewTitle: '가져올 내용',
+      willAdd: '{count}개 항목이 추가됩니다',
+      nothingNew: '이 파일의 내용은 모두 이 계정에 이미 있어 추가될 것이 없습니다.',
+      skipped: '{count}개 항목은 이미 이 계정에 있어 건너뜁니다',
+      conflicts: '{count}개 기록이 기존 기록과 시간이 겹쳐 가져오지 않습니다:',
+      confirm: '가져오기',
+      importing: '가져오는 중…',
+      done: '{count}개 항목을 가져왔습니다',
+      invalidFile: '가져올 수 있는 栗舟 데이터 파일이 아닙니다',
+      importFailed: '가져오지 못했습니다. 데이터는 그대로입니다',
+      kind: {
+        records: '시간 기록',
+        todos: '할 일',
+        todo_occurrences: '반복 할 일의 완료 현황',
+        todo_inbox_categories: '수집함 분류',
+        todo_schedule_blocks: '시간 계획',
+        daily_reviews: '일일 회고',
+        review_templates: '회고 템플릿',
+        day_themes: '오늘의 주제',
+        quick_buttons: '빠른 버튼',
+        home_checkins: '체크인',
+        other: '기타',
+      },
+    },
     backups: {
       title: '이 컴퓨터의 백업',
       intro:
