@@ -4,13 +4,20 @@
 // importing twice adds nothing; overlapping records are reported; a hostile
 // or foreign file is refused and a refused import leaves nothing behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <regex>
 #include <set>
 
 #include "archive/zip.h"
 #include "support/service_fixture.h"
+#include "util/clock.h"
 
 namespace velmoria::testing {
 namespace {
@@ -275,6 +282,85 @@ TEST(AccountArchive, AFileThatIsNoArchiveOfOursIsRefusedAndOnlyTheSessionMayImpo
   EXPECT_EQ(service.get("/api/account/archive", token).status, 403);
   EXPECT_EQ(importFile(service, token, archive).status, 403);
   EXPECT_EQ(service.get("/api/account/archive").status, 401);
+}
+
+long long countOf(const std::filesystem::path& store, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  std::string check;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return n;
+}
+
+// kill -9 of the service while it writes an import: the store passes its
+// check and holds the whole import or none of it.
+TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
+  RunningService source;
+  if (source.onPostgres()) GTEST_SKIP() << "the store file is checked directly";
+  auto from = source.signUp("many@example.com");
+  constexpr int kRecords = 6000;
+  for (int batch = 0; batch < kRecords / 2000; ++batch) {
+    Json list = Json::array();
+    for (int i = 0; i < 2000; ++i) {
+      auto start = 1767225600000LL + (static_cast<long long>(batch) * 2000 + i) * 3'600'000LL;
+      list.push_back({{"content", "记录 " + std::to_string(i)},
+                      {"startTime", service::util::isoUtc(start)},
+                      {"endTime", service::util::isoUtc(start + 1'800'000)}});
+    }
+    ASSERT_EQ(source.post("/api/records/batch", list, from.token).status / 100, 2);
+  }
+  auto file = archiveOf(source, from.token);
+
+  RunningService target;
+  auto into = target.signUp("into-many@example.com");
+  target.stop();  // its folder stays; the real program takes it over
+  auto store = target.dataDir() / "velmoria.db";
+  int killedMidway = 0;
+  for (int attempt = 0; attempt < 3 && killedMidway == 0; ++attempt) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      execl(VELMORIA_SERVICE_BIN, VELMORIA_SERVICE_BIN, "--port", "0", "--data-dir",
+            target.dataDir().c_str(), "--quiet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_TRUE(fgets(line, sizeof line, lines)) << "the service did not start";
+    int port = std::stoi(std::string(line).substr(std::string("listening on 127.0.0.1:").size()));
+    std::thread sender([&] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(60, 0);
+      httplib::MultipartFormDataItems items{{"archive", file, "a.zip", "application/zip"}};
+      client.Post("/api/account/import", {{"Authorization", "Bearer " + into.token}}, items);
+    });
+    // Killed once the import writes (its rows reach the write-ahead log).
+    auto wal = std::filesystem::path(store.string() + "-wal");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto before = std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code error;
+      auto size = std::filesystem::file_size(wal, error);
+      if (!error && size > before + 512 * 1024) break;
+      std::this_thread::yield();
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    sender.join();
+    fclose(lines);
+    auto stored = countOf(store, "SELECT count(*) FROM records WHERE user_id = " + std::to_string(into.id));
+    EXPECT_TRUE(stored == 0 || stored == kRecords) << "an import in part: " << stored;
+    if (stored == 0) ++killedMidway;
+  }
+  EXPECT_GT(killedMidway, 0) << "the import always finished before the kill";
+  EXPECT_EQ(countOf(store, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
 }
 
 }  // namespace
