@@ -111,7 +111,9 @@ test("the whole account is exported from the settings and imported into another 
   const preview = target.getByTestId("archive-preview");
   await expect(preview).toContainText("将新增");
   await expect(preview).toContainText("时间记录：2");
-  await target.screenshot({ path: `${SHOTS}/settings-archive-preview-light.png` });
+  await target.screenshot({
+    path: `${SHOTS}/settings-archive-preview-light.png`,
+  });
   await target.getByTestId("archive-confirm").click();
   await expect(target.getByTestId("archive-done")).toContainText("已导入");
   const listed = await request.get(
@@ -132,4 +134,53 @@ test("the whole account is exported from the settings and imported into another 
   );
   await expect(target.getByTestId("archive-confirm")).toBeDisabled();
   await context.close();
+});
+
+test("another tracker's export is previewed with its repeats marked and imported as records", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await page.goto("/settings?section=about");
+  const panel = page.getByTestId("settings-tracker-import");
+  await panel.getByTestId("tracker-zone").selectOption("Asia/Shanghai");
+  await panel
+    .getByTestId("tracker-file")
+    .setInputFiles("../client/ownData/imports/samples/toggl.csv");
+  await expect(panel.getByTestId("tracker-review")).toContainText(
+    "Toggl Track 明细导出",
+  );
+  await expect(panel.getByTestId("tracker-counts")).toContainText(
+    "将导入 2 条",
+  );
+  await expect(panel.getByTestId("tracker-counts")).toContainText("1 条重复");
+  await expect(panel.getByTestId("tracker-row").nth(1)).toContainText(
+    "与第 2 行重复",
+  );
+  await panel.scrollIntoViewIfNeeded();
+  await panel.screenshot({
+    path: `${SHOTS}/settings-tracker-import-light.png`,
+  });
+  await panel.getByTestId("tracker-save").click();
+  await expect(panel.getByTestId("tracker-done")).toHaveText("已导入 2 条记录");
+
+  const listed = await request.get(
+    `${API_BASE}/records?startDate=2027-01-04&endDate=2027-01-05`,
+    { headers: { Authorization: `Bearer ${user.token}` } },
+  );
+  const records = (await listed.json()).data.records as {
+    content: string;
+    startTime: string;
+    tags: string[];
+  }[];
+  expect(records.map((r) => [r.content, r.startTime, r.tags]).sort()).toEqual(
+    [
+      [
+        "写第三章, 初稿",
+        "2027-01-04T01:00:00.000Z",
+        ["写作", "深度工作", "上午"],
+      ],
+      ["跨夜阅读", "2027-01-04T15:30:00.000Z", []],
+    ].sort(),
+  );
 });

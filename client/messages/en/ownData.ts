@@ -3,6 +3,49 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: 'Retry',
+    trackers: {
+      title: 'Import from other tools',
+      intro:
+        'Import detailed exports (CSV) of Toggl Track, Clockify and solidtime, a CSV with start, end, description and tags columns, or the events of a calendar file (.ics) as time records. Every entry is listed first; repeats and overlaps are marked and left out.',
+      choose: 'Choose a file',
+      zone: 'Time zone of the times in the file',
+      unknownFormat:
+        'This file’s layout is not known: export the detailed CSV, or use a CSV with start and end columns',
+      unreadable: 'The file could not be read',
+      storedUnavailable: 'Your records could not be read. Please try again later',
+      saveFailed: 'The import stopped: some records may not be saved. Choose the file again to check',
+      done: 'One record imported | {count} records imported',
+      willAdd: 'One to import | {count} to import',
+      duplicates: 'one repeat | {count} repeats',
+      overlaps: 'one overlap | {count} overlaps',
+      unreadableLines: 'one line not readable | {count} lines not readable',
+      more: 'One more is not listed | {count} more are not listed',
+      save: 'Import one record | Import {count} records',
+      saving: 'Importing {done}/{total}…',
+      progress: 'Import progress',
+      tableCaption: 'Time entries in the file',
+      column: {
+        line: 'Line',
+        start: 'Start',
+        end: 'End',
+        description: 'Description',
+        tags: 'Tags',
+        status: 'Status',
+      },
+      mark: {
+        new: 'Will be imported',
+        duplicate: 'Repeats line {line}',
+        overlapsFile: 'Overlaps line {line}',
+        overlapsStored: 'Overlaps a record you have',
+      },
+      format: {
+        toggl: 'Toggl Track detailed export',
+        clockify: 'Clockify detailed export',
+        solidtime: 'solidtime export',
+        plain: 'Plain CSV',
+        ics: 'Calendar events (iCalendar)',
+      },
+    },
     archive: {
       title: 'All your data',
       intro:

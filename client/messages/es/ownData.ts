@@ -3,6 +3,50 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: 'Reintentar',
+    trackers: {
+      title: 'Importar de otras herramientas',
+      intro:
+        'Importa como registros de tiempo las exportaciones detalladas (CSV) de Toggl Track, Clockify y solidtime, un CSV con columnas de inicio, fin, descripción y etiquetas, o los eventos de un archivo de calendario (.ics). Antes se muestra cada entrada; las repetidas y las que se solapan se marcan y se dejan fuera.',
+      choose: 'Elegir archivo',
+      zone: 'Zona horaria de las horas del archivo',
+      unknownFormat:
+        'No se reconoce el formato de este archivo: exporta el CSV detallado o usa un CSV con columnas start y end',
+      unreadable: 'No se pudo leer el archivo',
+      storedUnavailable: 'No se pudieron leer tus registros. Inténtalo de nuevo más tarde',
+      saveFailed:
+        'La importación se detuvo: puede que algunos registros no se hayan guardado. Vuelve a elegir el archivo para comprobarlo',
+      done: 'Se importó un registro | Se importaron {count} registros',
+      willAdd: 'Se importará una | Se importarán {count}',
+      duplicates: 'una repetida | {count} repetidas',
+      overlaps: 'una se solapa | {count} se solapan',
+      unreadableLines: 'una línea ilegible | {count} líneas ilegibles',
+      more: 'Hay una más sin mostrar | Hay {count} más sin mostrar',
+      save: 'Importar un registro | Importar {count} registros',
+      saving: 'Importando {done}/{total}…',
+      progress: 'Progreso de la importación',
+      tableCaption: 'Entradas de tiempo del archivo',
+      column: {
+        line: 'Línea',
+        start: 'Inicio',
+        end: 'Fin',
+        description: 'Descripción',
+        tags: 'Etiquetas',
+        status: 'Estado',
+      },
+      mark: {
+        new: 'Se importará',
+        duplicate: 'Repite la línea {line}',
+        overlapsFile: 'Se solapa con la línea {line}',
+        overlapsStored: 'Se solapa con un registro tuyo',
+      },
+      format: {
+        toggl: 'Exportación detallada de Toggl Track',
+        clockify: 'Exportación detallada de Clockify',
+        solidtime: 'Exportación de solidtime',
+        plain: 'CSV genérico',
+        ics: 'Eventos de calendario (iCalendar)',
+      },
+    },
     archive: {
       title: 'Todos tus datos',
       intro:

@@ -3,6 +3,50 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '再試行',
+    trackers: {
+      title: 'ほかのツールから取り込む',
+      intro:
+        'Toggl Track・Clockify・solidtime の詳細エクスポート（CSV）、開始・終了・説明・タグの列がある CSV、カレンダーファイル（.ics）の予定を時間記録として取り込みます。取り込む前に一覧を表示し、重複や時間の重なりは印を付けて除きます。',
+      choose: 'ファイルを選択',
+      zone: 'ファイル内の時刻のタイムゾーン',
+      unknownFormat:
+        'このファイルの形式を認識できません。詳細 CSV を書き出すか、start と end の列がある CSV を使ってください',
+      unreadable: 'ファイルを読み込めませんでした',
+      storedUnavailable: '既存の記録を読み込めませんでした。しばらくしてからもう一度お試しください',
+      saveFailed:
+        '取り込みが中断されました。一部の記録が保存されていない可能性があります。もう一度ファイルを選んで確認してください',
+      done: '{count} 件の記録を取り込みました',
+      willAdd: '{count} 件を取り込みます',
+      duplicates: '重複 {count} 件',
+      overlaps: '時間の重なり {count} 件',
+      unreadableLines: '読み込めない行 {count} 行',
+      more: 'ほかに {count} 件（一覧に表示されていません）',
+      save: '{count} 件の記録を取り込む',
+      saving: '取り込み中 {done}/{total}…',
+      progress: '取り込みの進み具合',
+      tableCaption: 'ファイル内の時間項目',
+      column: {
+        line: '行',
+        start: '開始',
+        end: '終了',
+        description: '内容',
+        tags: 'タグ',
+        status: '状態',
+      },
+      mark: {
+        new: '取り込みます',
+        duplicate: '{line} 行目と重複',
+        overlapsFile: '{line} 行目と時間が重なる',
+        overlapsStored: '既存の記録と重なる',
+      },
+      format: {
+        toggl: 'Toggl Track 詳細エクスポート',
+        clockify: 'Clockify 詳細エクスポート',
+        solidtime: 'solidtime エクスポート',
+        plain: '汎用 CSV',
+        ics: 'カレンダーの予定（iCalendar）',
+      },
+    },
     archive: {
       title: 'すべてのデータ',
       intro:

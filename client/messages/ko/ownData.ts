@@ -3,6 +3,50 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '다시 시도',
+    trackers: {
+      title: '다른 도구에서 가져오기',
+      intro:
+        'Toggl Track, Clockify, solidtime의 상세 내보내기(CSV), 시작·종료·설명·태그 열이 있는 CSV, 캘린더 파일(.ics)의 일정을 시간 기록으로 가져옵니다. 가져오기 전에 각 항목을 보여 주며, 중복되거나 시간이 겹치는 항목은 표시하고 제외합니다.',
+      choose: '파일 선택',
+      zone: '파일 속 시간의 시간대',
+      unknownFormat:
+        '이 파일의 형식을 알 수 없습니다. 상세 CSV로 내보내거나 start, end 열이 있는 CSV를 사용하세요',
+      unreadable: '파일을 읽지 못했습니다',
+      storedUnavailable: '기존 기록을 읽지 못했습니다. 잠시 후 다시 시도하세요',
+      saveFailed:
+        '가져오기가 중단되었습니다. 일부 기록이 저장되지 않았을 수 있으니 파일을 다시 선택해 확인하세요',
+      done: '기록 {count}개를 가져왔습니다',
+      willAdd: '{count}개를 가져옵니다',
+      duplicates: '중복 {count}개',
+      overlaps: '시간 겹침 {count}개',
+      unreadableLines: '읽을 수 없는 줄 {count}개',
+      more: '목록에 없는 항목 {count}개 더',
+      save: '기록 {count}개 가져오기',
+      saving: '가져오는 중 {done}/{total}…',
+      progress: '가져오기 진행률',
+      tableCaption: '파일의 시간 항목',
+      column: {
+        line: '줄',
+        start: '시작',
+        end: '종료',
+        description: '내용',
+        tags: '태그',
+        status: '상태',
+      },
+      mark: {
+        new: '가져올 항목',
+        duplicate: '{line}번째 줄과 중복',
+        overlapsFile: '{line}번째 줄과 시간이 겹침',
+        overlapsStored: '기존 기록과 겹침',
+      },
+      format: {
+        toggl: 'Toggl Track 상세 내보내기',
+        clockify: 'Clockify 상세 내보내기',
+        solidtime: 'solidtime 내보내기',
+        plain: '일반 CSV',
+        ics: '캘린더 일정(iCalendar)',
+      },
+    },
     archive: {
       title: '모든 데이터',
       intro:

@@ -3,6 +3,48 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '重试',
+    trackers: {
+      title: '从其他工具导入',
+      intro:
+        '导入 Toggl Track、Clockify、solidtime 的明细导出（CSV）、含开始/结束/描述/标签列的 CSV，或日历文件（.ics）中的事件，作为时间记录。导入前会列出每一条，重复和时间重叠的会标出并跳过。',
+      choose: '选择文件',
+      zone: '文件中的时间所在时区',
+      unknownFormat: '认不出这个文件的格式：请导出明细 CSV，或使用含 start、end 列的 CSV',
+      unreadable: '文件读取失败',
+      storedUnavailable: '读取已有记录失败，请稍后再试',
+      saveFailed: '导入中断：部分记录可能未保存，请重新选择文件核对',
+      done: '已导入 {count} 条记录',
+      willAdd: '将导入 {count} 条',
+      duplicates: '{count} 条重复',
+      overlaps: '{count} 条时间重叠',
+      unreadableLines: '{count} 行无法读取',
+      more: '另有 {count} 条未列出',
+      save: '导入 {count} 条记录',
+      saving: '正在导入 {done}/{total}…',
+      progress: '导入进度',
+      tableCaption: '文件中的时间条目',
+      column: {
+        line: '行',
+        start: '开始',
+        end: '结束',
+        description: '内容',
+        tags: '标签',
+        status: '状态',
+      },
+      mark: {
+        new: '将导入',
+        duplicate: '与第 {line} 行重复',
+        overlapsFile: '与第 {line} 行时间重叠',
+        overlapsStored: '与已有记录重叠',
+      },
+      format: {
+        toggl: 'Toggl Track 明细导出',
+        clockify: 'Clockify 明细导出',
+        solidtime: 'solidtime 导出',
+        plain: '通用 CSV',
+        ics: '日历事件（iCalendar）',
+      },
+    },
     archive: {
       title: '全部数据',
       intro:

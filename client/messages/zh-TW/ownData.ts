@@ -3,6 +3,48 @@ import type { MessageTree } from '../types'
 export default {
   ownData: {
     retry: '重試',
+    trackers: {
+      title: '從其他工具匯入',
+      intro:
+        '匯入 Toggl Track、Clockify、solidtime 的明細匯出（CSV）、含開始/結束/描述/標籤欄的 CSV，或行事曆檔案（.ics）中的事件，作為時間記錄。匯入前會列出每一筆，重複和時間重疊的會標出並略過。',
+      choose: '選擇檔案',
+      zone: '檔案中的時間所在時區',
+      unknownFormat: '認不出這個檔案的格式：請匯出明細 CSV，或使用含 start、end 欄的 CSV',
+      unreadable: '檔案讀取失敗',
+      storedUnavailable: '讀取現有記錄失敗，請稍後再試',
+      saveFailed: '匯入中斷：部分記錄可能未儲存，請重新選擇檔案核對',
+      done: '已匯入 {count} 筆記錄',
+      willAdd: '將匯入 {count} 筆',
+      duplicates: '{count} 筆重複',
+      overlaps: '{count} 筆時間重疊',
+      unreadableLines: '{count} 行無法讀取',
+      more: '另有 {count} 筆未列出',
+      save: '匯入 {count} 筆記錄',
+      saving: '正在匯入 {done}/{total}…',
+      progress: '匯入進度',
+      tableCaption: '檔案中的時間項目',
+      column: {
+        line: '行',
+        start: '開始',
+        end: '結束',
+        description: '內容',
+        tags: '標籤',
+        status: '狀態',
+      },
+      mark: {
+        new: '將匯入',
+        duplicate: '與第 {line} 行重複',
+        overlapsFile: '與第 {line} 行時間重疊',
+        overlapsStored: '與現有記錄重疊',
+      },
+      format: {
+        toggl: 'Toggl Track 明細匯出',
+        clockify: 'Clockify 明細匯出',
+        solidtime: 'solidtime 匯出',
+        plain: '通用 CSV',
+        ics: '行事曆事件（iCalendar）',
+      },
+    },
     archive: {
       title: '全部資料',
       intro:
