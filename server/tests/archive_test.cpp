@@ -11,9 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "archive/zip.h"
 #include "support/service_fixture.h"
@@ -85,6 +85,18 @@ void fillAccount(RunningService& s, const std::string& token) {
      "record 2");
   ok(s.put("/api/daily-reviews/2026-03-02", {{"content", "<p>今天搬了<b>三箱</b>书</p>"}}, token),
      "review");
+  ok(s.post("/api/todos/" + std::to_string(parent["id"].get<std::int64_t>()) + "/schedule-blocks",
+            {{"taskDate", "2026-03-03"},
+             {"startTime", "2026-03-03T06:00:00.000Z"},
+             {"endTime", "2026-03-03T07:00:00.000Z"}},
+            token),
+     "block");
+  ok(s.put("/api/day-themes/2026-03-02",
+           {{"theme", "搬家"}, {"is_ai_generated", false}, {"level", 2}}, token),
+     "theme");
+  ok(s.post("/api/quick-buttons", {{"name", "睡觉"}, {"icon", "svg23"}, {"tags", {"生活/睡眠"}}},
+            token),
+     "quick button");
   ok(s.post("/api/review-templates", {{"name", "晚间"}, {"content", "<p>今天最好的事：</p>"}},
             token),
      "template");
@@ -184,7 +196,14 @@ TEST(AccountArchive, ADesktopAccountMovesToATeamServiceAndBackWithNothingLostOrD
     EXPECT_EQ(imported.body["data"]["uploads"], 1);
 
     auto second = archiveOf(server, fresh.token);
-    EXPECT_EQ(comparable(first), comparable(second));
+    auto before = comparable(first);
+    for (const auto* kind :
+         {"records", "todos", "todo_occurrences", "todo_inbox_categories", "todo_schedule_blocks",
+          "daily_reviews", "review_templates", "day_themes", "quick_buttons", "home_checkins"}) {
+      EXPECT_FALSE(before.value(kind, Json::array()).empty())
+          << kind << " is missing from the archive";
+    }
+    EXPECT_EQ(before, comparable(second));
 
     // The same file again, and the team's archive back on the desktop: nothing new.
     auto again = importFile(server, fresh.token, first);
@@ -355,12 +374,15 @@ TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
     waitpid(pid, nullptr, 0);
     sender.join();
     fclose(lines);
-    auto stored = countOf(store, "SELECT count(*) FROM records WHERE user_id = " + std::to_string(into.id));
+    auto stored =
+        countOf(store, "SELECT count(*) FROM records WHERE user_id = " + std::to_string(into.id));
     EXPECT_TRUE(stored == 0 || stored == kRecords) << "an import in part: " << stored;
     if (stored == 0) ++killedMidway;
   }
   EXPECT_GT(killedMidway, 0) << "the import always finished before the kill";
-  EXPECT_EQ(countOf(store, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+  EXPECT_EQ(
+      countOf(store, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+      0);
 }
 
 }  // namespace
