@@ -207,49 +207,79 @@ TEST(StoreCopy, PuttingBackRefusesADamagedCopyAndKeepsTheStoreAsItWasAside) {
 
 // A copy whose writer is killed: the store is untouched, no half copy carries
 // a copy's name, and the leftover goes when the folder is next looked after.
+// Who takes the copy that is killed: the command line, or the service's own
+// daily copy taken while it runs.
+struct KilledCopier {
+  const char* name;
+  std::vector<std::string> args;  // after the program; DIR and TARGET are filled in
+  std::string folder;             // where the copy is written, under the data folder
+};
+
 TEST(StoreCopy, ACopyCutShortByKillLeavesTheStoreWholeAndNoCopyBehind) {
-  TempDir dir;
-  auto live = dir.path / "velmoria.db";
-  {
-    Store store(live);
-    std::string rows = "BEGIN;";
-    for (int i = 0; i < 40000; ++i)
-      rows += "INSERT INTO t (v) VALUES (hex(randomblob(500)));";
-    store.exec(rows + "COMMIT");
-  }
-  auto target = dir.path / "out" / "copy.db";
-  fs::create_directories(target.parent_path());
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl(VELMORIA_SERVICE_BIN, VELMORIA_SERVICE_BIN, "backup", "--to", target.c_str(),
-            "--data-dir", dir.path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+  for (const KilledCopier& copier :
+       {KilledCopier{"backup command", {"backup", "--to", "TARGET", "--data-dir", "DIR"}, "out"},
+        KilledCopier{"service", {"--port", "0", "--data-dir", "DIR", "--quiet"}, "backups"}}) {
+    SCOPED_TRACE(copier.name);
+    TempDir dir;
+    auto live = dir.path / "velmoria.db";
+    {
+      Store store(live);
+      std::string rows = "BEGIN;";
+      for (int i = 0; i < 40000; ++i)
+        rows += "INSERT INTO t (v) VALUES (hex(randomblob(500)));";
+      store.exec(rows + "COMMIT");
     }
-    // Killed as soon as the hidden copy exists (or at once, when it is quicker than that).
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto partialExists = [&] {
-      for (const auto& e : fs::directory_iterator(target.parent_path()))
-        if (e.path().filename().string().ends_with(".partial")) return true;
+    auto folder = dir.path / copier.folder;
+    fs::create_directories(folder);
+    auto finished = [&] {
+      for (const auto& e : fs::directory_iterator(folder))
+        if (!e.path().filename().string().starts_with(".")) return true;
       return false;
     };
-    while (!partialExists() && !fs::exists(target) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    if (!fs::exists(target)) break;
-    fs::remove(target);  // finished before the kill: try again
-  }
-  EXPECT_FALSE(fs::exists(target)) << "the copy was never cut short";
-  EXPECT_EQ(service::backup::integrityProblem(live), "");
-  EXPECT_EQ(Store::count(live), 40000);
+    bool cut = false;
+    for (int attempt = 0; attempt < 3 && !cut; ++attempt) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        std::vector<std::string> args{VELMORIA_SERVICE_BIN};
+        for (auto arg : copier.args)
+          args.push_back(arg == "DIR"      ? dir.path.string()
+                         : arg == "TARGET" ? (folder / "copy.db").string()
+                                           : arg);
+        std::vector<char*> argv;
+        for (auto& a : args)
+          argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execv(VELMORIA_SERVICE_BIN, argv.data());
+        _exit(127);
+      }
+      // Killed as soon as the hidden copy exists (or when a copy got finished first).
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      auto partialExists = [&] {
+        for (const auto& e : fs::directory_iterator(folder))
+          if (e.path().filename().string().ends_with(".partial")) return true;
+        return false;
+      };
+      while (!partialExists() && !finished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      cut = !finished();
+      if (!cut)
+        for (const auto& e : fs::directory_iterator(folder))
+          fs::remove(e.path());  // try again
+    }
+    EXPECT_TRUE(cut) << "the copy was never cut short";
+    EXPECT_EQ(service::backup::integrityProblem(live), "");
+    EXPECT_EQ(Store::count(live), 40000);
 
-  // The keeper of a backups folder clears what a killed copy left.
-  service::util::Log log(dir.path / "log.txt", false);
-  service::backup::Keeper keeper(live, target.parent_path(), log,
-                                 [] { return std::string("2027-01-06"); });
-  for (const auto& e : fs::directory_iterator(target.parent_path()))
-    ADD_FAILURE() << "left behind: " << e.path().filename();
+    // The keeper of a backups folder clears what a killed copy left.
+    service::util::Log log(dir.path / "log.txt", false);
+    service::backup::Keeper keeper(live, folder, log, [] { return std::string("2027-01-06"); });
+    for (const auto& e : fs::directory_iterator(folder))
+      ADD_FAILURE() << "left behind: " << e.path().filename();
+  }
 }
 
 int runProgram(const std::vector<std::string>& args) {
