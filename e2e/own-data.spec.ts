@@ -184,3 +184,23 @@ test("another tracker's export is previewed with its repeats marked and imported
     ].sort(),
   );
 });
+
+test("the data panels in the dark theme", async ({ signedInPage: page }) => {
+  await page.addInitScript(() => {
+    localStorage.setItem("corvalesse-theme-intro-20261015", "done");
+    localStorage.setItem("corvalesse-theme", "night");
+  });
+  await page.goto("/settings?section=about");
+  await expect(page.locator("html")).toHaveAttribute("data-theme", "night");
+  const feed = page.getByTestId("settings-calendar-feed");
+  await expect(feed.getByTestId("feed-status")).toHaveText("未启用");
+  for (const [id, name] of [
+    ["settings-archive", "archive"],
+    ["settings-backups", "backups"],
+    ["settings-calendar-feed", "calendar-feed"],
+  ] as const) {
+    await page
+      .getByTestId(id)
+      .screenshot({ path: `${SHOTS}/settings-${name}-dark.png` });
+  }
+});
