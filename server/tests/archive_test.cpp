@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <thread>
@@ -102,8 +104,10 @@ void fillAccount(RunningService& s, const std::string& token) {
      "template");
   ok(s.post("/api/home-checkins", {{"day", "2026-03-02"}, {"timezone", "Asia/Shanghai"}}, token),
      "check-in");
-  ok(s.put("/api/auth/profile", {{"settings", {{"customTags", {"生活", "运动/跑步"}}}}}, token),
-     "tags");
+  ok(s.put("/api/auth/profile",
+           {{"settings", {{"customTags", {"生活", "运动/跑步"}}, {"timezone", "Europe/Berlin"}}}},
+           token),
+     "tags and zone");
 }
 
 // An archive's rows with what differs between stores taken out: ids become the
@@ -230,6 +234,8 @@ TEST(AccountArchive, ADesktopAccountMovesToATeamServiceAndBackWithNothingLostOrD
     EXPECT_NE(review.raw.find("三箱"), std::string::npos) << review.raw;
     auto me = server.get("/api/auth/me", fresh.token);
     EXPECT_EQ(me.body["data"]["user"]["settings"]["customTags"], Json({"生活", "运动/跑步"}));
+    EXPECT_EQ(me.body["data"]["user"]["settings"]["timezone"], "Europe/Berlin")
+        << "a choice the new account had not made";
   }
   admin->connection()->exec("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
 }
@@ -321,11 +327,11 @@ TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
   RunningService source;
   if (source.onPostgres()) GTEST_SKIP() << "the store file is checked directly";
   auto from = source.signUp("many@example.com");
-  constexpr int kRecords = 6000;
-  for (int batch = 0; batch < kRecords / 2000; ++batch) {
+  constexpr int kRecords = 20000;
+  for (int batch = 0; batch < kRecords / 10000; ++batch) {
     Json list = Json::array();
-    for (int i = 0; i < 2000; ++i) {
-      auto start = 1767225600000LL + (static_cast<long long>(batch) * 2000 + i) * 3'600'000LL;
+    for (int i = 0; i < 10000; ++i) {
+      auto start = 1767225600000LL + (static_cast<long long>(batch) * 10000 + i) * 3'600'000LL;
       list.push_back({{"content", "记录 " + std::to_string(i)},
                       {"startTime", service::util::isoUtc(start)},
                       {"endTime", service::util::isoUtc(start + 1'800'000)}});
@@ -339,7 +345,19 @@ TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
   target.stop();  // its folder stays; the real program takes it over
   auto store = target.dataDir() / "velmoria.db";
   int killedMidway = 0;
+  auto log = target.dataDir() / "service.log";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto startedImports = [&] {
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (auto at = text.find("an import of"); at != std::string::npos;
+         at = text.find("an import of", at + 1))
+      ++n;
+    return n;
+  };
   for (int attempt = 0; attempt < 3 && killedMidway == 0; ++attempt) {
+    auto earlier = startedImports();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -360,16 +378,10 @@ TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
       httplib::MultipartFormDataItems items{{"archive", file, "a.zip", "application/zip"}};
       client.Post("/api/account/import", {{"Authorization", "Bearer " + into.token}}, items);
     });
-    // Killed once the import writes (its rows reach the write-ahead log).
-    auto wal = std::filesystem::path(store.string() + "-wal");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto before = std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code error;
-      auto size = std::filesystem::file_size(wal, error);
-      if (!error && size > before + 512 * 1024) break;
+    // Killed once the service has begun the import (its log says so), somewhere inside it.
+    auto started = [&] { return startedImports() > earlier; };
+    while (!started() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::yield();
-    }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     sender.join();
@@ -377,7 +389,7 @@ TEST(AccountArchive, AnImportCutShortByKillLeavesAllOrNothing) {
     auto stored =
         countOf(store, "SELECT count(*) FROM records WHERE user_id = " + std::to_string(into.id));
     EXPECT_TRUE(stored == 0 || stored == kRecords) << "an import in part: " << stored;
-    if (stored == 0) ++killedMidway;
+    if (stored == 0 && started()) ++killedMidway;
   }
   EXPECT_GT(killedMidway, 0) << "the import always finished before the kill";
   EXPECT_EQ(

@@ -358,15 +358,25 @@ struct Importer {
 
   void mergeAccount(const Json& account) {
     if (!account.is_object()) return;
-    auto s = conn.prepare("SELECT settings, tag_colors FROM users WHERE id = ?");
+    auto s = conn.prepare("SELECT settings, tag_colors, timezone FROM users WHERE id = ?");
     s.bindAll(userId);
     if (!s.step()) return;
     auto settings = Json::parse(s.text(0), nullptr, false);
     auto colors = Json::parse(s.text(1), nullptr, false);
+    auto zone = s.text(2);
     if (!settings.is_object()) settings = Json::object();
     if (!colors.is_object()) colors = Json::object();
-    // The tag library gains the archive's tags; every other setting stays this account's.
+    // The tag library gains the archive's tags; a setting this account has not made yet is
+    // taken from the archive (a person moving to a new account keeps their choices), one it
+    // has stays as it is.
     auto incoming = account.value("settings", Json::object());
+    if (incoming.is_object()) {
+      for (const auto& [key, value] : incoming.items()) {
+        if (key != "customTags" && !settings.contains(key)) settings[key] = value;
+      }
+    }
+    if (zone.empty() && account.value("timezone", "").size() <= 80)
+      zone = account.value("timezone", "");
     if (incoming.is_object() && incoming.contains("customTags") &&
         incoming["customTags"].is_array()) {
       auto tags = settings.value("customTags", Json::array());
@@ -383,8 +393,8 @@ struct Importer {
         if (!colors.contains(tag) && color.is_string()) colors[tag] = color;
       }
     }
-    conn.prepare("UPDATE users SET settings = ?, tag_colors = ? WHERE id = ?")
-        .bindAll(settings.dump(), colors.dump(), userId)
+    conn.prepare("UPDATE users SET settings = ?, tag_colors = ?, timezone = ? WHERE id = ?")
+        .bindAll(settings.dump(), colors.dump(), zone, userId)
         .run();
   }
 };

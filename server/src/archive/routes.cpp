@@ -68,6 +68,8 @@ http::Response upload(const app::Context& ctx, const http::Request& req) {
   bool preview = req.queryValue("preview").value_or("") == "1";
   auto conn = ctx.db.connection();
   ImportReport report;
+  ctx.log.line(std::string(preview ? "an import preview" : "an import") + " of " +
+               std::to_string(file->content.size()) + " bytes started");
   try {
     db::Transaction tx(*conn);
     report =
