@@ -274,3 +274,54 @@ test("hostile HTML written straight to the service comes back clean and shows ha
     page.locator(".daily-review iframe, .daily-review svg, .daily-review math"),
   ).toHaveCount(0);
 });
+
+// Words typed a second before the editor is left, by each way out: the page's clock stands still,
+// so the quiet autosave of a few seconds can never be what stores them.
+const WAYS_OUT: {
+  name: string;
+  leave: (page: Page) => Promise<void>;
+}[] = [
+  {
+    name: "the previous-day button",
+    leave: async (page) => {
+      await page.getByRole("button", { name: "前一天" }).click();
+      await expect(page).toHaveURL(/date=2026-05-05/);
+    },
+  },
+  {
+    name: "a sidebar link",
+    leave: async (page) => {
+      await page
+        .getByTestId("sidebar")
+        .getByRole("link", { name: "标签管理" })
+        .click();
+      await expect(page).toHaveURL(/\/tags/);
+    },
+  },
+  { name: "a reload", leave: (page) => page.reload().then(() => undefined) },
+];
+
+for (const way of WAYS_OUT) {
+  test(`text typed one second before leaving by ${way.name} is stored`, async ({
+    page,
+    request,
+  }) => {
+    const user = await registerUser(request, "最后一句");
+    const day = "2026-05-06";
+    await page.clock.install({ time: new Date("2026-05-08T11:00:00+08:00") });
+    await openDiary(page, user, day);
+    await page.clock.pauseAt(new Date("2026-05-08T12:00:00+08:00"));
+    await page.getByRole("button", { name: /点击添加/ }).click();
+    const editor = page.locator(".editing-area .ProseMirror");
+    await editor.pressSequentially("临走前写下的话");
+    await page.clock.runFor(1000);
+    await way.leave(page);
+    await expect
+      .poll(
+        async () =>
+          (await api(request, user, "get", `/daily-reviews/${day}`)).body.data
+            ?.content,
+      )
+      .toBe("<p>临走前写下的话</p>");
+  });
+}

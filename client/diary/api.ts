@@ -46,7 +46,10 @@ function storedToken(): string | null {
   }
 }
 
-async function reviewRequest<T>(method: string, path: string, body?: unknown): Promise<T> {
+/** Browsers carry a request past the page's end only up to this body size. */
+export const KEEPALIVE_BODY_LIMIT = 60_000
+
+async function reviewRequest<T>(method: string, path: string, body?: unknown, keepalive = false): Promise<T> {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' }
   const token = storedToken()
   if (token) headers.Authorization = `Bearer ${token}`
@@ -54,6 +57,7 @@ async function reviewRequest<T>(method: string, path: string, body?: unknown): P
     method,
     headers,
     body: body === undefined ? undefined : JSON.stringify(body),
+    ...(keepalive ? { keepalive: true } : {}),
   })
   let reply: ApiEnvelope<T> & Record<string, unknown>
   try {
@@ -83,6 +87,15 @@ export const dailyReviewsApi = {
   },
   saveReview(date: string, body: SaveReviewBody): Promise<DailyReview> {
     return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body)
+  },
+  /**
+   * A save sent while the page is being unloaded: the request outlives the page, and its answer is
+   * never read. False when the body is too large to be sent that way.
+   */
+  saveReviewOnUnload(date: string, body: SaveReviewBody): boolean {
+    if (new Blob([JSON.stringify(body)]).size > KEEPALIVE_BODY_LIMIT) return false
+    reviewRequest('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, true).catch(() => undefined)
+    return true
   },
   deleteReview(date: string): Promise<void> {
     return reviewRequest<void>('DELETE', `/daily-reviews/${encodeURIComponent(date)}`)

@@ -157,6 +157,14 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     )
   }
 
+  /** A save that must outlive the page; the reply is never read. */
+  function saveReviewOnUnload(date: string, content: string, baseRevision?: number): boolean {
+    return dailyReviewsApi.saveReviewOnUnload(date, {
+      content,
+      ...(baseRevision !== undefined ? { baseRevision } : {}),
+    })
+  }
+
   function deleteReview(date: string): Promise<void> {
     return run(
       'deleting',
@@ -258,6 +266,7 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     loadReview,
     reloadReview,
     saveReview,
+    saveReviewOnUnload,
     deleteReview,
     loadReviewsInRange,
     loadSummariesInRange,

@@ -195,5 +195,8 @@ export default {
     pickDate: 'Pick a date',
     deleted: 'Review deleted',
     saved: 'Review saved',
+    unsavedLeave: 'The review is not saved yet ({reason}). Leave anyway?',
+    unsavedConflict: 'this day was saved elsewhere',
+    unsavedFailed: 'saving failed',
   },
 } satisfies MessageTree

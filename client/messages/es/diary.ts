@@ -197,5 +197,8 @@ export default {
     pickDate: 'Elegir fecha',
     deleted: 'Repaso eliminado',
     saved: 'Repaso guardado',
+    unsavedLeave: 'La revisión aún no se ha guardado ({reason}). ¿Salir de todos modos?',
+    unsavedConflict: 'este día se guardó en otro lugar',
+    unsavedFailed: 'no se pudo guardar',
   },
 } satisfies MessageTree

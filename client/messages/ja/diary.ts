@@ -196,5 +196,8 @@ export default {
     pickDate: '日付を選ぶ',
     deleted: '振り返りを削除しました',
     saved: '振り返りを保存しました',
+    unsavedLeave: '振り返りはまだ保存されていません（{reason}）。移動しますか？',
+    unsavedConflict: 'この日は別の場所で保存されました',
+    unsavedFailed: '保存に失敗しました',
   },
 } satisfies MessageTree

@@ -196,5 +196,8 @@ export default {
     pickDate: '날짜 선택',
     deleted: '회고를 삭제했습니다',
     saved: '회고를 저장했습니다',
+    unsavedLeave: '회고가 아직 저장되지 않았습니다({reason}). 그래도 나가시겠습니까?',
+    unsavedConflict: '이 날은 다른 곳에서 저장되었습니다',
+    unsavedFailed: '저장 실패',
   },
 } satisfies MessageTree

@@ -195,5 +195,8 @@ export default {
     pickDate: '选择日期',
     deleted: '复盘已删除',
     saved: '复盘已保存',
+    unsavedLeave: '复盘还没有保存（{reason}），确定要离开吗？',
+    unsavedConflict: '另一处已保存了这一天',
+    unsavedFailed: '保存失败',
   },
 } satisfies MessageTree

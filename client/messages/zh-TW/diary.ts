@@ -195,5 +195,8 @@ export default {
     pickDate: '選擇日期',
     deleted: '復盤已刪除',
     saved: '復盤已儲存',
+    unsavedLeave: '複盤還沒有儲存（{reason}），確定要離開嗎？',
+    unsavedConflict: '另一處已儲存了這一天',
+    unsavedFailed: '儲存失敗',
   },
 } satisfies MessageTree
