@@ -181,19 +181,23 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     await scoped(() => auth.deleteTagColor(path))
   }
 
-  /** Adds the paths to the archive, or takes them out of it. */
+  /**
+   * Adds the paths to the archive, or takes them out of it. Only the archive (and defaults the user
+   * has none of) is sent, from the archive as the service has it now: the service merges, so tags
+   * and settings another window wrote meanwhile stay.
+   */
   function setArchived(paths: readonly string[], archived: boolean) {
     return exclusive(async () => {
+      await scoped(() => auth.fetchProfile())
       const current = new Set(archivedTags.value)
       for (const path of paths) {
         if (archived) current.add(path)
         else current.delete(path)
       }
-      const settings: UserSettings = {
-        ...SETTINGS_DEFAULTS,
-        ...auth.user?.settings,
-        customTags: customTags.value,
-        archivedTags: [...current],
+      const stored = auth.user?.settings ?? {}
+      const settings: UserSettings = { archivedTags: [...current] }
+      for (const [key, value] of Object.entries(SETTINGS_DEFAULTS)) {
+        if (stored[key] === undefined) settings[key] = value
       }
       const user = await scoped(() => auth.updateProfile({ settings }))
       if (!user) throw new TagActionError(undefined, 'tagManagementPage.toast.archiveFailed')
