@@ -257,10 +257,11 @@ export const reviewTemplatesApi = {
 }
 
 export const diaryWritersApi = {
-  dailySummary(date: string, records: SummaryRecord[]) {
+  /** `today`: the device's date, so the writer says "今天" only for that day. */
+  dailySummary(date: string, records: SummaryRecord[], today: string) {
     return apiClient.post<{ summary: string }>(
       '/ai/generate-daily-summary',
-      { date, records },
+      { date, records, today },
       { timeout: 60_000 },
     )
   },
