@@ -81,6 +81,16 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     return Array.isArray(list) ? list.filter((p): p is string => typeof p === 'string') : []
   })
   const tagColors = computed<Record<string, string>>(() => auth.user?.tagColors ?? {})
+  /** When the service noted each path joining the library (ms). */
+  const tagAddedAt = computed<Record<string, number>>(() => {
+    const noted = auth.user?.settings?.tagAddedAt
+    if (!noted || typeof noted !== 'object') return {}
+    return Object.fromEntries(
+      Object.entries(noted as Record<string, unknown>).filter(
+        (entry): entry is [string, number] => typeof entry[1] === 'number',
+      ),
+    )
+  })
   const roots = computed(() => buildTagTree(customTags.value))
 
   /** Runs `work` under the current account and drops its outcome if the account changed meanwhile. */
@@ -206,7 +216,7 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
   }
 
   async function runCoach(now = Date.now()): Promise<string> {
-    const profile = coachProfile(customTags.value, roots.value, usage.value, now)
+    const profile = coachProfile(customTags.value, roots.value, usage.value, now, tagAddedAt.value)
     const body = await scoped(() => tagsApi.runCoach(profile))
     if (!body.success || typeof body.data?.analysis !== 'string') {
       throw refusal(body, 'tagManagementPage.coach.failed')
@@ -242,6 +252,7 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     busy,
     customTags,
     archivedTags,
+    tagAddedAt,
     tagColors,
     roots,
     loadUsage,

@@ -245,6 +245,7 @@ TEST_F(TokensApi, EveryWayOfWritingARecordTeachesTheLibraryItsTags) {
     ASSERT_EQ(me.status, 200) << me.raw;
     EXPECT_EQ(me.body["data"]["user"]["settings"]["customTags"],
               Json::array({"运动", "写作", "写作/小说", "写作/小说/第一章", "阅读"}));
+    EXPECT_TRUE(me.body["data"]["user"]["settings"]["tagAddedAt"]["写作/小说/第一章"].is_number_integer());
   }
 }
 

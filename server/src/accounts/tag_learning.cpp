@@ -6,6 +6,7 @@
 #include "accounts/repository.h"
 #include "accounts/tag_paths.h"
 #include "http/json.h"
+#include "util/clock.h"
 
 namespace velmoria::service::accounts {
 
@@ -28,6 +29,7 @@ void learnTagPaths(db::Connection& conn, std::int64_t userId, const std::vector<
     if (t.is_string()) known.insert(t.get<std::string>());
   }
   bool added = false;
+  auto now = util::nowMs();
   for (const auto& raw : paths) {
     auto path = normalizeTagPath(raw);
     if (tagPathProblem(path)) continue;
@@ -35,11 +37,19 @@ void learnTagPaths(db::Connection& conn, std::int64_t userId, const std::vector<
       if (known.size() >= kLibraryMax) break;
       if (known.insert(prefix).second) {
         library.push_back(prefix);
+        noteTagAdded(settings, prefix, now);
         added = true;
       }
     }
   }
   if (added) users.setSettings(userId, http::dump(settings));
+}
+
+void noteTagAdded(http::Json& settings, const std::string& path, std::int64_t nowMs) {
+  auto& added = settings["tagAddedAt"];
+  if (!added.is_object()) added = http::Json::object();
+  if (added.size() >= kLibraryMax) return;
+  added[path] = nowMs;
 }
 
 }  // namespace velmoria::service::accounts

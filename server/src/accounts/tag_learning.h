@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "http/json.h"
+
 namespace velmoria::service::db {
 class Connection;
 }
@@ -18,5 +20,9 @@ namespace velmoria::service::accounts {
 // first, inside the caller's transaction. Paths that cannot be stored are left
 // out; nothing is written when nothing is new or the library is full.
 void learnTagPaths(db::Connection& conn, std::int64_t userId, const std::vector<std::string>& paths);
+
+// Notes in `settings.tagAddedAt` when a path joined the library, so a tag nobody has used yet
+// is new rather than long unused.
+void noteTagAdded(http::Json& settings, const std::string& path, std::int64_t nowMs);
 
 }  // namespace velmoria::service::accounts
