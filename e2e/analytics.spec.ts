@@ -325,3 +325,58 @@ test("a failed period switch drops the old figures and says why in the page's wo
   await page.getByRole("button", { name: "重试" }).click();
   await expect(page.getByTestId("ov-card-total")).toBeVisible();
 });
+
+test("the page picture keeps the theme's text readable on its background, light and dark", async ({
+  page,
+  request,
+}) => {
+  test.setTimeout(60_000);
+  const user = await fixture(request);
+  await seedSession(page, user);
+  await page.addInitScript(() =>
+    localStorage.setItem("corvalesse-theme-intro-20261015", "done"),
+  );
+  for (const theme of ["liquid", "night"]) {
+    await page.goto("/analytics");
+    await page.evaluate(
+      (key) => localStorage.setItem("corvalesse-theme", key),
+      theme,
+    );
+    await page.reload();
+    await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
+    await expect(page.getByTestId("analytics-headline")).toBeVisible();
+    await page.getByTestId("analytics-export").click();
+    const waiting = page.waitForEvent("download");
+    await page.getByTestId("export-png").click();
+    const picture = (await saved(await waiting)).toString("base64");
+    // The picture's corner is its background; the page's text must stand out from it.
+    const ratio = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext("2d")!;
+      context.drawImage(image, 0, 0);
+      const [r, g, b] = context.getImageData(4, 4, 1, 1).data;
+      const probe = document.createElement("span");
+      probe.style.color = "var(--vm-text)";
+      document.body.append(probe);
+      const text = getComputedStyle(probe).color.match(/\d+/g)!.map(Number);
+      probe.remove();
+      const luminance = ([red, green, blue]: number[]) => {
+        const [lr, lg, lb] = [red, green, blue].map((v) => {
+          const c = v / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
+      };
+      const [hi, lo] = [luminance([r, g, b]), luminance(text)].sort(
+        (x, y) => y - x,
+      );
+      return (hi + 0.05) / (lo + 0.05);
+    }, picture);
+    expect(ratio, theme).toBeGreaterThanOrEqual(4.5);
+  }
+});
