@@ -2,6 +2,7 @@ import JSZip from "jszip";
 import type { APIRequestContext, Download, Page } from "@playwright/test";
 import { readFile } from "node:fs/promises";
 import { API_BASE } from "./environment";
+import { contrastOf } from "./contrast";
 import { expect, registerUser, seedSession, test } from "./fixtures";
 import type { TestUser } from "./fixtures";
 
@@ -378,5 +379,37 @@ test("the page picture keeps the theme's text readable on its background, light 
       return (hi + 0.05) / (lo + 0.05);
     }, picture);
     expect(ratio, theme).toBeGreaterThanOrEqual(4.5);
+  }
+});
+
+test("the legend, the hour axis and the small figures read at 4.5:1 or more, light and dark", async ({
+  page,
+  request,
+}) => {
+  const user = await fixture(request);
+  await seedSession(page, user);
+  await page.addInitScript(() =>
+    localStorage.setItem("corvalesse-theme-intro-20261015", "done"),
+  );
+  for (const theme of ["liquid", "liquid-night", "night"]) {
+    await page.goto("/analytics");
+    await page.evaluate(
+      (key) => localStorage.setItem("corvalesse-theme", key),
+      theme,
+    );
+    await page.reload();
+    await choosePeriod(page, "2026-10-01", "2026-11-30");
+    await page.getByTestId("analytics-tab-rh").click();
+    const legend = page.locator(".an-legend li").first();
+    await expect(legend).toBeVisible();
+    expect(await contrastOf(legend), `${theme} legend`).toBeGreaterThanOrEqual(
+      4.5,
+    );
+    await page.getByTestId("analytics-tab-tag").click();
+    const axis = page.locator(".an-hours-axis span").first();
+    await expect(axis).toBeVisible();
+    expect(await contrastOf(axis), `${theme} hour axis`).toBeGreaterThanOrEqual(
+      4.5,
+    );
   }
 });
