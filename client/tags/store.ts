@@ -119,6 +119,18 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     auth.updateUserTagData(tags, colors)
   }
 
+  /**
+   * The library as the service keeps it now: it learns the tags of records written anywhere (the
+   * batch API, a personal token, other windows), so the copy kept with the session may be behind.
+   */
+  async function loadLibrary(): Promise<void> {
+    try {
+      await scoped(() => auth.fetchProfile())
+    } catch {
+      // The kept copy stays; the page works from it.
+    }
+  }
+
   /** A failed usage load leaves every row counted as never used, without a message. */
   async function loadUsage(): Promise<void> {
     try {
@@ -255,6 +267,7 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     tagAddedAt,
     tagColors,
     roots,
+    loadLibrary,
     loadUsage,
     createTag,
     previewChange,
