@@ -89,13 +89,15 @@ export const dailyReviewsApi = {
     return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body)
   },
   /**
-   * A save sent while the page is being unloaded: the request outlives the page, and its answer is
-   * never read. False when the body is too large to be sent that way.
+   * A save sent while the page is being unloaded: the request outlives the page. Answers the stored
+   * review (null on failure) should the page stay, or false when the body is too large to be sent
+   * that way.
    */
-  saveReviewOnUnload(date: string, body: SaveReviewBody): boolean {
+  saveReviewOnUnload(date: string, body: SaveReviewBody): Promise<DailyReview | null> | false {
     if (new Blob([JSON.stringify(body)]).size > KEEPALIVE_BODY_LIMIT) return false
-    reviewRequest('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, true).catch(() => undefined)
-    return true
+    return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, true).catch(
+      () => null,
+    )
   },
   deleteReview(date: string): Promise<void> {
     return reviewRequest<void>('DELETE', `/daily-reviews/${encodeURIComponent(date)}`)

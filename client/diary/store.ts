@@ -157,8 +157,12 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     )
   }
 
-  /** A save that must outlive the page; the reply is never read. */
-  function saveReviewOnUnload(date: string, content: string, baseRevision?: number): boolean {
+  /** A save that must outlive the page; false when it cannot be sent that way. */
+  function saveReviewOnUnload(
+    date: string,
+    content: string,
+    baseRevision?: number,
+  ): Promise<DailyReview | null> | false {
     return dailyReviewsApi.saveReviewOnUnload(date, {
       content,
       ...(baseRevision !== undefined ? { baseRevision } : {}),

@@ -151,7 +151,10 @@ describe('typed text is never left unsaved', () => {
     expect(saving.state.value).toBe('conflict')
   })
 
-  function host(options: { saveOnUnload?: (r: ReviewSaveRequest) => boolean; editorGone?: () => boolean }) {
+  function host(options: {
+    saveOnUnload?: (r: ReviewSaveRequest) => Promise<DailyReview | null> | false
+    editorGone?: () => boolean
+  }) {
     const service = fakeService(null)
     let html = ''
     let api!: ReturnType<typeof useReviewSaving>
@@ -203,7 +206,7 @@ describe('typed text is never left unsaved', () => {
     const { wrapper, type } = host({
       saveOnUnload: (request) => {
         sent.push(request)
-        return sends
+        return sends ? Promise.resolve(null) : false
       },
     })
     type('<p>before reload</p>')
@@ -214,9 +217,23 @@ describe('typed text is never left unsaved', () => {
     wrapper.unmount()
   })
 
+  it('a page that stays after the unload save goes on from the revision that save made', async () => {
+    const { wrapper, type, service } = host({
+      saveOnUnload: (request) => service.save(request),
+    })
+    type('<p>before the question</p>')
+    window.dispatchEvent(new Event('beforeunload', { cancelable: true }))
+    await vi.advanceTimersByTimeAsync(0)
+    type('<p>before the question, and after</p>')
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS)
+    expect(service.requests.map((r) => r.baseRevision)).toEqual([0, 1])
+    expect(service.stored()?.content).toBe('<p>before the question, and after</p>')
+    wrapper.unmount()
+  })
+
   it('unloading with everything stored neither sends nor asks', async () => {
     const sent: ReviewSaveRequest[] = []
-    const { wrapper, type } = host({ saveOnUnload: (request) => (sent.push(request), true) })
+    const { wrapper, type } = host({ saveOnUnload: (request) => (sent.push(request), Promise.resolve(null)) })
     type('<p>stored</p>')
     await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS)
     const event = new Event('beforeunload', { cancelable: true })

@@ -36,7 +36,7 @@ export interface ReviewSavingOptions {
    * Sends a save that must outlive the page (the page is being unloaded); answers false when it
    * cannot be sent that way, and the user is asked before leaving instead.
    */
-  saveOnUnload?: (request: ReviewSaveRequest) => boolean
+  saveOnUnload?: (request: ReviewSaveRequest) => Promise<DailyReview | null> | false
   delayMs?: number
   maxWaitMs?: number
 }
@@ -206,6 +206,11 @@ export function useReviewSaving(options: ReviewSavingOptions) {
       })
     if (sent) {
       lastSavedHtml = html
+      // Should the page stay after all (another part of it asked), the next save starts from the
+      // revision this one made.
+      void sent.then((saved) => {
+        if (saved) baseRevision = saved.revision
+      })
       return
     }
     event.preventDefault()
