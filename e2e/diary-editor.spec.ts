@@ -274,3 +274,121 @@ test("hostile HTML written straight to the service comes back clean and shows ha
     page.locator(".daily-review iframe, .daily-review svg, .daily-review math"),
   ).toHaveCount(0);
 });
+
+// Words typed a second before the editor is left, by each way out: the page's clock stands still,
+// so the quiet autosave of a few seconds can never be what stores them.
+const WAYS_OUT: {
+  name: string;
+  leave: (page: Page) => Promise<void>;
+}[] = [
+  {
+    name: "the previous-day button",
+    leave: async (page) => {
+      await page.getByRole("button", { name: "前一天" }).click();
+      await expect(page).toHaveURL(/date=2026-05-05/);
+    },
+  },
+  {
+    name: "a sidebar link",
+    leave: async (page) => {
+      await page
+        .getByTestId("sidebar")
+        .getByRole("link", { name: "标签管理" })
+        .click();
+      await expect(page).toHaveURL(/\/tags/);
+    },
+  },
+  { name: "a reload", leave: (page) => page.reload().then(() => undefined) },
+];
+
+for (const way of WAYS_OUT) {
+  test(`text typed one second before leaving by ${way.name} is stored`, async ({
+    page,
+    request,
+  }) => {
+    const user = await registerUser(request, "最后一句");
+    const day = "2026-05-06";
+    await page.clock.install({ time: new Date("2026-05-08T11:00:00+08:00") });
+    await openDiary(page, user, day);
+    await page.clock.pauseAt(new Date("2026-05-08T12:00:00+08:00"));
+    await page.getByRole("button", { name: /点击添加/ }).click();
+    const editor = page.locator(".editing-area .ProseMirror");
+    await editor.pressSequentially("临走前写下的话");
+    await page.clock.runFor(1000);
+    await way.leave(page);
+    await expect
+      .poll(
+        async () =>
+          (await api(request, user, "get", `/daily-reviews/${day}`)).body.data
+            ?.content,
+      )
+      .toBe("<p>临走前写下的话</p>");
+  });
+}
+
+test("the review written in Markdown is stored as HTML and comes back to rich text whole", async ({
+  page,
+  request,
+}) => {
+  const user = await registerUser(request, "写标记");
+  const day = "2026-05-07";
+  await openDiary(page, user, day);
+  await page.getByRole("button", { name: /点击添加/ }).click();
+  const editor = page.locator(".editing-area .ProseMirror");
+  await editor.pressSequentially("开头一句");
+  await page
+    .getByRole("button", { name: "Markdown 模式", exact: true })
+    .click();
+  await expect(
+    page.getByText("Markdown 模式：支持 **加粗** _斜体_ # 标题 - 列表等语法"),
+  ).toBeVisible();
+  const source = page.getByTestId("review-markdown");
+  await expect(source).toBeFocused();
+  await expect(source).toHaveValue("开头一句");
+  await source.press("End");
+  await source.pressSequentially("\n\n## 晚上\n\n- **读书**\n- 跑步");
+  await expect(page.locator(".markdown-preview h2")).toHaveText("晚上");
+  await page.screenshot({ path: `${SHOTS}/diary-markdown-light.png` });
+  await page.getByRole("button", { name: "富文本模式", exact: true }).click();
+  await expect(editor.locator("h2")).toHaveText("晚上");
+  await expect(editor.locator("li strong")).toHaveText("读书");
+  await page
+    .getByRole("button", { name: "Markdown 模式", exact: true })
+    .click();
+  await source.press("Control+s");
+  await expect(page.getByTestId("review-reading").locator("h2")).toHaveText(
+    "晚上",
+  );
+  const stored =
+    (await api(request, user, "get", `/daily-reviews/${day}`)).body.data
+      ?.content ?? "";
+  expect(stored).toContain("<h2>晚上</h2>");
+  expect(stored).toContain("<strong>读书</strong>");
+});
+
+test("after taking the newer version in, Ctrl+S saves without a click in the editor", async ({
+  browser,
+  request,
+}) => {
+  const user = await registerUser(request, "载入最新");
+  const day = "2026-05-08";
+  const context = await browser.newContext();
+  const mine = await context.newPage();
+  await openDiary(mine, user, day);
+  await mine.getByRole("button", { name: /点击添加/ }).click();
+  await api(request, user, "put", `/daily-reviews/${day}`, {
+    content: "<p>另一处写的</p>",
+  });
+  await mine.locator(".editing-area .ProseMirror").pressSequentially("我写的");
+  const conflict = mine.getByRole("alert");
+  await expect(conflict).toContainText("这篇复盘已在其他窗口更新");
+  mine.once("dialog", (dialog) => dialog.accept());
+  await conflict.getByRole("button", { name: "载入最新内容" }).click();
+  await expect(mine.locator(".editing-area .ProseMirror")).toBeFocused();
+  await mine.keyboard.type("，再补一句");
+  await mine.keyboard.press("Control+s");
+  await expect(mine.getByTestId("review-reading")).toHaveText(
+    "另一处写的，再补一句",
+  );
+  await context.close();
+});

@@ -80,21 +80,22 @@ describe('analytics exports', () => {
     expect(Object.keys(zip.files).sort()).toEqual(['2026-11-5.csv', '2026-11-6.csv'])
   })
 
-  it('writes todo status labels and keeps absent numbers empty', () => {
+  it('writes todo status labels, efforts in minutes, and keeps absent numbers empty', () => {
     const csv = todosCsv([
       {
         id: 1,
         title: '写报告',
         status: 'completed',
         priority: 1,
-        estimatedTime: 60,
+        estimatedTime: 1.5,
+        actualTime: 0.33,
         taskDate: '2026-11-05',
         tags: ['工作'],
       } as Todo,
       { id: 2, title: '@备忘', status: 'pending' } as Todo,
     ])
     const lines = csv.split('\n')
-    expect(lines[1]).toBe('"写报告","已完成","1","60","","2026-11-05","","工作",""')
+    expect(lines[1]).toBe('"写报告","已完成","1","90","20","2026-11-05","","工作",""')
     expect(lines[2]).toBe(`"'@备忘","待办","3","","","","","",""`)
   })
 

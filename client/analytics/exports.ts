@@ -208,6 +208,11 @@ const TODO_STATUS: Record<string, string> = {
   cancelled: '已取消',
 }
 
+/** A todo keeps its efforts in hours; the export's columns are minutes. */
+function minutesOfHours(hours: number | null | undefined): number | null {
+  return typeof hours === 'number' && Number.isFinite(hours) ? Math.round(hours * 60) : null
+}
+
 export function todosCsv(todos: Todo[]): string {
   const header = [
     '任务标题',
@@ -225,8 +230,8 @@ export function todosCsv(todos: Todo[]): string {
       csvField(t.title),
       csvField(TODO_STATUS[t.status ?? ''] ?? '待办'),
       csvNumber(t.priority ?? 3),
-      csvNumber(t.estimatedTime ?? null),
-      csvNumber(t.actualTime ?? null),
+      csvNumber(minutesOfHours(t.estimatedTime)),
+      csvNumber(minutesOfHours(t.actualTime)),
       csvField(t.taskDate ?? ''),
       csvField(t.completedAt ?? ''),
       csvField((t.tags ?? []).join(', ')),

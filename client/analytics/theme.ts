@@ -6,6 +6,8 @@ export interface ChartInk {
   line: string
   surface: string
   accent: string
+  /** The page's background, under a picture of the page. */
+  page: string
 }
 
 export function chartInk(): ChartInk {
@@ -18,5 +20,6 @@ export function chartInk(): ChartInk {
     line: read('--vm-border-strong', '#d8d4cf'),
     surface: read('--vm-surface-solid', '#fbfaf8'),
     accent: read('--vm-accent', '#b0702a'),
+    page: read('--vm-bg', '#f8f9fa'),
   }
 }

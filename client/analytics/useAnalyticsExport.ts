@@ -4,6 +4,7 @@
  */
 import { ref } from 'vue'
 import { toast } from '@/core/toast'
+import { chartInk } from './theme'
 import { dailyReviewsApi } from '@/diary/api'
 import type { TimeRecord } from '@/records/types'
 import type { Todo } from '@/todos/types'
@@ -121,8 +122,9 @@ export function useAnalyticsExport(source: ExportSource, t: Translate) {
       const { toPng } = await import('html-to-image')
       const width = element.scrollWidth
       const height = element.scrollHeight
+      // The theme's own background: the page's text is drawn for it (light text in a dark theme).
       const dataUrl = await toPng(element, {
-        backgroundColor: '#f8f9fa',
+        backgroundColor: chartInk().page,
         pixelRatio: 2,
         width,
         height,

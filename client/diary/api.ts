@@ -46,7 +46,10 @@ function storedToken(): string | null {
   }
 }
 
-async function reviewRequest<T>(method: string, path: string, body?: unknown): Promise<T> {
+/** Browsers carry a request past the page's end only up to this body size. */
+export const KEEPALIVE_BODY_LIMIT = 60_000
+
+async function reviewRequest<T>(method: string, path: string, body?: unknown, keepalive = false): Promise<T> {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' }
   const token = storedToken()
   if (token) headers.Authorization = `Bearer ${token}`
@@ -54,6 +57,7 @@ async function reviewRequest<T>(method: string, path: string, body?: unknown): P
     method,
     headers,
     body: body === undefined ? undefined : JSON.stringify(body),
+    ...(keepalive ? { keepalive: true } : {}),
   })
   let reply: ApiEnvelope<T> & Record<string, unknown>
   try {
@@ -83,6 +87,17 @@ export const dailyReviewsApi = {
   },
   saveReview(date: string, body: SaveReviewBody): Promise<DailyReview> {
     return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body)
+  },
+  /**
+   * A save sent while the page is being unloaded: the request outlives the page. Answers the stored
+   * review (null on failure) should the page stay, or false when the body is too large to be sent
+   * that way.
+   */
+  saveReviewOnUnload(date: string, body: SaveReviewBody): Promise<DailyReview | null> | false {
+    if (new Blob([JSON.stringify(body)]).size > KEEPALIVE_BODY_LIMIT) return false
+    return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, true).catch(
+      () => null,
+    )
   },
   deleteReview(date: string): Promise<void> {
     return reviewRequest<void>('DELETE', `/daily-reviews/${encodeURIComponent(date)}`)
@@ -244,10 +259,11 @@ export const reviewTemplatesApi = {
 }
 
 export const diaryWritersApi = {
-  dailySummary(date: string, records: SummaryRecord[]) {
+  /** `today`: the device's date, so the writer says "今天" only for that day. */
+  dailySummary(date: string, records: SummaryRecord[], today: string) {
     return apiClient.post<{ summary: string }>(
       '/ai/generate-daily-summary',
-      { date, records },
+      { date, records, today },
       { timeout: 60_000 },
     )
   },

@@ -157,6 +157,18 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     )
   }
 
+  /** A save that must outlive the page; false when it cannot be sent that way. */
+  function saveReviewOnUnload(
+    date: string,
+    content: string,
+    baseRevision?: number,
+  ): Promise<DailyReview | null> | false {
+    return dailyReviewsApi.saveReviewOnUnload(date, {
+      content,
+      ...(baseRevision !== undefined ? { baseRevision } : {}),
+    })
+  }
+
   function deleteReview(date: string): Promise<void> {
     return run(
       'deleting',
@@ -258,6 +270,7 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     loadReview,
     reloadReview,
     saveReview,
+    saveReviewOnUnload,
     deleteReview,
     loadReviewsInRange,
     loadSummariesInRange,

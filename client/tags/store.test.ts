@@ -81,24 +81,36 @@ describe('tag library changes', () => {
     expect(store.customTags).toEqual(['工作'])
   })
 
-  it('archiving saves the settings with the defaults filled in and the new archive', async () => {
-    let sent: Record<string, unknown> = {}
+  it('archiving from a window that has not seen the newest library sends only the archive and keeps newer tags', async () => {
+    // The service as another window left it: two more tags and a setting this window never saw.
+    let stored: Record<string, unknown> = {
+      customTags: ['工作', '工作/项目A', '写作', '阅读/小说'],
+      timezone: 'Asia/Tokyo',
+      darkMode: true,
+    }
+    const sent: Record<string, unknown>[] = []
     server.use(
+      http.get('*/auth/me', () =>
+        HttpResponse.json({ success: true, data: { user: { ...userA, settings: stored } } }),
+      ),
       http.put('*/auth/profile', async ({ request }) => {
-        sent = ((await request.json()) as { settings: Record<string, unknown> }).settings
-        return HttpResponse.json({ success: true, data: { user: { ...userA, settings: sent } } })
+        const changes = ((await request.json()) as { settings: Record<string, unknown> }).settings
+        sent.push(changes)
+        stored = { ...stored, ...changes }
+        return HttpResponse.json({ success: true, data: { user: { ...userA, settings: stored } } })
       }),
     )
     const store = useTagLibraryStore()
     await expect(store.setArchived(['工作/项目A'], true)).resolves.toBe(1)
-    expect(sent).toEqual({
-      autoSave: true,
-      darkMode: false,
-      reminder: false,
-      reminderInterval: 60,
-      customTags: ['工作', '工作/项目A'],
-      archivedTags: ['工作/项目A'],
+    expect(sent).toEqual([
+      { autoSave: true, reminder: false, reminderInterval: 60, archivedTags: ['工作/项目A'] },
+    ])
+    expect(stored).toMatchObject({
+      customTags: ['工作', '工作/项目A', '写作', '阅读/小说'],
+      timezone: 'Asia/Tokyo',
+      darkMode: true,
     })
+    expect(store.customTags).toEqual(['工作', '工作/项目A', '写作', '阅读/小说'])
     expect(store.archivedTags).toEqual(['工作/项目A'])
   })
 

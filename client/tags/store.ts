@@ -81,6 +81,16 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     return Array.isArray(list) ? list.filter((p): p is string => typeof p === 'string') : []
   })
   const tagColors = computed<Record<string, string>>(() => auth.user?.tagColors ?? {})
+  /** When the service noted each path joining the library (ms). */
+  const tagAddedAt = computed<Record<string, number>>(() => {
+    const noted = auth.user?.settings?.tagAddedAt
+    if (!noted || typeof noted !== 'object') return {}
+    return Object.fromEntries(
+      Object.entries(noted as Record<string, unknown>).filter(
+        (entry): entry is [string, number] => typeof entry[1] === 'number',
+      ),
+    )
+  })
   const roots = computed(() => buildTagTree(customTags.value))
 
   /** Runs `work` under the current account and drops its outcome if the account changed meanwhile. */
@@ -107,6 +117,18 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     const tags = Array.isArray(reply.customTags) ? reply.customTags : customTags.value
     const colors = reply.tagColors && typeof reply.tagColors === 'object' ? reply.tagColors : tagColors.value
     auth.updateUserTagData(tags, colors)
+  }
+
+  /**
+   * The library as the service keeps it now: it learns the tags of records written anywhere (the
+   * batch API, a personal token, other windows), so the copy kept with the session may be behind.
+   */
+  async function loadLibrary(): Promise<void> {
+    try {
+      await scoped(() => auth.fetchProfile())
+    } catch {
+      // The kept copy stays; the page works from it.
+    }
   }
 
   /** A failed usage load leaves every row counted as never used, without a message. */
@@ -181,19 +203,23 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     await scoped(() => auth.deleteTagColor(path))
   }
 
-  /** Adds the paths to the archive, or takes them out of it. */
+  /**
+   * Adds the paths to the archive, or takes them out of it. Only the archive (and defaults the user
+   * has none of) is sent, from the archive as the service has it now: the service merges, so tags
+   * and settings another window wrote meanwhile stay.
+   */
   function setArchived(paths: readonly string[], archived: boolean) {
     return exclusive(async () => {
+      await scoped(() => auth.fetchProfile())
       const current = new Set(archivedTags.value)
       for (const path of paths) {
         if (archived) current.add(path)
         else current.delete(path)
       }
-      const settings: UserSettings = {
-        ...SETTINGS_DEFAULTS,
-        ...auth.user?.settings,
-        customTags: customTags.value,
-        archivedTags: [...current],
+      const stored = auth.user?.settings ?? {}
+      const settings: UserSettings = { archivedTags: [...current] }
+      for (const [key, value] of Object.entries(SETTINGS_DEFAULTS)) {
+        if (stored[key] === undefined) settings[key] = value
       }
       const user = await scoped(() => auth.updateProfile({ settings }))
       if (!user) throw new TagActionError(undefined, 'tagManagementPage.toast.archiveFailed')
@@ -202,7 +228,7 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
   }
 
   async function runCoach(now = Date.now()): Promise<string> {
-    const profile = coachProfile(customTags.value, roots.value, usage.value, now)
+    const profile = coachProfile(customTags.value, roots.value, usage.value, now, tagAddedAt.value)
     const body = await scoped(() => tagsApi.runCoach(profile))
     if (!body.success || typeof body.data?.analysis !== 'string') {
       throw refusal(body, 'tagManagementPage.coach.failed')
@@ -238,8 +264,10 @@ export const useTagLibraryStore = defineStore('tagLibrary', () => {
     busy,
     customTags,
     archivedTags,
+    tagAddedAt,
     tagColors,
     roots,
+    loadLibrary,
     loadUsage,
     createTag,
     previewChange,

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest'
-import { checkChange, mergeTargets, moveChange, moveTargets, renameChange } from './tagChange'
+import { checkChange, mergeTargets, moveChange, moveTargets, noMoveReason, renameChange } from './tagChange'
 import { buildTagTree, indexTree, type TagUsageMap } from './tagTree'
 
 const library = ['工作/项目A/开发', '工作/项目B', '学习/英语/单词', '学习/阅读', '生活/阅读', '阅读']
@@ -48,6 +48,14 @@ describe('move targets', () => {
 
   it('a level-1 node with a three-level subtree can go nowhere but stays where it is', () => {
     expect(moveTargets(node('学习'), roots)).toEqual([])
+    expect(noMoveReason(node('学习'))).toBe('tooDeep')
+  })
+
+  it('a lone root with room below it has nothing else to go under', () => {
+    const lone = buildTagTree(['写作', '写作/小说'])
+    const root = lone[0]
+    expect(moveTargets(root, lone)).toEqual([])
+    expect(noMoveReason(root)).toBe('nothingElse')
   })
 
   it('a leaf may go under any node of level 1 or 2 except its parent', () => {

@@ -73,6 +73,14 @@ export function moveTargets(node: TagNode, roots: readonly TagNode[]): MoveTarge
   return targets
 }
 
+/**
+ * Why `moveTargets` offers nothing: the subtree already fills the three levels, or there is no
+ * other tag to move under.
+ */
+export function noMoveReason(node: TagNode): 'tooDeep' | 'nothingElse' {
+  return node.level + subtreeDepth(node) - 1 >= MAX_TAG_LEVELS ? 'tooDeep' : 'nothingElse'
+}
+
 export interface MergeTarget {
   path: string
   sameName: boolean

@@ -60,6 +60,14 @@ describe('tidy groups', () => {
     ])
   })
 
+  it('a tag younger than the idle period is not long unused, though never used', () => {
+    const justAdded = { '学习/新课': NOW - 3600_000, 旧课: NOW - 400 * 24 * 3600_000 }
+    expect(longUnusedPaths(['学习/新课', '旧课', '没记过'], [], {}, NOW, justAdded)).toEqual([
+      '旧课',
+      '没记过',
+    ])
+  })
+
   it.each([
     { groups: { duplicates: [], longUnused: [], overlaps: [], untagged: 0 }, count: 0 },
     { groups: { duplicates: [['a', 'b/a']], longUnused: ['x'], overlaps: [], untagged: 3 }, count: 3 },

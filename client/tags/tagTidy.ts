@@ -7,6 +7,7 @@ import {
   flattenTree,
   usageOf,
   type ActivityClass,
+  type TagAddedAt,
   type TagNode,
   type TagUsageMap,
 } from './tagTree'
@@ -51,10 +52,12 @@ export function longUnusedPaths(
   archived: readonly string[],
   usage: TagUsageMap,
   now: number,
+  addedAt: TagAddedAt = {},
 ): string[] {
   const archivedSet = new Set(archived)
   return libraryPaths.filter(
-    (path) => !archivedSet.has(path) && activityClass(usageOf(usage, path).lastUsed, now) === 'z',
+    (path) =>
+      !archivedSet.has(path) && activityClass(usageOf(usage, path).lastUsed, now, addedAt[path]) === 'z',
   )
 }
 
@@ -92,11 +95,13 @@ export function tagHealth(
   roots: readonly TagNode[],
   usage: TagUsageMap,
   now: number,
+  addedAt: TagAddedAt = {},
 ): TagHealth {
   const total = libraryPaths.length
   const coverageRaw = total ? (libraryPaths.filter((p) => p.includes('/')).length / total) * 100 : 0
   const usedRaw = total
-    ? (libraryPaths.filter((p) => activityClass(usageOf(usage, p).lastUsed, now) !== 'z').length / total) *
+    ? (libraryPaths.filter((p) => activityClass(usageOf(usage, p).lastUsed, now, addedAt[p]) !== 'z').length /
+        total) *
       100
     : 0
   const nodeCount = flattenTree(roots).length
@@ -124,12 +129,13 @@ export function tagSummary(
   archived: readonly string[],
   usage: TagUsageMap,
   now: number,
+  addedAt: TagAddedAt = {},
 ): TagSummary {
-  const classes = libraryPaths.map((p) => activityClass(usageOf(usage, p).lastUsed, now))
+  const classes = libraryPaths.map((p) => activityClass(usageOf(usage, p).lastUsed, now, addedAt[p]))
   return {
     total: libraryPaths.length,
     active: classes.filter((c) => c === 'a').length,
-    idle: longUnusedPaths(libraryPaths, archived, usage, now).length,
+    idle: longUnusedPaths(libraryPaths, archived, usage, now, addedAt).length,
   }
 }
 
@@ -167,10 +173,12 @@ export function coachProfile(
   roots: readonly TagNode[],
   usage: TagUsageMap,
   now: number,
+  addedAt: TagAddedAt = {},
 ): CoachProfile {
-  const health = tagHealth(libraryPaths, roots, usage, now)
+  const health = tagHealth(libraryPaths, roots, usage, now, addedAt)
   const counts: Record<ActivityClass, number> = { a: 0, s: 0, z: 0 }
-  for (const path of libraryPaths) counts[activityClass(usageOf(usage, path).lastUsed, now)] += 1
+  for (const path of libraryPaths)
+    counts[activityClass(usageOf(usage, path).lastUsed, now, addedAt[path])] += 1
   const divisor = Math.max(1, libraryPaths.length)
   return {
     healthScore: health.score,

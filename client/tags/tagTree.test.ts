@@ -69,6 +69,20 @@ describe('activity class and last use', () => {
   })
 
   it.each([
+    { addedDaysAgo: 0, usedDaysAgo: undefined, cls: 'a' },
+    { addedDaysAgo: 30, usedDaysAgo: undefined, cls: 's' },
+    { addedDaysAgo: 91, usedDaysAgo: undefined, cls: 'z' },
+    { addedDaysAgo: 5, usedDaysAgo: 200, cls: 'a' },
+    { addedDaysAgo: 200, usedDaysAgo: 3, cls: 'a' },
+  ])(
+    'a tag added $addedDaysAgo days ago, last used $usedDaysAgo days ago, is class $cls',
+    ({ addedDaysAgo, usedDaysAgo, cls }) => {
+      const addedAt = NOW - addedDaysAgo * 24 * 3600_000
+      expect(activityClass(usage(1, usedDaysAgo).lastUsed, NOW, addedAt)).toBe(cls)
+    },
+  )
+
+  it.each([
     { daysAgo: undefined, text: { key: 'never' } },
     { daysAgo: 0.5, text: { key: 'today' } },
     { daysAgo: 1, text: { key: 'yesterday' } },

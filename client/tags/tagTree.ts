@@ -116,10 +116,17 @@ export function usageOf(usage: TagUsageMap, path: string): TagUsage {
   return usage[path] ?? EMPTY_USAGE
 }
 
-/** "a" used within 14 days, "s" within 90, "z" longer ago or never. */
-export function activityClass(lastUsed: number, now: number): ActivityClass {
-  if (!lastUsed || lastUsed <= 0) return 'z'
-  const age = now - lastUsed
+/** When each path joined the library (`settings.tagAddedAt`), where the service noted it. */
+export type TagAddedAt = Readonly<Record<string, number>>
+
+/**
+ * "a" used within 14 days, "s" within 90, "z" longer ago or never. A tag counts from the day it
+ * joined the library, so one younger than the idle period is never idle.
+ */
+export function activityClass(lastUsed: number, now: number, addedAt = 0): ActivityClass {
+  const since = Math.max(lastUsed > 0 ? lastUsed : 0, Number.isFinite(addedAt) && addedAt > 0 ? addedAt : 0)
+  if (!since) return 'z'
+  const age = now - since
   if (age <= 14 * DAY_MS) return 'a'
   if (age <= 90 * DAY_MS) return 's'
   return 'z'

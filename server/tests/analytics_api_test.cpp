@@ -3,7 +3,9 @@
 // stored reports and the record check.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "support/service_fixture.h"
@@ -235,6 +237,72 @@ TEST_F(AnalyticsApi, FootprintSumsTheCitiesOfThePeriodsLocatedRecords) {
   EXPECT_EQ(empty["records"], 0);
   EXPECT_TRUE(empty["cities"].empty());
   EXPECT_EQ(get("/analytics/footprint?start=2026-11-03&end=2026-11-01").status, 400);
+}
+
+// Every figure is counted on the account's local days (Berlin here), a record cut at local
+// midnight: the days, the weekday pattern and the heat grid agree, and the footprint counts the
+// local days a city was seen on.
+TEST_F(AnalyticsApi, RecordsOverMidnightAreSplitOnLocalDaysInEveryFigure) {
+  auto shanghai = Json{{"latitude", 31.2}, {"longitude", 121.4}, {"label", "上海"}};
+  auto todo = [&](double hours) {
+    auto t = post("/todos", {{"title", "读完一章"}, {"taskDate", "2026-04-07"}, {"estimatedTime", hours}});
+    EXPECT_EQ(t.status, 200) << t.raw;
+    auto data = t.body["data"].contains("todo") ? t.body["data"]["todo"] : t.body["data"];
+    return data["id"].get<std::int64_t>();
+  };
+  auto planned = todo(1.5), half = todo(0.5);
+  auto located = [&](const char* start, const char* end, std::optional<std::int64_t> todoId) {
+    Json r = record(start, end, "阅读");
+    r["captureLocation"] = shanghai;
+    if (todoId) r["todoId"] = *todoId;
+    return r;
+  };
+  auto r = post("/records/batch",
+                Json::array({
+                    // Monday 23:00 to Tuesday 01:30: 60 minutes on Monday, 90 on Tuesday.
+                    located("2026-04-06T23:00:00+02:00", "2026-04-07T01:30:00+02:00", std::nullopt),
+                    located("2026-04-07T10:00:00+02:00", "2026-04-07T10:50:00+02:00", planned),
+                    located("2026-04-07T11:00:00+02:00", "2026-04-07T11:20:00+02:00", half),
+                    // Wednesday 00:30 local is still Tuesday in UTC.
+                    located("2026-04-08T00:30:00+02:00", "2026-04-08T00:40:00+02:00", std::nullopt),
+                }));
+  ASSERT_EQ(r.status, 201) << r.raw;
+
+  auto week = get("/analytics/summary?start=2026-04-06&end=2026-04-08&today=2026-04-08&tz=UTC");
+  ASSERT_EQ(week.status, 200) << week.raw;
+  auto d = week.body["data"];
+  std::vector<std::int64_t> daily;
+  for (const auto& day : d["daily"]) daily.push_back(day["minutes"].get<std::int64_t>());
+  EXPECT_EQ(daily, (std::vector<std::int64_t>{60, 90 + 50 + 20, 10}));
+  EXPECT_EQ(d["totals"]["records"], 4);
+  EXPECT_EQ(d["totals"]["activeDays"], 3);
+  EXPECT_EQ(d["weekday"][0]["minutes"], 60);
+  std::int64_t mondayHeat = 0;
+  for (const auto& cell : d["heat"][0]) mondayHeat += cell.get<std::int64_t>();
+  EXPECT_EQ(mondayHeat, 60) << "the heat grid's Monday sums to the weekday pattern's";
+  EXPECT_EQ(d["hourTotals"][0], 60 + 10);
+  EXPECT_EQ(d["hourTotals"][1], 30);
+  // Planned hours become minutes, never truncated.
+  ASSERT_EQ(d["todo"]["plan"].size(), 2u);
+  EXPECT_EQ(d["todo"]["plan"][0]["planMinutes"], 90);
+  EXPECT_EQ(d["todo"]["plan"][0]["actualMinutes"], 50);
+  EXPECT_EQ(d["todo"]["plan"][1]["planMinutes"], 30);
+  EXPECT_EQ(d["todo"]["planTotal"], 120);
+
+  // Tuesday alone: the part after midnight is there, the record itself counts on Monday.
+  auto tuesday = get("/analytics/summary?start=2026-04-07&end=2026-04-07&today=2026-04-08&tz=UTC");
+  ASSERT_EQ(tuesday.status, 200) << tuesday.raw;
+  EXPECT_EQ(tuesday.body["data"]["totals"]["minutes"], 90 + 50 + 20);
+  EXPECT_EQ(tuesday.body["data"]["totals"]["records"], 2);
+  EXPECT_EQ(tuesday.body["data"]["totals"]["activeDays"], 1);
+  EXPECT_EQ(tuesday.body["data"]["compareTotals"]["minutes"], 60);
+
+  auto footprint = get("/analytics/footprint?start=2026-04-06&end=2026-04-08");
+  ASSERT_EQ(footprint.status, 200) << footprint.raw;
+  ASSERT_EQ(footprint.body["data"]["cities"].size(), 1u);
+  EXPECT_EQ(footprint.body["data"]["cities"][0]["activeDays"], 3);
+  auto tuesdayOnly = get("/analytics/footprint?start=2026-04-07&end=2026-04-07");
+  EXPECT_EQ(tuesdayOnly.body["data"]["cities"][0]["activeDays"], 1);
 }
 
 TEST_F(AnalyticsApi, FocusRecordsAreTheTimersAndTheTodoSessionsWithTheirTodosTitles) {

@@ -2,6 +2,7 @@
 // the diary's writers) against a real running service with a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "support/service_fixture.h"
@@ -253,21 +254,32 @@ TEST_F(DiaryApi, ImprintStreamVersionsDraftsAndRestore) {
 }
 
 TEST_F(DiaryApi, Writers) {
-  auto summary =
-      post("/ai/generate-daily-summary", {{"date", "2026-05-06"},
-                                          {"records",
-                                           {{{"startTime", "2026-05-06T01:00:00.000Z"},
-                                             {"endTime", "2026-05-06T03:00:00.000Z"},
-                                             {"content", "读书"},
-                                             {"tags", {"学习/阅读"}}},
-                                            {{"startTime", "2026-05-06T04:00:00.000Z"},
-                                             {"endTime", "2026-05-06T05:00:00.000Z"},
-                                             {"content", "跑步"},
-                                             {"hierarchicalTags", {{{"full", "运动"}}}}}}}});
-  ASSERT_EQ(summary.status, 200) << summary.raw;
-  auto text = summary.body["data"]["summary"].get<std::string>();
-  EXPECT_NE(text.find("合计 3 小时"), std::string::npos) << text;
-  EXPECT_NE(text.find("「学习」：2 小时，占 66%"), std::string::npos) << text;
+  Json dayRecords = {{{"startTime", "2026-05-06T01:00:00.000Z"},
+                      {"endTime", "2026-05-06T03:00:00.000Z"},
+                      {"content", "读书"},
+                      {"tags", {"学习/阅读"}}},
+                     {{"startTime", "2026-05-06T04:00:00.000Z"},
+                      {"endTime", "2026-05-06T05:00:00.000Z"},
+                      {"content", "跑步"},
+                      {"hierarchicalTags", {{{"full", "运动"}}}}}};
+  // The share is rounded as the analytics page rounds it (120 of 180 minutes: 67 %), and only the
+  // client's own today is called today.
+  struct Case {
+    std::optional<std::string> today;
+    std::string opening;
+  };
+  for (const auto& c : std::vector<Case>{{"2026-05-06", "今天共记录 2 段时间"},
+                                         {"2026-05-09", "2026年5月6日共记录 2 段时间"},
+                                         {std::nullopt, "2026年5月6日共记录 2 段时间"}}) {
+    Json body = {{"date", "2026-05-06"}, {"records", dayRecords}};
+    if (c.today) body["today"] = *c.today;
+    auto summary = post("/ai/generate-daily-summary", body);
+    ASSERT_EQ(summary.status, 200) << summary.raw;
+    auto text = summary.body["data"]["summary"].get<std::string>();
+    EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
+    EXPECT_NE(text.find("合计 3 小时"), std::string::npos) << text;
+    EXPECT_NE(text.find("「学习」：2 小时，占 67%"), std::string::npos) << text;
+  }
   EXPECT_EQ(post("/ai/generate-daily-summary", {{"date", "2026-05-06"}, {"records", Json::array()}})
                 .status,
             400);

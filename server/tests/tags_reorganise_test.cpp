@@ -269,5 +269,23 @@ TEST_F(TagReorganisation, CoachAnalysesTheLibraryItIsShown) {
   EXPECT_EQ(service_->get("/api/ai/tag-coach/reports/" + std::to_string(id), other_.token).status, 404);
 }
 
+// A tag just added to the library has not had the time to go unused; one never used and added
+// long ago (or before additions were noted) has.
+TEST_F(TagReorganisation, CoachDoesNotCallANewTagLongUnused) {
+  ASSERT_EQ(service_->post("/api/users/tags", {{"tagName", "新爱好"}}, owner_.token).status, 200);
+  auto me = service_->get("/api/auth/me", owner_.token);
+  EXPECT_TRUE(me.body["data"]["user"]["settings"]["tagAddedAt"]["新爱好"].is_number_integer()) << me.raw;
+  Json tags = Json::array({Json{{"path", "新爱好"}, {"recentUses", 0}, {"lastUsed", nullptr}},
+                           Json{{"path", "旧爱好"}, {"recentUses", 0}, {"lastUsed", nullptr}}});
+  auto r = service_->post("/api/ai/tag-coach", {{"profile", {{"tags", tags}}}}, owner_.token);
+  ASSERT_EQ(r.status, 200) << r.raw;
+  auto analysis = r.body["data"]["analysis"].get<std::string>();
+  auto idle = analysis.find("**长期未用**：1 个标签");
+  ASSERT_NE(idle, std::string::npos) << analysis;
+  auto line = analysis.substr(idle, analysis.find('\n', idle) - idle);
+  EXPECT_NE(line.find("`旧爱好`"), std::string::npos) << line;
+  EXPECT_EQ(line.find("新爱好"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace velmoria::testing

@@ -3,6 +3,8 @@
 // area; and the role scenes saved with the tag library.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -185,6 +187,65 @@ TEST_F(TokensApi, ScenesAreSavedWithTheirTagsAndARevision) {
         Json{{"choice", "selected"}, {"scenes", {"pirate"}}, {"revision", 1}},
         Json{{"choice", "maybe"}, {"revision", 1}}}) {
     EXPECT_EQ(service_->put("/api/users/scene-profile", bad, account.token).status, 400) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace velmoria::testing
+
+namespace velmoria::testing {
+namespace {
+
+// Whichever way a record is written, the tags it carries reach the library (parents first), and
+// paths that cannot be tags stay out of it.
+TEST_F(TokensApi, EveryWayOfWritingARecordTeachesTheLibraryItsTags) {
+  struct Way {
+    std::string name;
+    std::function<int(const Account&, const Json&)> write;
+  };
+  auto tagged = [](const std::string& content, int hour, const std::vector<std::string>& fulls,
+                   const std::vector<std::string>& plain) {
+    char start[40], end[40];
+    std::snprintf(start, sizeof start, "2026-06-02T%02d:00:00+08:00", hour);
+    std::snprintf(end, sizeof end, "2026-06-02T%02d:30:00+08:00", hour);
+    Json hierarchical = Json::array();
+    for (const auto& f : fulls) hierarchical.push_back({{"full", f}});
+    return Json{{"startTime", start}, {"endTime", end}, {"content", content},
+                {"tags", plain},      {"hierarchicalTags", hierarchical}};
+  };
+  std::vector<Way> ways = {
+      {"one record", [&](const Account& a, const Json& r) { return service_->post("/api/records", r, a.token).status; }},
+      {"the batch API",
+       [&](const Account& a, const Json& r) {
+         return service_->post("/api/records/batch", Json::array({r}), a.token).status;
+       }},
+      {"a personal token",
+       [&](const Account& a, const Json& r) {
+         return service_->post("/api/records", r, generate(a, "write")).status;
+       }},
+      {"an edit",
+       [&](const Account& a, const Json& r) {
+         auto plainRecord = r;
+         plainRecord["tags"] = Json::array();
+         plainRecord["hierarchicalTags"] = Json::array();
+         auto created = service_->post("/api/records", plainRecord, a.token);
+         EXPECT_EQ(created.status, 201) << created.raw;
+         auto id = created.body["data"].contains("record") ? created.body["data"]["record"]["id"]
+                                                           : created.body["data"]["id"];
+         return service_->put("/api/records/" + std::to_string(id.get<std::int64_t>()), r, a.token).status;
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto account = newAccount();
+    ASSERT_EQ(service_->post("/api/users/tags", {{"tagName", "运动"}}, account.token).status, 200);
+    auto status = way.write(account, tagged("写了一章", 9, {"写作/小说/第一章"}, {"写作", "阅读", "坏#标签"}));
+    ASSERT_TRUE(status == 200 || status == 201) << status;
+    auto me = service_->get("/api/auth/me", account.token);
+    ASSERT_EQ(me.status, 200) << me.raw;
+    EXPECT_EQ(me.body["data"]["user"]["settings"]["customTags"],
+              Json::array({"运动", "写作", "写作/小说", "写作/小说/第一章", "阅读"}));
+    EXPECT_TRUE(me.body["data"]["user"]["settings"]["tagAddedAt"]["写作/小说/第一章"].is_number_integer());
   }
 }
 

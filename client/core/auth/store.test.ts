@@ -370,3 +370,29 @@ describe('createTag', () => {
     await expect(useAuthStore().createTag('工作')).rejects.toThrow('请先登录后再新建标签')
   })
 })
+
+describe('following other windows', () => {
+  function otherWindowWrites(key: string, value: string) {
+    localStorage.setItem(key, value)
+    window.dispatchEvent(new StorageEvent('storage', { key, newValue: value }))
+  }
+
+  it.each([
+    [
+      'the same account with newer settings',
+      'tok-alice',
+      { ...alice, settings: { customTags: ['写作'] } },
+      ['写作'],
+    ],
+    ['another account signed in over it', 'tok-bob', bob, []],
+  ])('a user_info written by another window for %s', (_name, storedToken, written, tagsHere) => {
+    storeSession('tok-alice', alice)
+    const auth = useAuthStore()
+    auth.initAuth()
+    localStorage.setItem('auth_token', storedToken)
+    otherWindowWrites('user_info', JSON.stringify(written))
+    expect(auth.user?.settings?.customTags).toEqual(tagsHere)
+    expect(auth.user?.id).toBe(alice.id)
+    expect(requests).toEqual([])
+  })
+})

@@ -10,6 +10,7 @@ import {
   readStoredSession,
   saveSession,
   saveUserInfo,
+  USER_INFO_KEY,
   writeToken,
 } from './sessionPersistence'
 import { withDefaultTagColors } from './tagColors'
@@ -98,7 +99,21 @@ export const useAuthStore = defineStore('auth', () => {
     if (token.value && user.value) saveSession(token.value, user.value)
   }
 
+  // Another window of the same account saved a newer user record (settings, tag library): take it,
+  // so a change made here starts from what that window wrote rather than from an old copy.
+  function onStorage(event: StorageEvent): void {
+    if (event.key !== USER_INFO_KEY || !event.newValue || !user.value || !token.value) return
+    const stored = readStoredSession()
+    if (!stored || stored.token !== token.value || stored.user.id !== user.value.id) return
+    user.value = stored.user
+  }
+  let following = false
+
   function initAuth(): void {
+    if (!following && typeof window !== 'undefined') {
+      window.addEventListener('storage', onStorage)
+      following = true
+    }
     const stored = readStoredSession()
     if (!stored) return
     token.value = stored.token

@@ -1,7 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h } from 'vue'
+import { mount } from '@vue/test-utils'
 import { ReviewRequestError } from '../api'
 import type { DailyReview } from '../types'
-import { AUTOSAVE_DELAY_MS, useReviewSaving, type ReviewSaveRequest } from './useReviewSaving'
+import {
+  AUTOSAVE_DELAY_MS,
+  AUTOSAVE_MAX_WAIT_MS,
+  useReviewSaving,
+  type ReviewSaveRequest,
+} from './useReviewSaving'
 
 /** A fake service holding one review with a revision, refusing saves from an older one. */
 function fakeService(initial: DailyReview | null) {
@@ -109,5 +116,130 @@ describe('saving an open review', () => {
     await expect(saving.saveNow(false)).rejects.toThrow('down')
     await expect(saving.saveNow(true)).resolves.toBe(false)
     expect(saving.state.value).toBe('failed')
+  })
+})
+
+describe('typed text is never left unsaved', () => {
+  it.each([
+    { pauseMs: 900, label: 'pauses under a second' },
+    { pauseMs: 2000, label: 'pauses just under the autosave pause' },
+  ])('a long stretch of typing with $label is saved while it goes on', async ({ pauseMs }) => {
+    const { service, type } = setup(null)
+    let text = ''
+    for (let n = 0; n < 20; n++) {
+      text += 'x'
+      type(`<p>${text}</p>`)
+      await vi.advanceTimersByTimeAsync(pauseMs)
+    }
+    // 20 changes over 18–40 s: the first save goes out at the maximum wait, not after the typing.
+    expect(service.requests.length).toBeGreaterThanOrEqual(2)
+    expect(service.requests[0].content).toMatch(/^<p>x+<\/p>$/)
+    const firstAt = Math.ceil(AUTOSAVE_MAX_WAIT_MS / pauseMs) + 1
+    expect(service.requests[0].content.length).toBeLessThanOrEqual(`<p></p>`.length + firstAt)
+  })
+
+  it('flushing before the editor is left stores the text at once and reports it', async () => {
+    const { service, saving, type } = setup({ date: '2026-05-04', content: '<p>a</p>', revision: 2 })
+    await expect(saving.flush()).resolves.toBe(true)
+    expect(service.requests).toHaveLength(0)
+    type('<p>ab</p>')
+    await expect(saving.flush()).resolves.toBe(true)
+    expect(service.stored()).toMatchObject({ content: '<p>ab</p>', revision: 3 })
+    service.otherWindowSaves('<p>theirs</p>')
+    type('<p>abc</p>')
+    await expect(saving.flush()).resolves.toBe(false)
+    expect(saving.state.value).toBe('conflict')
+  })
+
+  function host(options: {
+    saveOnUnload?: (r: ReviewSaveRequest) => Promise<DailyReview | null> | false
+    editorGone?: () => boolean
+  }) {
+    const service = fakeService(null)
+    let html = ''
+    let api!: ReturnType<typeof useReviewSaving>
+    const Host = defineComponent({
+      setup() {
+        api = useReviewSaving({
+          date: () => '2026-05-04',
+          currentHtml: () => {
+            if (options.editorGone?.()) throw new Error('the editor is gone')
+            return html || null
+          },
+          save: (request) => service.save(request),
+          loadLatest: async () => service.stored(),
+          saveOnUnload: options.saveOnUnload,
+        })
+        api.start(null, '')
+        return () => h('div')
+      },
+    })
+    const wrapper = mount(Host, { attachTo: document.body })
+    return {
+      service,
+      wrapper,
+      type(next: string) {
+        html = next
+        api.changed()
+      },
+      api: () => api,
+    }
+  }
+
+  it('an editor taken away before the pause ends still stores what it held', async () => {
+    let gone = false
+    const { service, wrapper, type } = host({ editorGone: () => gone })
+    type('<p>last words</p>')
+    wrapper.unmount()
+    gone = true
+    await vi.advanceTimersByTimeAsync(0)
+    expect(service.stored()?.content).toBe('<p>last words</p>')
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS)
+    expect(service.requests).toHaveLength(1)
+  })
+
+  it.each([
+    { label: 'sent through the request that outlives the page', sends: true, asked: false },
+    { label: 'that cannot be sent makes the browser ask', sends: false, asked: true },
+  ])('unloading with unsaved text: a save $label', ({ sends, asked }) => {
+    const sent: ReviewSaveRequest[] = []
+    const { wrapper, type } = host({
+      saveOnUnload: (request) => {
+        sent.push(request)
+        return sends ? Promise.resolve(null) : false
+      },
+    })
+    type('<p>before reload</p>')
+    const event = new Event('beforeunload', { cancelable: true })
+    window.dispatchEvent(event)
+    expect(sent).toEqual([{ date: '2026-05-04', content: '<p>before reload</p>', baseRevision: 0 }])
+    expect(event.defaultPrevented).toBe(asked)
+    wrapper.unmount()
+  })
+
+  it('a page that stays after the unload save goes on from the revision that save made', async () => {
+    const { wrapper, type, service } = host({
+      saveOnUnload: (request) => service.save(request),
+    })
+    type('<p>before the question</p>')
+    window.dispatchEvent(new Event('beforeunload', { cancelable: true }))
+    await vi.advanceTimersByTimeAsync(0)
+    type('<p>before the question, and after</p>')
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS)
+    expect(service.requests.map((r) => r.baseRevision)).toEqual([0, 1])
+    expect(service.stored()?.content).toBe('<p>before the question, and after</p>')
+    wrapper.unmount()
+  })
+
+  it('unloading with everything stored neither sends nor asks', async () => {
+    const sent: ReviewSaveRequest[] = []
+    const { wrapper, type } = host({ saveOnUnload: (request) => (sent.push(request), Promise.resolve(null)) })
+    type('<p>stored</p>')
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS)
+    const event = new Event('beforeunload', { cancelable: true })
+    window.dispatchEvent(event)
+    expect(sent).toEqual([])
+    expect(event.defaultPrevented).toBe(false)
+    wrapper.unmount()
   })
 })

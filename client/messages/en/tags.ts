@@ -102,6 +102,9 @@ export default {
       top: 'Make level 1',
       title: 'Move to',
       none: 'There is nowhere to move this tag',
+      tooDeep:
+        '“{name}” and the tags below it already fill {depth} levels; tags go three levels deep at most.',
+      nothingElse: 'There is no other tag to put it under.',
     },
     merge: {
       title: 'Merge into',

@@ -103,6 +103,8 @@ export default {
       top: 'Convertir en nivel 1',
       title: 'Mover a',
       none: 'No hay adónde moverla',
+      tooDeep: '«{name}» y las etiquetas que tiene debajo ya ocupan {depth} niveles; el máximo es tres.',
+      nothingElse: 'No hay otra etiqueta bajo la que ponerla.',
     },
     merge: {
       title: 'Fusionar con',

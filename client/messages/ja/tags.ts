@@ -102,6 +102,8 @@ export default {
       top: '第1階層にする',
       title: '移動先',
       none: '移動できる場所がありません',
+      tooDeep: '「{name}」は下位を含めてすでに {depth} 階層あります。タグは最大 3 階層です。',
+      nothingElse: '親にできる他のタグがありません。',
     },
     merge: {
       title: '統合先',

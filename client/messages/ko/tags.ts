@@ -102,6 +102,8 @@ export default {
       top: '1단계로 만들기',
       title: '이동할 위치',
       none: '이동할 수 있는 위치가 없습니다',
+      tooDeep: '“{name}”은(는) 하위 태그까지 이미 {depth}단계입니다. 태그는 최대 3단계입니다.',
+      nothingElse: '상위로 둘 다른 태그가 없습니다.',
     },
     merge: {
       title: '합칠 대상',

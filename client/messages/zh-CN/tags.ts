@@ -70,7 +70,13 @@ export default {
       hint: '改名、移动、合并都会同步迁移历史记录，执行前先显示影响多少条。',
     },
     rename: { placeholder: '新的名字', confirm: '预览改名' },
-    move: { top: '设为一级', title: '移动到', none: '没有可移动到的位置' },
+    move: {
+      top: '设为一级',
+      title: '移动到',
+      none: '没有可移动到的位置',
+      tooDeep: '“{name}”连同下级已有 {depth} 级，标签最多三级，放到别处会超过三级。',
+      nothingElse: '没有别的标签可以作为它的上级。',
+    },
     merge: { title: '合并到', filter: '筛选目标标签', sameName: '同名', none: '没有可合并的目标' },
     change: {
       intoOwnChild: '不能移到自己的下级里',

@@ -101,6 +101,8 @@ export default {
       top: '設為一級',
       title: '移動到',
       none: '沒有可移動到的位置',
+      tooDeep: '「{name}」連同下級已有 {depth} 級，標籤最多三級，放到別處會超過三級。',
+      nothingElse: '沒有別的標籤可以作為它的上級。',
     },
     merge: {
       title: '合併到',

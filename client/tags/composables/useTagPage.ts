@@ -76,7 +76,8 @@ export function useTagPage(options: { now?: () => number; storage?: () => Storag
   const colorOf = (path: string) => libraryColor(path, store.tagColors, rootNames.value)
   const hasOwnColor = (path: string) => Boolean(store.tagColors[path])
   const usageFor = (path: string) => usageOf(store.usage, path)
-  const activityOf = (path: string) => activityClass(usageFor(path).lastUsed, now.value)
+  const activityOf = (path: string) =>
+    activityClass(usageFor(path).lastUsed, now.value, store.tagAddedAt[path])
   const isArchived = (path: string) => archived.value.has(path)
 
   const duplicateGroups = computed(() =>
@@ -84,16 +85,24 @@ export function useTagPage(options: { now?: () => number; storage?: () => Storag
   )
   const tidy = computed<TidyGroups>(() => ({
     duplicates: duplicateGroups.value,
-    longUnused: longUnusedPaths(store.customTags, store.archivedTags, store.usage, now.value),
+    longUnused: longUnusedPaths(
+      store.customTags,
+      store.archivedTags,
+      store.usage,
+      now.value,
+      store.tagAddedAt,
+    ),
     overlaps: levelOneOverlaps(store.roots),
     untagged: store.untaggedThisMonth,
   }))
   const tidyTotal = computed(() => tidyCount(tidy.value))
   const summary = computed(() => ({
-    ...tagSummary(store.customTags, store.archivedTags, store.usage, now.value),
+    ...tagSummary(store.customTags, store.archivedTags, store.usage, now.value, store.tagAddedAt),
     tidy: tidyTotal.value,
   }))
-  const health = computed(() => tagHealth(store.customTags, store.roots, store.usage, now.value))
+  const health = computed(() =>
+    tagHealth(store.customTags, store.roots, store.usage, now.value, store.tagAddedAt),
+  )
   const currentDuplicateGroup = computed(() => {
     const groups = duplicateGroups.value
     return groups.length ? groups[duplicateIndex.value % groups.length] : null

@@ -3,12 +3,14 @@
 #include "accounts/handlers.h"
 
 #include "accounts/repository.h"
+#include "accounts/tag_learning.h"
 #include "accounts/tag_paths.h"
 #include "accounts/user_json.h"
 #include "db/database.h"
 #include "http/envelope.h"
 #include "http/json.h"
 #include "http/json_writer.h"
+#include "util/clock.h"
 #include "util/text.h"
 
 namespace velmoria::service::accounts {
@@ -55,7 +57,10 @@ http::Response addTag(const app::Context& ctx, const http::Request& req) {
   for (const auto& prefix : tagPathPrefixes(path)) {
     bool known = false;
     for (const auto& t : library) known = known || (t.is_string() && t.get<std::string>() == prefix);
-    if (!known) library.push_back(prefix);
+    if (!known) {
+      library.push_back(prefix);
+      noteTagAdded(settings, prefix, util::nowMs());
+    }
   }
   if (library.size() > kLibraryMax) http::refuse(400, "标签数量已达上限", "TOO_MANY_TAGS");
   users.setSettings(user.id, http::dump(settings));

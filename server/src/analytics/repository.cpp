@@ -127,31 +127,69 @@ std::vector<HourSum> AnalyticsRepository::hourSums(std::int64_t userId, const Zo
   return out;
 }
 
+std::int64_t AnalyticsRepository::longestRecordMs(std::int64_t userId) {
+  auto q = conn_.prepare("SELECT longest FROM records_span WHERE user_id = ?");
+  q.bindAll(userId);
+  return q.step() ? q.int64(0) : 0;
+}
+
+namespace {
+
+// Every record of `src` cut at local midnight: one piece per local day it
+// covers, with the milliseconds of that day (`pms`); `head` marks the piece
+// of the start day, which alone counts the record itself. `dn` is a numbers
+// list as long as the longest record has days.
+constexpr const char* kDaySplit = R"sql(
+SELECT src.ls / 86400000 + dn.k AS d, src.path AS path, src.rating AS rating,
+       src.todo_id AS todo_id, src.untagged AS untagged, src.dur AS dur,
+       CASE WHEN dn.k = 0 THEN 1 ELSE 0 END AS head,
+       (CASE WHEN src.le < (src.ls / 86400000 + dn.k + 1) * 86400000 THEN src.le
+             ELSE (src.ls / 86400000 + dn.k + 1) * 86400000 END)
+       - (CASE WHEN src.ls > (src.ls / 86400000 + dn.k) * 86400000 THEN src.ls
+               ELSE (src.ls / 86400000 + dn.k) * 86400000 END) AS pms
+FROM src JOIN dn ON dn.k = 0 OR dn.k <= (src.le - 1) / 86400000 - src.ls / 86400000
+)sql";
+
+std::string dayNumbers(std::int64_t longestMs) {
+  std::string numbers = "[";
+  for (std::int64_t k = 0; k < longestMs / 86400000 + 2; ++k)
+    numbers += (k ? "," : "") + std::to_string(k);
+  return numbers + "]";
+}
+
+}  // namespace
+
 PeriodSums AnalyticsRepository::periodSums(std::int64_t userId, const ZonedRange& range,
                                            std::int64_t hoursFromDay) {
   // The range's records are read once into `src`; both sums read that copy.
-  // Rows of kind 0 are day and path sums, rows of kind 1 hour sums.
+  // Rows of kind 0 are day and path sums, rows of kind 1 hour sums. Minutes
+  // go to the local day they were spent on; a record and its flags count once,
+  // on the day it starts.
   auto sql = std::string(kLocalRecords) + R"sql(, src AS MATERIALIZED (
   SELECT ls, le, dur, path, rating, todo_id,
          CASE WHEN tag_paths = '[]' THEN 1 ELSE 0 END AS untagged FROM lr
-), n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?3)), hours AS ()sql" +
-             kHourSplit + R"sql( WHERE src.ls >= CAST(?4 AS BIGINT) * 86400000 GROUP BY src.ls / 3600000 + n.k)
-SELECT 0, ls / 86400000, path, CAST(SUM(dur) AS BIGINT), COUNT(*),
-  CAST(SUM(CASE WHEN rating > 0 THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN rating > 0 THEN rating ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN todo_id IS NOT NULL THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(untagged) AS BIGINT),
-  CAST(SUM(CASE WHEN dur > 7200000 THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN dur > 3600000 AND dur <= 7200000 THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN dur > 1800000 AND dur <= 3600000 THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN dur >= 900000 AND dur <= 1800000 THEN 1 ELSE 0 END) AS BIGINT),
-  CAST(SUM(CASE WHEN dur < 900000 THEN 1 ELSE 0 END) AS BIGINT)
-FROM src GROUP BY ls / 86400000, path
+), n AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?3)),
+dn AS (SELECT CAST(value AS BIGINT) AS k FROM json_each(?5)), hours AS ()sql" +
+             kHourSplit + R"sql( WHERE src.le > CAST(?4 AS BIGINT) * 86400000 GROUP BY src.ls / 3600000 + n.k),
+pieces AS ()sql" + kDaySplit + R"sql()
+SELECT 0, d, path, CAST(SUM(pms) AS BIGINT), CAST(SUM(head) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND rating > 0 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND rating > 0 THEN rating ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND todo_id IS NOT NULL THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(head * untagged) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND dur > 7200000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND dur > 3600000 AND dur <= 7200000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND dur > 1800000 AND dur <= 3600000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND dur >= 900000 AND dur <= 1800000 THEN 1 ELSE 0 END) AS BIGINT),
+  CAST(SUM(CASE WHEN head = 1 AND dur < 900000 THEN 1 ELSE 0 END) AS BIGINT)
+FROM pieces GROUP BY d, path
 UNION ALL
 SELECT 1, h, '', ms, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM hours
 )sql";
   auto s = conn_.prepare(sql);
-  s.bindAll(range.segmentsJson(), userId, hourNumbers(conn_, userId), hoursFromDay);
+  auto longest = longestRecordMs(userId);
+  s.bindAll(range.segmentsJson(), userId, hourNumbers(conn_, userId), hoursFromDay,
+            dayNumbers(longest));
   PeriodSums out;
   while (s.step()) {
     if (s.int64(0) == 1) {
@@ -169,41 +207,49 @@ SELECT 1, h, '', ms, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM hours
 std::vector<PlaceDaySum> AnalyticsRepository::placeDaySums(std::int64_t userId,
                                                            const ZonedRange& range) {
   auto s = conn_.prepare(R"sql(
-WITH p AS MATERIALIZED (
-  SELECT start_time, end_time,
-         CAST(json_extract(capture_location, '$.latitude') AS DOUBLE PRECISION) AS lat,
-         CAST(json_extract(capture_location, '$.longitude') AS DOUBLE PRECISION) AS lon,
-         json_extract(capture_location, '$.label') AS label
-  FROM records
-  WHERE user_id = ?1 AND start_time >= ?2 AND start_time < ?3
+WITH seg AS (
+  SELECT CAST(json_extract(value, '$[0]') AS BIGINT) AS f,
+         CAST(json_extract(value, '$[1]') AS BIGINT) AS t,
+         CAST(json_extract(value, '$[2]') AS BIGINT) AS o
+  FROM json_each(?1)
+), p AS MATERIALIZED (
+  SELECT r.start_time AS start_time, r.end_time AS end_time,
+         (r.start_time + seg.o) / 86400000 AS d0,
+         (CASE WHEN r.end_time > r.start_time THEN r.end_time - 1 ELSE r.start_time END + seg.o)
+           / 86400000 AS d1,
+         CAST(json_extract(r.capture_location, '$.latitude') AS DOUBLE PRECISION) AS lat,
+         CAST(json_extract(r.capture_location, '$.longitude') AS DOUBLE PRECISION) AS lon,
+         json_extract(r.capture_location, '$.label') AS label
+  FROM seg JOIN records r ON r.user_id = ?2 AND r.start_time >= seg.f AND r.start_time < seg.t
 ), q AS (
-  SELECT start_time, end_time, lat, lon,
+  SELECT start_time, end_time, d0, d1, lat, lon,
          CASE WHEN lat IS NULL OR lon IS NULL THEN 0 ELSE 1 END AS located,
          CASE WHEN lon >= 72 AND lon <= 136 AND lat >= 16 AND lat <= 55 THEN 1 ELSE 0 END AS inside,
          label
   FROM p
 )
-SELECT located, inside, CASE WHEN inside = 1 THEN label END, start_time / 86400000, COUNT(*),
+SELECT located, inside, CASE WHEN inside = 1 THEN label END, d0, d1, COUNT(*),
        CAST(SUM((end_time - start_time + 30000) / 60000) AS BIGINT),
        MIN(start_time), MAX(start_time),
        CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lat END), 0) AS DOUBLE PRECISION),
        CAST(COALESCE(SUM(CASE WHEN inside = 1 THEN lon END), 0) AS DOUBLE PRECISION)
-FROM q GROUP BY located, inside, CASE WHEN inside = 1 THEN label END, start_time / 86400000
+FROM q GROUP BY located, inside, CASE WHEN inside = 1 THEN label END, d0, d1
 )sql");
-  s.bindAll(userId, range.fromMs, range.toMs);
+  s.bindAll(range.segmentsJson(), userId);
   std::vector<PlaceDaySum> out;
   while (s.step()) {
     PlaceDaySum p;
     p.located = s.int64(0) == 1;
     p.inChina = s.int64(1) == 1;
     if (!s.isNull(2)) p.label = s.text(2);
-    p.utcDay = s.int64(3);
-    p.records = s.int64(4);
-    p.minutes = s.int64(5);
-    p.firstMs = s.int64(6);
-    p.lastMs = s.int64(7);
-    p.latitudeSum = s.real(8);
-    p.longitudeSum = s.real(9);
+    p.firstDay = s.int64(3);
+    p.lastDay = s.int64(4);
+    p.records = s.int64(5);
+    p.minutes = s.int64(6);
+    p.firstMs = s.int64(7);
+    p.lastMs = s.int64(8);
+    p.latitudeSum = s.real(9);
+    p.longitudeSum = s.real(10);
     out.push_back(std::move(p));
   }
   return out;
@@ -279,7 +325,7 @@ GROUP BY 1, status
   }
   {
     auto s = conn_.prepare(R"sql(
-SELECT t.id, t.title, CAST(t.estimated_time AS BIGINT),
+SELECT t.id, t.title, CAST(ROUND(t.estimated_time * 60) AS BIGINT),
        CAST(SUM(r.end_time - r.start_time) AS BIGINT)
 FROM todos t JOIN records r ON r.todo_id = t.id AND r.user_id = t.user_id
 WHERE t.user_id = ? AND t.task_date >= ? AND t.task_date <= ? AND t.estimated_time > 0

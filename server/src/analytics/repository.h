@@ -59,12 +59,14 @@ struct PeriodSums {
   std::vector<HourSum> hours;
 };
 
-// The period's located records of one city label (as stored, untrimmed) on
-// one UTC day; `inChina` is false for places outside the footprint's map.
+// The period's located records of one city label (as stored, untrimmed) that
+// run over the same local days [firstDay, lastDay] of the account's zone;
+// `inChina` is false for places outside the footprint's map.
 struct PlaceDaySum {
   bool located = false, inChina = false;
   std::optional<std::string> label;
-  std::int64_t utcDay = 0, records = 0, minutes = 0, firstMs = 0, lastMs = 0;
+  std::int64_t firstDay = 0, lastDay = 0;
+  std::int64_t records = 0, minutes = 0, firstMs = 0, lastMs = 0;
   double latitudeSum = 0, longitudeSum = 0;
 };
 
@@ -102,8 +104,11 @@ class AnalyticsRepository {
                                 const std::optional<std::string>& pathPrefix = std::nullopt);
   // One read of the records of `range`: sums by day and path with their flags
   // (the summary of a period and of the one before it), and hour sums of the
-  // records whose local start day is `hoursFromDay` or later.
+  // records that end after the start of local day `hoursFromDay`. Minutes are
+  // split at local midnight; a record counts (with its flags) on its start day.
   PeriodSums periodSums(std::int64_t userId, const ZonedRange& range, std::int64_t hoursFromDay);
+  // The longest record the user has stored, in milliseconds.
+  std::int64_t longestRecordMs(std::int64_t userId);
   std::vector<PlaceDaySum> placeDaySums(std::int64_t userId, const ZonedRange& range);
   std::vector<FocusCandidate> focusCandidates(std::int64_t userId, const ZonedRange& range);
   // Dates (YYYY-MM-DD) in [first, last] that have a diary entry with text.

@@ -86,6 +86,7 @@ ZonedRange queriedDays(db::Connection& conn, const http::Request& req) {
 http::Response footprint(const app::Context& ctx, const http::Request& req) {
   auto conn = ctx.db.connection();
   auto range = queriedDays(*conn, req);
+  auto periodFirst = requiredDay(req, "start"), periodLast = requiredDay(req, "end");
   struct City {
     std::int64_t records = 0, minutes = 0, firstMs = 0, lastMs = 0;
     double latitudeSum = 0, longitudeSum = 0;
@@ -107,7 +108,9 @@ http::Response footprint(const app::Context& ctx, const http::Request& req) {
     c.minutes += p.minutes;
     c.latitudeSum += p.latitudeSum;
     c.longitudeSum += p.longitudeSum;
-    c.days.insert(p.utcDay);
+    // A record over local midnight is there on both days, as long as they lie in the period.
+    for (auto day = std::max(p.firstDay, periodFirst); day <= std::min(p.lastDay, periodLast); ++day)
+      c.days.insert(day);
   }
   std::vector<std::pair<std::string, const City*>> order;
   for (const auto& [name, c] : cities)

@@ -103,11 +103,15 @@ Summary computeSummary(AnalyticsRepository& repo, std::int64_t userId,
   s.lastDay = lastDay;
   s.days = lastDay - firstDay + 1;
   s.hasCompare = compare;
-  // The period and the one before it are next to each other: one read covers both.
+  // The period and the one before it are next to each other: one read covers both. It starts
+  // early enough to hold the records begun before the period that run on into it.
   auto range = zonedDays(zone, firstDay, lastDay);
-  auto read = zonedDays(zone, compare ? firstDay - s.days : firstDay, lastDay);
+  auto readFirst = compare ? firstDay - s.days : firstDay;
+  auto lookBack = (repo.longestRecordMs(userId) + 86400000 - 1) / 86400000;
+  auto read = zonedDays(zone, readFirst - lookBack, lastDay);
   auto sums = repo.periodSums(userId, read, firstDay);
   for (const auto& d : sums.dayPaths) {
+    if (d.day < readFirst || d.day > lastDay) continue;  // a record's part outside both periods
     if (d.day >= firstDay) {
       addTo(s.now, d);
       s.flags += d.flags;

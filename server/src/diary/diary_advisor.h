@@ -29,9 +29,10 @@ struct Moment {
 class DiaryAdvisor {
  public:
   virtual ~DiaryAdvisor() = default;
-  // Plain text, one paragraph per line; `records` is not empty.
-  virtual std::string dailySummary(const std::string& date,
-                                   const std::vector<DayRecord>& records) const = 0;
+  // Plain text, one paragraph per line; `records` is not empty. `isToday`: the
+  // writer's own day is the user's today, otherwise it names the date.
+  virtual std::string dailySummary(const std::string& date, const std::vector<DayRecord>& records,
+                                   bool isToday) const = 0;
   // The spoken text tidied into paragraphs of plain text, one per line.
   virtual std::string organiseSpokenReview(const std::string& spokenText) const = 0;
   // A short title for the day from its text; empty text gives a gentle default.

@@ -105,10 +105,24 @@ std::string withoutFillers(std::string text) {
   return text;
 }
 
+// A share in whole per cent, rounded half up as the analytics page rounds it.
+std::int64_t roundedShare(std::int64_t part, std::int64_t total) {
+  return (part * 200 + total) / (total * 2);
+}
+
+// "今天", or the date itself ("2026年5月4日") for any other day.
+std::string dayName(const std::string& date, bool isToday) {
+  if (isToday) return "今天";
+  auto year = date.substr(0, 4);
+  auto month = std::stoi(date.substr(5, 2));
+  auto day = std::stoi(date.substr(8, 2));
+  return year + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
+}
+
 class LocalDiaryAdvisor final : public DiaryAdvisor {
  public:
-  std::string dailySummary(const std::string&,
-                           const std::vector<DayRecord>& records) const override {
+  std::string dailySummary(const std::string& date, const std::vector<DayRecord>& records,
+                           bool isToday) const override {
     std::int64_t total = 0;
     std::map<std::string, std::int64_t> byTag;
     std::vector<std::string> order;
@@ -129,12 +143,12 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](const auto& a, const auto& b) { return byTag[a] > byTag[b]; });
-    std::string out = "今天共记录 " + std::to_string(records.size()) + " 段时间，合计 " +
-                      duration(total) + "。\n";
+    std::string out = dayName(date, isToday) + "共记录 " + std::to_string(records.size()) +
+                      " 段时间，合计 " + duration(total) + "。\n";
     if (total > 0) {
       const auto& top = order.front();
       out += "用时最多的是「" + top + "」：" + duration(byTag[top]) + "，占 " +
-             std::to_string(byTag[top] * 100 / total) + "%。\n";
+             std::to_string(roundedShare(byTag[top], total)) + "%。\n";
       if (order.size() > 1) {
         out += "时间分布：";
         for (std::size_t i = 0; i < order.size() && i < 5; ++i) {
@@ -149,12 +163,13 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
       if (content.empty()) content = "未命名的事项";
       out += "最长的一段是「" + content + "」，持续 " + duration(longestMinutes) + "。\n";
     }
+    auto day = isToday ? std::string("今天") : std::string("这一天");
     if (total >= 8 * 60) {
-      out += "今天安排得很充实，记得留出休息的时间。";
+      out += day + "安排得很充实，记得留出休息的时间。";
     } else if (total >= 3 * 60) {
-      out += "节奏平稳，明天可以继续保持。";
+      out += "节奏平稳，之后可以继续保持。";
     } else {
-      out += "记录不多，明天不妨多记几笔，看看时间都去了哪里。";
+      out += "记录不多，不妨多记几笔，看看时间都去了哪里。";
     }
     return out;
   }

@@ -335,7 +335,10 @@ http::Response dailySummary(const http::Request& req) {
                        firstCodePoints(http::optionalString(item, "content").value_or(""), 200),
                        tagsOf(item)});
   }
-  return http::ok({{"summary", advisor().dailySummary(date, records)}});
+  // The client names its own today (the diary's day is the device's date); without it the writer
+  // names the date.
+  auto today = http::optionalString(body, "today");
+  return http::ok({{"summary", advisor().dailySummary(date, records, today && *today == date)}});
 }
 
 http::Response organiseSpokenReview(const http::Request& req) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "accounts/tag_learning.h"
 #include "http/message.h"
 #include "records/record_codec.h"
 #include "records/repository.h"
@@ -90,6 +91,12 @@ BatchResult createRecords(db::Connection& conn, std::int64_t userId,
     auto id = repo.insert(userId, row, now);
     result.saved.push_back(storedFrom(id, userId, row, now, now));
   }
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!keep[i]) continue;
+    for (auto& p : recordTagList(batch[i].tags, batch[i].hierarchicalTags)) paths.push_back(std::move(p));
+  }
+  accounts::learnTagPaths(conn, userId, paths);
   return result;
 }
 
@@ -103,6 +110,7 @@ StoredRecord updateRecord(db::Connection& conn, std::int64_t userId, std::int64_
   auto row = toRow(fields);
   auto now = util::nowMs();
   repo.update(userId, id, row, now);
+  accounts::learnTagPaths(conn, userId, recordTagList(fields.tags, fields.hierarchicalTags));
   return storedFrom(id, userId, row, before->createdAt, now);
 }
 

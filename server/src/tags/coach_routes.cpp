@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "accounts/repository.h"
 #include "db/database.h"
 #include "http/envelope.h"
 #include "http/json.h"
@@ -76,9 +77,19 @@ void writeSummary(http::JsonWriter& w, const CoachReport& r) {
 http::Response runCoach(const app::Context& ctx, const http::Request& req) {
   auto profile = readProfile(http::parseObject(req));
   auto now = util::nowMs();
+  auto conn = ctx.db.connection();
+  if (auto user = accounts::UserRepository(*conn).findById(req.userId)) {
+    auto settings = http::Json::parse(user->settingsJson, nullptr, false);
+    if (settings.is_object() && settings.contains("tagAddedAt") && settings["tagAddedAt"].is_object()) {
+      const auto& added = settings["tagAddedAt"];
+      for (auto& tag : profile.tags) {
+        if (auto it = added.find(tag.path); it != added.end() && it->is_number_integer())
+          tag.addedAt = it->get<std::int64_t>();
+      }
+    }
+  }
   auto analysis = advisor().analyse(profile, now);
   auto score = advisor().healthScore(profile, now);
-  auto conn = ctx.db.connection();
   CoachReport report{CoachReportRepository(*conn).add(req.userId, score, analysis, now), now, score, analysis};
   http::JsonWriter w;
   w.beginObject().field("analysis", analysis);

@@ -83,7 +83,9 @@ Survey survey(const CoachProfile& profile, std::int64_t now) {
   std::stable_sort(s.sameName.begin(), s.sameName.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
   std::int64_t used = 0, withLevels = 0;
   for (const auto& t : s.tags) {
-    bool active = t.lastUsed && now - *t.lastUsed <= 90 * kDayMs;
+    // A tag younger than the idle period has not had the time to go unused.
+    bool active = (t.lastUsed && now - *t.lastUsed <= 90 * kDayMs) ||
+                  (t.addedAt && now - *t.addedAt <= 90 * kDayMs);
     if (active) {
       ++used;
       if (t.recentUses > 0 && t.recentUses <= 2) s.rare.push_back(t);

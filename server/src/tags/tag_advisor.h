@@ -16,6 +16,7 @@ struct CoachProfile {
     std::string path;
     std::int64_t recentUses = 0;           // uses in the last 180 days
     std::optional<std::int64_t> lastUsed;  // ms since the epoch; nothing when never
+    std::optional<std::int64_t> addedAt;   // when it joined the library, where known
   };
   struct Bucket {
     std::string label;
