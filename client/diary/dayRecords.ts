@@ -1,5 +1,6 @@
 /** The day's time records as the daily summary writer reads them. */
 import { recordsApi } from '@/records/api'
+import type { WireRecord } from '@/records/types'
 import type { SummaryRecord } from './types'
 
 export async function summaryRecordsOf(date: string): Promise<SummaryRecord[]> {
@@ -13,5 +14,62 @@ export async function summaryRecordsOf(date: string): Promise<SummaryRecord[]> {
       content: r.content ?? '',
       tags: r.tags ?? [],
       hierarchicalTags: r.hierarchicalTags ?? [],
+    }))
+}
+
+/** One record of a day as the diary's record panels show it. */
+export interface DayRecordRow {
+  start: string
+  end: string
+  minutes: number
+  content: string
+  tags: string[]
+}
+
+function zoneDay(at: Date, zone: string): string {
+  return new Intl.DateTimeFormat('en-CA', { timeZone: zone }).format(at)
+}
+
+function zoneClock(at: Date, zone: string): string {
+  return new Intl.DateTimeFormat('en-GB', {
+    timeZone: zone,
+    hour: '2-digit',
+    minute: '2-digit',
+    hour12: false,
+  })
+    .format(at)
+    .replace(/^24/, '00')
+}
+
+/** Full paths of hierarchical tags, then plain tags they do not already cover. */
+export function recordTags(record: Pick<WireRecord, 'tags' | 'hierarchicalTags'>): string[] {
+  const out: string[] = []
+  for (const tag of record.hierarchicalTags ?? [])
+    if (tag?.full && !out.includes(tag.full)) out.push(tag.full)
+  for (const tag of record.tags ?? []) {
+    if (!tag || out.some((path) => path === tag || path.split('/').includes(tag))) continue
+    out.push(tag)
+  }
+  return out
+}
+
+/** The records that start on `date` in the account's zone, by start time (at most 100 read). */
+export async function recordsOfDay(date: string, zone: string): Promise<DayRecordRow[]> {
+  const body = await recordsApi.getRecords({ startDate: date, endDate: date, limit: 100, page: 1 })
+  if (!body.success || !Array.isArray(body.data?.records)) throw new Error(body.message || body.error || '')
+  return body.data.records
+    .filter((r) => typeof r.startTime === 'string' && typeof r.endTime === 'string')
+    .map((r) => ({ r, start: new Date(r.startTime as string), end: new Date(r.endTime as string) }))
+    .filter(({ start }) => !Number.isNaN(start.getTime()) && zoneDay(start, zone) === date)
+    .sort((a, b) => a.start.getTime() - b.start.getTime())
+    .map(({ r, start, end }) => ({
+      start: zoneClock(start, zone),
+      end: zoneClock(end, zone),
+      minutes: Math.max(0, Math.round((end.getTime() - start.getTime()) / 60_000)),
+      content: (r.content ?? '')
+        .replace(/#[^\s#]+/g, '')
+        .replace(/\s+/g, ' ')
+        .trim(),
+      tags: recordTags(r),
     }))
 }

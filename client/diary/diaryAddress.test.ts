@@ -12,14 +12,23 @@ describe('the diary address', () => {
   it.each([
     [{}, { tab: 'today', step: 'today', date: null, layout: 'list', surface: null }],
     [{ tab: 'weekly' }, { tab: 'weekly', step: 'weekly' }],
-    [{ tab: 'nonsense', layout: 'grid' }, { tab: 'today', layout: 'list' }],
+    [
+      { tab: 'nonsense', layout: 'grid' },
+      { tab: 'today', layout: 'list' },
+    ],
     [{ tab: ['archive', 'weekly'] }, { tab: 'archive' }],
     [
       { tab: 'archive', imprint: 'read', layout: 'gallery', date: '2026-02-30' },
       { step: 'read', layout: 'gallery', date: null },
     ],
-    [{ tab: 'today', imprint: 'edit', date: '2024-02-29' }, { step: 'edit', date: '2024-02-29' }],
-    [{ imprint: 'write', date: '2026-5-3' }, { step: 'today', date: null }],
+    [
+      { tab: 'today', imprint: 'edit', date: '2024-02-29' },
+      { step: 'edit', date: '2024-02-29' },
+    ],
+    [
+      { imprint: 'write', date: '2026-5-3' },
+      { step: 'today', date: null },
+    ],
     [{ tab: 'weekly', imprintOrigin: '2026-05-03' }, { origin: '2026-05-03' }],
     [{ imprintOrigin: '2026-13-01' }, { origin: null }],
   ])('%j is read as %j', (query, expected) => {
@@ -50,9 +59,17 @@ describe('the diary address', () => {
   })
 
   it.each([
-    ['/diary?tab=archive&imprint=read&date=2026-05-01', {}, '/diary?tab=archive&imprint=read&date=2026-05-01'],
+    [
+      '/diary?tab=archive&imprint=read&date=2026-05-01',
+      {},
+      '/diary?tab=archive&imprint=read&date=2026-05-01',
+    ],
     ['https://elsewhere.example/diary', { imprintFrom: '2026-05-02' }, '/diary?date=2026-05-02&tab=today'],
-    [undefined, { imprintFrom: '2026-02-30', imprintOrigin: '2026-05-04' }, '/diary?date=2026-05-04&tab=today'],
+    [
+      undefined,
+      { imprintFrom: '2026-02-30', imprintOrigin: '2026-05-04' },
+      '/diary?date=2026-05-04&tab=today',
+    ],
     [undefined, {}, '/diary?tab=archive'],
   ])('back from a history entry returning to %j with %j leads to %s', (ret, query, target) => {
     expect(backTargetOf(ret, query)).toBe(target)

@@ -21,7 +21,10 @@ function entry(date: string, text: string, extra: Partial<ArchiveEntry> = {}): A
 
 describe('merging list loads into the archive', () => {
   it('keeps the first entry of a day unless a later one has content and it has none', () => {
-    const existing = [entry('2026-05-03', '旧的'), entry('2026-05-01', '', { plainContent: '', wordCount: 0 })]
+    const existing = [
+      entry('2026-05-03', '旧的'),
+      entry('2026-05-01', '', { plainContent: '', wordCount: 0 }),
+    ]
     const incoming = [entry('2026-05-03', '新的'), entry('2026-05-01', '补上'), entry('2026-04-30', '四月')]
     const merged = mergeEntries(existing, incoming, { append: true })
     expect(merged.map((e) => [e.date, e.plainContent])).toEqual([
@@ -72,9 +75,9 @@ describe('filtering and naming entries', () => {
     const long = entry('2026-05-03', '一二三四五六七八九十十一')
     expect(entryTitle(long, ' 踏青 ', '今日复盘')).toBe('踏青')
     expect(entryTitle(long, '', '今日复盘')).toBe('一二三四五六七八九十')
-    expect(entryTitle(entry('2026-05-03', '', { firstImage: '/uploads/images/a.png' }), null, '今日复盘')).toBe(
-      '今日复盘',
-    )
+    expect(
+      entryTitle(entry('2026-05-03', '', { firstImage: '/uploads/images/a.png' }), null, '今日复盘'),
+    ).toBe('今日复盘')
   })
 
   it('counts years and months for the rail, newest year first', () => {

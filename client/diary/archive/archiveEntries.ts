@@ -173,7 +173,8 @@ export function monthChapters(entries: readonly ArchiveEntry[]): MonthChapter[] 
     const { year, month } = dateParts(entry.date)
     const key = `${year}-${month}`
     let chapter = chapters[chapters.length - 1]
-    if (!chapter || chapter.key !== key) chapters.push((chapter = { key, year, month, entries: [], words: 0 }))
+    if (!chapter || chapter.key !== key)
+      chapters.push((chapter = { key, year, month, entries: [], words: 0 }))
     chapter.entries.push(entry)
     chapter.words += entry.wordCount
   }
@@ -192,7 +193,11 @@ export function recordedTime(minutes: number): string {
 }
 
 /** Whether a title leaves room for the word count in a list row of the given width. */
-export function titleLeavesRoomForCount(title: string, withThumbnail: boolean, sidebarWidth: number): boolean {
+export function titleLeavesRoomForCount(
+  title: string,
+  withThumbnail: boolean,
+  sidebarWidth: number,
+): boolean {
   let width = 0
   for (const ch of title) width += ch.codePointAt(0)! > 0xff ? 1 : 0.55
   return width <= (withThumbnail ? 7.5 : 13.5) + (sidebarWidth - 320) / 22
@@ -227,7 +232,9 @@ export function updateTimeOf(stamp: string | null | undefined, today: string): U
   if (at && Number.isNaN(at.getTime())) return { kind: 'invalid' }
   if (plain && Number.isNaN(Date.parse(`${stamp}T00:00:00Z`))) return { kind: 'invalid' }
   const day = plain ? stamp : localDay(at!)
-  const time = at ? `${String(at.getHours()).padStart(2, '0')}:${String(at.getMinutes()).padStart(2, '0')}` : null
+  const time = at
+    ? `${String(at.getHours()).padStart(2, '0')}:${String(at.getMinutes()).padStart(2, '0')}`
+    : null
   const gap = Math.round((Date.parse(`${today}T00:00:00Z`) - Date.parse(`${day}T00:00:00Z`)) / 86_400_000)
   if (gap === 0) return { kind: 'today', time }
   if (gap >= 1 && gap <= 6) return { kind: 'weekday', weekday: dateParts(day).weekday, time }

@@ -1,6 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
+import type * as ApiModule from '../api'
 import type { DailyReview, ReviewSummary } from '../types'
 
 const api = vi.hoisted(() => ({
@@ -10,7 +11,7 @@ const api = vi.hoisted(() => ({
 }))
 
 vi.mock('../api', async (original) => {
-  const real = await original<typeof import('../api')>()
+  const real = await original<typeof ApiModule>()
   return {
     ...real,
     dailyReviewsApi: { ...real.dailyReviewsApi, getRange: api.getRange, getSummaries: api.getSummaries },
@@ -93,7 +94,10 @@ describe('the diary archive store', () => {
     api.getRange.mockReturnValue(slow.promise)
     const archive = useDiaryArchiveStore()
     const load = archive.load()
-    useAuthStore().$patch({ token: 'token-b', user: { id: 2, email: 'b@example.com', nickname: 'b' } as never })
+    useAuthStore().$patch({
+      token: 'token-b',
+      user: { id: 2, email: 'b@example.com', nickname: 'b' } as never,
+    })
     slow.resolve([review('2026-05-10', '第一个人的')])
     await load
     expect(archive.entries).toEqual([])

@@ -42,6 +42,8 @@ describe('weeks of the journal', () => {
   it('puts a draft or template after the reflection with one blank line, or alone', () => {
     expect(appendBlock('  \n', 'draft')).toBe('draft')
     expect(appendBlock('mine \n\n', 'draft')).toBe('mine\n\ndraft')
-    expect(reflectionTemplate()).toBe('【本周做了什么】\n\n【哪些没完成】\n\n【哪些没做好】\n\n【下周打算】\n')
+    expect(reflectionTemplate()).toBe(
+      '【本周做了什么】\n\n【哪些没完成】\n\n【哪些没做好】\n\n【下周打算】\n',
+    )
   })
 })
