@@ -300,42 +300,56 @@ test("the diary page in the dark theme", async ({
   await page.screenshot({ path: `${SHOTS}/diary-weekly-dark.png` });
 });
 
-test('hostile text in a review, a title and a weekly journal shows harmless in the archive, the calendar and the journal', async ({
+test("hostile text in a review, a title and a weekly journal shows harmless in the archive, the calendar and the journal", async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
   const hostile =
     '<p>正文 https://example.org/<img src=x onerror="window.__pwned = 1"></p>' +
-    '<p onclick="window.__pwned = 2">点我</p><a href="javascript:window.__pwned = 3">链接</a>'
-  await call(request, user, 'PUT', '/daily-reviews/2026-05-05', { content: hostile })
-  await call(request, user, 'PUT', '/day-themes/2026-05-05', {
+    '<p onclick="window.__pwned = 2">点我</p><a href="javascript:window.__pwned = 3">链接</a>';
+  await call(request, user, "PUT", "/daily-reviews/2026-05-05", {
+    content: hostile,
+  });
+  await call(request, user, "PUT", "/day-themes/2026-05-05", {
     theme: '<img src=x onerror="window.__pwned = 4">',
     is_ai_generated: false,
     level: 1,
-  })
-  await call(request, user, 'PUT', `/weekly-journals/${MONDAY}`, {
-    content: '<script>window.__pwned = 5</script>周记',
+  });
+  await call(request, user, "PUT", `/weekly-journals/${MONDAY}`, {
+    content: "<script>window.__pwned = 5</script>周记",
     theme: '<b onmouseover="window.__pwned = 6">主题</b>',
-  })
-  page.on('dialog', (dialog) => void dialog.dismiss())
-  await open(page, '/diary?tab=archive&imprint=read&layout=list&date=2026-05-05')
-  const reader = page.getByTestId('archive-reader')
-  await expect(reader).toContainText('正文')
-  await expect(reader.locator('.entry-title')).toContainText('<img src=x')
-  await reader.getByText('点我').click()
-  await expect(reader.getByRole('link', { name: '🔗 example.org' })).toBeVisible()
+  });
+  page.on("dialog", (dialog) => void dialog.dismiss());
+  await open(
+    page,
+    "/diary?tab=archive&imprint=read&layout=list&date=2026-05-05",
+  );
+  const reader = page.getByTestId("archive-reader");
+  await expect(reader).toContainText("正文");
+  await expect(reader.locator(".entry-title")).toContainText("<img src=x");
+  await reader.getByText("点我").click();
+  await expect(
+    reader.getByRole("link", { name: "🔗 example.org" }),
+  ).toBeVisible();
 
   // Opened straight from its address, the reader leads back to the archive.
-  await page.getByRole('button', { name: '‹ 返回时光' }).click()
-  await expect(page).toHaveURL(/\/diary\?tab=archive$/)
-  await page.getByRole('button', { name: '复盘视图' }).click()
-  await page.getByTestId('calendar-month').getByRole('button', { name: /^2026-05-05/ }).click()
-  await expect(page.getByTestId('day-view')).toContainText('正文')
+  await page.getByRole("button", { name: "‹ 返回时光" }).click();
+  await expect(page).toHaveURL(/\/diary\?tab=archive$/);
+  await page.getByRole("button", { name: "复盘视图" }).click();
+  await page
+    .getByTestId("calendar-month")
+    .getByRole("button", { name: /^2026-05-05/ })
+    .click();
+  await expect(page.getByTestId("day-view")).toContainText("正文");
 
-  await page.goto('/diary?tab=weekly')
-  await expect(page.getByRole('textbox', { name: '反思' })).toHaveValue('<script>window.__pwned = 5</script>周记')
-  await page.getByRole('textbox', { name: '本周主题' }).hover()
-  expect(await page.evaluate(() => (window as { __pwned?: number }).__pwned)).toBeUndefined()
-  await expect(page.locator('.diary-view img[src="x"]')).toHaveCount(0)
-})
+  await page.goto("/diary?tab=weekly");
+  await expect(page.getByRole("textbox", { name: "反思" })).toHaveValue(
+    "<script>window.__pwned = 5</script>周记",
+  );
+  await page.getByRole("textbox", { name: "本周主题" }).hover();
+  expect(
+    await page.evaluate(() => (window as { __pwned?: number }).__pwned),
+  ).toBeUndefined();
+  await expect(page.locator('.diary-view img[src="x"]')).toHaveCount(0);
+});
