@@ -121,6 +121,23 @@ test("the archive lists written days by month in list and gallery, filters and f
   await expect(gallery).toBeVisible();
   await page.screenshot({ path: `${SHOTS}/diary-archive-gallery-light.png` });
 
+  // "补录" picks a past day and opens it in the today tab; today and later days are not offered.
+  await page.getByRole("button", { name: "补录" }).click();
+  const backfill = page.getByRole("region", { name: "补录" });
+  await expect(
+    backfill.getByRole("button", { name: "2026-05-06" }),
+  ).toBeDisabled();
+  await expect(
+    backfill.getByRole("button", { name: "2026-05-05" }),
+  ).toHaveClass(/written/);
+  await backfill.getByRole("button", { name: "2026-05-02" }).click();
+  await expect(page).toHaveURL(/tab=today/);
+  await expect(page).toHaveURL(/date=2026-05-02/);
+  await expect(page.getByRole("tab", { name: "今天" })).toHaveAttribute(
+    "aria-selected",
+    "true",
+  );
+
   // An impossible day in the address is ignored: the archive shows without a reader.
   await page.goto(
     "/diary?tab=archive&imprint=read&layout=gallery&date=2026-02-30",

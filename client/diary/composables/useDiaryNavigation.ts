@@ -67,11 +67,16 @@ export function useDiaryNavigation() {
   }
 
   async function tab(tab: DiaryTab, date?: string | null, origin?: string | null): Promise<void> {
+    const from = isCalendarDate(date) ? date : isCalendarDate(origin) ? origin : null
+    if (tab === 'today') {
+      // The today tab is itself the today location of its day.
+      const target = addressText(DIARY_PATH, from ? todayQuery(from) : { tab: 'today' })
+      if (target !== currentAddress()) await router.push(target)
+      return
+    }
     if (date && isCalendarDate(date)) await replaceWith(todayLocation(date)!)
     const query: LocationQueryRaw = { tab }
-    const from = isCalendarDate(date) ? date : isCalendarDate(origin) ? origin : null
-    if (from && tab !== 'today') query.imprintOrigin = from
-    if (tab === 'today' && from) query.date = from
+    if (from) query.imprintOrigin = from
     await router.push({ path: DIARY_PATH, query, state: { imprintReturn: currentAddress() } })
   }
 

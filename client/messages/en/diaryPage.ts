@@ -166,6 +166,12 @@ export default {
       columns: 'columns',
       monthShort: 'M{month}',
       hintDate: '{m}/{d}/{y}',
+      monthTitleShort: '{month}/{year}',
+    },
+    backfill: {
+      button: 'Fill in',
+      title: 'Fill in a past day',
+      written: 'Written',
     },
     day: {
       exportImage: 'Export image',

@@ -166,6 +166,12 @@ export default {
       columns: 'columnas',
       monthShort: 'M{month}',
       hintDate: '{d}/{m}/{y}',
+      monthTitleShort: '{month}/{year}',
+    },
+    backfill: {
+      button: 'Completar',
+      title: 'Completar un día pasado',
+      written: 'Escrito',
     },
     day: {
       exportImage: 'Exportar imagen',

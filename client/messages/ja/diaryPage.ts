@@ -166,6 +166,12 @@ export default {
       columns: '列',
       monthShort: '{month}月',
       hintDate: '{y}年{m}月{d}日',
+      monthTitleShort: '{year}年{month}月',
+    },
+    backfill: {
+      button: '後から書く',
+      title: '過去の日を書く',
+      written: '記入済み',
     },
     day: {
       exportImage: '画像をエクスポート',

@@ -166,6 +166,12 @@ export default {
       columns: '열',
       monthShort: '{month}월',
       hintDate: '{y}년 {m}월 {d}일',
+      monthTitleShort: '{year}년 {month}월',
+    },
+    backfill: {
+      button: '보충 기록',
+      title: '지난 날 기록',
+      written: '작성함',
     },
     day: {
       exportImage: '이미지 내보내기',

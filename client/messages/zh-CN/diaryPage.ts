@@ -166,6 +166,12 @@ export default {
       columns: '列',
       monthShort: '{month}月',
       hintDate: '{y}年{m}月{d}日',
+      monthTitleShort: '{year}年{month}月',
+    },
+    backfill: {
+      button: '补录',
+      title: '补录',
+      written: '已写',
     },
     day: {
       exportImage: '导出图片',

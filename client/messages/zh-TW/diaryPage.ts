@@ -166,6 +166,12 @@ export default {
       columns: '欄',
       monthShort: '{month}月',
       hintDate: '{y}年{m}月{d}日',
+      monthTitleShort: '{year}年{month}月',
+    },
+    backfill: {
+      button: '補錄',
+      title: '補錄',
+      written: '已寫',
     },
     day: {
       exportImage: '匯出圖片',
