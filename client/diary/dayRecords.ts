@@ -73,3 +73,20 @@ export async function recordsOfDay(date: string, zone: string): Promise<DayRecor
       tags: recordTags(r),
     }))
 }
+
+/** Minutes recorded per calendar day of the account's zone, each record counted on its start day. */
+export function recordedMinutesByDay(
+  records: readonly { start_time: string; end_time: string }[],
+  zone: string,
+): Map<string, number> {
+  const format = new Intl.DateTimeFormat('en-CA', { timeZone: zone })
+  const out = new Map<string, number>()
+  for (const r of records) {
+    const start = Date.parse(r.start_time)
+    const end = Date.parse(r.end_time)
+    if (Number.isNaN(start) || Number.isNaN(end) || end <= start) continue
+    const day = format.format(start)
+    out.set(day, (out.get(day) ?? 0) + Math.round((end - start) / 60_000))
+  }
+  return out
+}
