@@ -312,6 +312,14 @@ test("the diary page in the dark theme", async ({
   );
   await expect(page.getByTestId("archive-reader")).toContainText("包饺子");
   await page.screenshot({ path: `${SHOTS}/diary-archive-list-dark.png` });
+  await page.getByRole("button", { name: "‹ 返回时光" }).click();
+  await page.getByRole("button", { name: "复盘视图" }).click();
+  await page
+    .getByTestId("calendar-month")
+    .getByRole("button", { name: /^2026-05-05/ })
+    .click();
+  await expect(page.getByTestId("day-view")).toContainText("包饺子");
+  await page.screenshot({ path: `${SHOTS}/diary-day-view-dark.png` });
   await page.goto("/diary?tab=weekly");
   await expect(page.getByRole("textbox", { name: "反思" })).toBeVisible();
   await page.screenshot({ path: `${SHOTS}/diary-weekly-dark.png` });
