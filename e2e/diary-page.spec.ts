@@ -151,6 +151,16 @@ test("the archive lists written days by month in list and gallery, filters and f
     "2026年 3月",
   ]);
   await expect(galleryReader).toBeHidden();
+
+  // A page opened from the diary for one day shows the way back to that day's imprint.
+  await page.goto("/app?date=2026-05-05&imprintFrom=2026-05-05&view=list");
+  await page
+    .getByRole("navigation", { name: "印记返回导航" })
+    .getByRole("button", { name: /返回印记/ })
+    .click();
+  await expect(page).toHaveURL(/\/diary\?/);
+  await expect(page).toHaveURL(/tab=today/);
+  await expect(page).toHaveURL(/date=2026-05-05/);
 });
 
 test("an untitled day gets its title after its first save; levels show as seals in the calendar and the day view moves and shows its records", async ({

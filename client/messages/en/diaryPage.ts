@@ -74,6 +74,9 @@ export default {
     loadMore: 'Load more ({remaining} left)',
     allLoaded: 'All {count} entry loaded | All {count} entries loaded',
     allLoadedGallery: 'All {count} note loaded | All {count} notes loaded',
+    returnLink: {
+      label: 'Back to the imprint',
+    },
     nav: {
       label: 'Imprint navigation',
       backToImprint: 'Back to imprint',

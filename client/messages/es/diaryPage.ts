@@ -74,6 +74,9 @@ export default {
     loadMore: 'Cargar más ({remaining} restantes)',
     allLoaded: '{count} entrada cargada | Las {count} entradas cargadas',
     allLoadedGallery: '{count} nota cargada | Las {count} notas cargadas',
+    returnLink: {
+      label: 'Volver a la huella',
+    },
     nav: {
       label: 'Navegación de huellas',
       backToImprint: 'Volver a la huella',

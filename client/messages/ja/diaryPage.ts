@@ -74,6 +74,9 @@ export default {
     loadMore: 'さらに読み込む（残り {remaining} 件）',
     allLoaded: '全 {count} 件を読み込みました',
     allLoadedGallery: '全 {count} 件のノートを読み込みました',
+    returnLink: {
+      label: '印記へ戻るナビゲーション',
+    },
     nav: {
       label: '印記ナビゲーション',
       backToImprint: '印記に戻る',

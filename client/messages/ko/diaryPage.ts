@@ -74,6 +74,9 @@ export default {
     loadMore: '더 불러오기 (남은 {remaining}편)',
     allLoaded: '{count}편 모두 불러왔습니다',
     allLoadedGallery: '노트 {count}편을 모두 불러왔습니다',
+    returnLink: {
+      label: '기록으로 돌아가기 탐색',
+    },
     nav: {
       label: '기록 탐색',
       backToImprint: '기록으로 돌아가기',

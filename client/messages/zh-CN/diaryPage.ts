@@ -74,6 +74,9 @@ export default {
     loadMore: '加载更多 (剩余 {remaining} 篇)',
     allLoaded: '已加载全部 {count} 篇',
     allLoadedGallery: '已加载全部 {count} 篇笔记',
+    returnLink: {
+      label: '印记返回导航',
+    },
     nav: {
       label: '印记编辑导航',
       backToImprint: '返回印记',

@@ -74,6 +74,9 @@ export default {
     loadMore: '載入更多 (剩餘 {remaining} 篇)',
     allLoaded: '已載入全部 {count} 篇',
     allLoadedGallery: '已載入全部 {count} 篇筆記',
+    returnLink: {
+      label: '印記返回導覽',
+    },
     nav: {
       label: '印記編輯導覽',
       backToImprint: '返回印記',
