@@ -116,6 +116,7 @@ test("the archive lists written days by month in list and gallery, filters and f
   await expect(galleryReader).toContainText("3 / 3");
   await page.reload();
   await expect(galleryReader).toContainText("山顶的风很大");
+  await page.screenshot({ path: `${SHOTS}/diary-gallery-reader-light.png` });
   await page.goBack();
   await expect(galleryReader).toBeHidden();
   await expect(gallery).toBeVisible();
@@ -187,8 +188,11 @@ test("an untitled day gets its title after its first save; levels show as seals 
     .getByRole("button", { name: "编辑", exact: true })
     .click();
   await expect(page).toHaveURL(/imprint=edit/);
+  // The editing surface is part of the address: a reload opens it again.
+  await page.reload();
   const editor = page.getByTestId("archive-editor").locator(".ProseMirror");
   await expect(editor).toBeFocused();
+  await expect(editor).toContainText("整理书架");
   await editor.press("End");
   await editor.pressSequentially("晚上散步。");
   await page.getByRole("button", { name: "保存并返回" }).click();
