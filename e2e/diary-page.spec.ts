@@ -91,6 +91,17 @@ test("the archive lists written days by month in list and gallery, filters and f
   await expect(rows.first()).toContainText("团圆");
   await page.getByRole("searchbox", { name: "搜索印记…" }).fill("");
 
+  // Month groups: a header before every month but the newest; a header folds its month.
+  await page.getByRole("button", { name: "显示月份分组" }).click();
+  const march = list.getByRole("button", { name: /3月 2026/ });
+  await expect(march).toContainText("1 篇");
+  await expect(list.getByRole("button", { name: /5月 2026/ })).toHaveCount(0);
+  await march.click();
+  await expect(rows).toHaveCount(2);
+  await march.click();
+  await expect(rows).toHaveCount(3);
+  await page.getByRole("button", { name: "隐藏月份分组" }).click();
+
   // A row opens the day in the reader, through the address; the reader shows the seal.
   await rows.nth(1).click();
   await expect(page).toHaveURL(/imprint=read/);
