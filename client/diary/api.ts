@@ -17,6 +17,9 @@ import type {
   ReviewSummary,
   ReviewTemplate,
   SummaryRecord,
+  WeekFacts,
+  WeeklyJournal,
+  WeeklyJournalListItem,
 } from './types'
 import type { CaptureLocation } from '@/records/types'
 
@@ -49,7 +52,12 @@ function storedToken(): string | null {
 /** Browsers carry a request past the page's end only up to this body size. */
 export const KEEPALIVE_BODY_LIMIT = 60_000
 
-async function reviewRequest<T>(method: string, path: string, body?: unknown, keepalive = false): Promise<T> {
+async function reviewRequest<T>(
+  method: string,
+  path: string,
+  body?: unknown,
+  init: { keepalive?: boolean } = {},
+): Promise<T> {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' }
   const token = storedToken()
   if (token) headers.Authorization = `Bearer ${token}`
@@ -57,7 +65,7 @@ async function reviewRequest<T>(method: string, path: string, body?: unknown, ke
     method,
     headers,
     body: body === undefined ? undefined : JSON.stringify(body),
-    ...(keepalive ? { keepalive: true } : {}),
+    ...(init.keepalive ? { keepalive: true } : {}),
   })
   let reply: ApiEnvelope<T> & Record<string, unknown>
   try {
@@ -95,9 +103,9 @@ export const dailyReviewsApi = {
    */
   saveReviewOnUnload(date: string, body: SaveReviewBody): Promise<DailyReview | null> | false {
     if (new Blob([JSON.stringify(body)]).size > KEEPALIVE_BODY_LIMIT) return false
-    return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, true).catch(
-      () => null,
-    )
+    return reviewRequest<DailyReview>('PUT', `/daily-reviews/${encodeURIComponent(date)}`, body, {
+      keepalive: true,
+    }).catch(() => null)
   },
   deleteReview(date: string): Promise<void> {
     return reviewRequest<void>('DELETE', `/daily-reviews/${encodeURIComponent(date)}`)
@@ -111,6 +119,37 @@ export const dailyReviewsApi = {
   getStatistics(): Promise<Record<string, unknown>> {
     return reviewRequest<Record<string, unknown>>('GET', '/daily-reviews/statistics')
   },
+}
+
+export interface JournalBody {
+  content: string
+  theme: string
+  vows: string[]
+  score: number | null
+  aiDraft: string
+}
+
+function weekPath(weekStart: string, rest = ''): string {
+  return `/weekly-journals/${encodeURIComponent(weekStart)}${rest}`
+}
+
+/** The weekly journal's calls: the same small client as the daily reviews. */
+export const weeklyJournalsApi = {
+  get: (weekStart: string) => reviewRequest<WeeklyJournal>('GET', weekPath(weekStart)),
+  list: () => reviewRequest<WeeklyJournalListItem[]>('GET', '/weekly-journals'),
+  facts: (weekStart: string) => reviewRequest<WeekFacts>('GET', weekPath(weekStart, '/facts')),
+  aiDraft: (weekStart: string) =>
+    reviewRequest<{ draft: string }>(
+      'GET',
+      `/ai/weekly-journal-draft?weekStart=${encodeURIComponent(weekStart)}`,
+    ),
+  /** `keepalive` lets the save finish while the page unloads. */
+  save: (weekStart: string, body: JournalBody, keepalive = false) =>
+    reviewRequest<WeeklyJournal>('PUT', weekPath(weekStart), body, { keepalive }),
+  publish: (weekStart: string, body: JournalBody) =>
+    reviewRequest<WeeklyJournal>('POST', weekPath(weekStart, '/publish'), body),
+  unlock: (weekStart: string) => reviewRequest<WeeklyJournal>('POST', weekPath(weekStart, '/unlock')),
+  remove: (weekStart: string) => reviewRequest<void>('DELETE', weekPath(weekStart)),
 }
 
 function nextDay(date: string): string {

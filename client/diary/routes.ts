@@ -1,5 +1,5 @@
 import type { AreaViews } from '@/core/router/areaViews'
 
 export default {
-  diary: () => import('./views/DiaryEditorPage.vue'),
+  diary: () => import('./views/DiaryView.vue'),
 } satisfies AreaViews

@@ -82,3 +82,38 @@ export interface SummaryRecord {
   tags: string[]
   hierarchicalTags: unknown[]
 }
+
+/** Facts of one week: recorded minutes, todos of its days, days with a diary entry, their words. */
+export interface WeekFacts {
+  recordDurationMin: number
+  todoCompleted: number
+  todoTotal: number
+  diaryCoverDays: number
+  wordCount: number
+}
+
+export interface WeeklyJournal {
+  weekStart: string
+  theme: string
+  content: string
+  vows: string[]
+  score: number | null
+  aiDraft: string
+  status: 'draft' | 'published'
+  createdAt: string | null
+  updatedAt: string | null
+  publishedAt: string | null
+  factSnapshot: WeekFacts | null
+}
+
+export interface WeeklyJournalListItem {
+  weekStart: string
+  theme: string
+  status: 'draft' | 'published'
+  wordCount: number
+  excerpt: string
+  vowsFilled: number
+  score: number | null
+  updatedAt: string | null
+  publishedAt: string | null
+}

@@ -55,6 +55,11 @@ namespace diary {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_JOURNALS
+namespace journals {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_QUICK_BUTTONS
 namespace quick_buttons {
 void registerArea(app::Area& area);
@@ -114,6 +119,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_DIARY
   diary::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_JOURNALS
+  journals::registerArea(area);  // after records, todos and diary: reads their tables
 #endif
 #ifdef VELMORIA_AREA_QUICK_BUTTONS
   quick_buttons::registerArea(area);  // after records: writes records

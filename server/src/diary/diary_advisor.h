@@ -19,6 +19,12 @@ struct DayRecord {
   std::vector<std::string> tags;  // tag paths, "学习/英语"
 };
 
+// One written day of a week, as the weekly journal's draft reads it.
+struct WrittenDay {
+  std::string date;  // "YYYY-MM-DD"
+  std::string plainText;
+};
+
 // One captured moment of the imprint stream.
 struct Moment {
   std::string clock;  // "HH:MM" as the client captured it, may be empty
@@ -40,6 +46,10 @@ class DiaryAdvisor {
   // A diary draft (HTML) from the day's moments; `moments` is not empty.
   virtual std::string composeDraft(const std::string& date,
                                    const std::vector<Moment>& moments) const = 0;
+  // A plain-text reflection of the week from its written days; `days` is not
+  // empty and in date order.
+  virtual std::string weeklyJournalDraft(const std::string& weekStart,
+                                         const std::vector<WrittenDay>& days) const = 0;
 };
 
 std::unique_ptr<DiaryAdvisor> makeLocalDiaryAdvisor();

@@ -225,6 +225,40 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
     }
     return html;
   }
+
+  std::string weeklyJournalDraft(const std::string&,
+                                 const std::vector<WrittenDay>& days) const override {
+    static const char* kWeekdays[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+    std::string out =
+        "【本周做了什么】\n本周写下了 " + std::to_string(days.size()) + " 天的印记。\n";
+    for (const auto& day : days) {
+      int weekday = weekdayOf(day.date);
+      auto parts = sentences(day.plainText);
+      std::string first = parts.empty() ? "" : parts.front();
+      auto cps = codePoints(first);
+      if (cps.size() > 40) {
+        first.clear();
+        for (std::size_t i = 0; i < 40; ++i)
+          first += cps[i];
+        first += "…";
+      }
+      out += std::string(kWeekdays[weekday]) + "：" + (first.empty() ? "写下了一些图片" : first) +
+             "\n";
+    }
+    out += "\n【下周打算】\n";
+    return out;
+  }
+
+ private:
+  // 0 for Monday … 6 for Sunday, by the civil calendar.
+  static int weekdayOf(const std::string& date) {
+    int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)),
+        d = std::stoi(date.substr(8, 2));
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (m < 3) y -= 1;
+    int sunday0 = (y + y / 4 - y / 100 + y / 400 + offsets[m - 1] + d) % 7;
+    return (sunday0 + 6) % 7;
+  }
 };
 
 }  // namespace
