@@ -10,6 +10,7 @@ import {
   weekAxis,
   weekBlocks,
   weekFolds,
+  weekDates,
   weekNumber,
   weekStartOf,
 } from './weekModel'
@@ -62,6 +63,29 @@ describe('the week', () => {
       ['2026-03-10', 1380, 1440, true],
       ['2026-03-11', 0, 60, true],
     ])
+  })
+
+  it.each([
+    [
+      'began on the Saturday before the week',
+      '2027-01-02T15:00:00.000Z',
+      '2027-01-02T17:30:00.000Z',
+      '2027-01-03',
+      true,
+    ],
+    [
+      'goes on past the Saturday of the week',
+      '2027-01-09T15:00:00.000Z',
+      '2027-01-09T16:30:00.000Z',
+      '2027-01-09',
+      true,
+    ],
+    ['ends at midnight', '2027-01-05T14:00:00.000Z', '2027-01-05T16:00:00.000Z', '2027-01-05', false],
+    ['starts at midnight', '2027-01-05T16:00:00.000Z', '2027-01-05T17:00:00.000Z', '2027-01-06', false],
+  ])('flags a piece of a record that %s', (_, start_time, end_time, date, continues) => {
+    const record = { id: 1, start_time, end_time } as TimeRecord
+    const blocks = weekBlocks([record], weekDates('2027-01-03'), 'Asia/Shanghai')
+    expect(blocks.map((b) => [b.date, b.continues])).toEqual([[date, continues]])
   })
 })
 

@@ -32,7 +32,7 @@ export function weekNumber(sunday: string): number {
 export interface WeekBlock extends Segment {
   record: TimeRecord
   date: string
-  /** The record runs on into another day. */
+  /** The record runs on into another day, shown in the week or not. */
   continues: boolean
 }
 
@@ -43,11 +43,15 @@ export function weekBlocks(
 ): WeekBlock[] {
   const blocks: WeekBlock[] = []
   for (const record of records) {
-    const pieces = dates
-      .map((date) => ({ date, segment: daySegment(record, date, zone) }))
-      .filter((piece) => piece.segment !== null)
-    for (const piece of pieces) {
-      blocks.push({ ...piece.segment!, record, date: piece.date, continues: pieces.length > 1 })
+    for (const date of dates) {
+      const segment = daySegment(record, date, zone)
+      if (!segment) continue
+      // Asked of the neighbouring days themselves: a piece whose other part lies before Sunday or
+      // after Saturday is still only a part, and moving it would move what the week does not show.
+      const continues =
+        daySegment(record, addDaysToDate(date, -1), zone) !== null ||
+        daySegment(record, addDaysToDate(date, 1), zone) !== null
+      blocks.push({ ...segment, record, date, continues })
     }
   }
   return blocks
