@@ -53,6 +53,17 @@ function loginErrorText(error: unknown): string {
   }
 }
 
+/**
+ * A saved account whose token the service no longer accepts (it signed out on this browser, or the
+ * token expired): it has to sign in again, and the current session stays as it is.
+ */
+export class SavedAccountSignedOut extends Error {
+  constructor(readonly email: string) {
+    super(`saved account ${email} is signed out`)
+    this.name = 'SavedAccountSignedOut'
+  }
+}
+
 function refusalText(body: ApiEnvelope | undefined, fallbackKey: string): string {
   return body?.error || t(fallbackKey)
 }
@@ -275,6 +286,13 @@ export const useAuthStore = defineStore('auth', () => {
     if (endedToken) authApi.logout(endedToken).catch(() => undefined)
   }
 
+  /** The session ended in another window: forget it here, without storage writes or requests. */
+  function forgetSession(): void {
+    user.value = null
+    token.value = null
+    error.value = null
+  }
+
   function clearError(): void {
     error.value = null
   }
@@ -283,17 +301,24 @@ export const useAuthStore = defineStore('auth', () => {
     return readSavedAccounts()
   }
 
+  /**
+   * The saved token is tried before anything of the current session changes: a refused one would
+   * otherwise replace a working session with a dead one. Raises SavedAccountSignedOut on a 401.
+   */
   async function switchAccount(userId: number): Promise<boolean> {
     const entry = readSavedAccounts().find((account) => account.user.id === userId)
     if (!entry) return false
-    saveSession(entry.token, entry.user)
-    token.value = entry.token
-    user.value = entry.user
+    let reply: ApiEnvelope<{ user: User }>
     try {
-      await fetchProfile()
+      reply = await authApi.getMe(entry.token)
     } catch (failure) {
-      console.error('[auth] profile reload after switch failed:', failure)
+      if (statusOf(failure) === 401) throw new SavedAccountSignedOut(entry.user.email)
+      throw failure
     }
+    const next = reply.success && reply.data?.user ? reply.data.user : entry.user
+    saveSession(entry.token, next)
+    token.value = entry.token
+    user.value = next
     return true
   }
 
@@ -320,6 +345,7 @@ export const useAuthStore = defineStore('auth', () => {
     setUser,
     updateUserData: setUser,
     logout,
+    forgetSession,
     clearError,
     getSavedAccounts,
     switchAccount,

@@ -41,6 +41,7 @@ export default {
       others: 'Other accounts',
       none: 'No other signed-in accounts yet',
       signInOther: 'Sign in to another account',
+      signInAgain: '{email} has signed out here. Sign in to that account again.',
     },
     unavailable: {
       title: '{area} isn’t available yet',
