@@ -109,6 +109,28 @@ test.describe('application frame', () => {
     expect(stored).toEqual([null, 1])
   })
 
+  test('the user menu is used from the keyboard and Escape gives the focus back to the account button', async ({
+    page,
+  }) => {
+    await page.goto('/settings')
+    const button = page.getByTestId('user-button')
+    await button.focus()
+    await page.keyboard.press('Enter')
+    const items = page.getByTestId('user-menu').getByRole('menuitem')
+    await expect(items.first()).toBeFocused()
+    await page.keyboard.press('ArrowDown')
+    await expect(items.nth(1)).toBeFocused()
+    await page.keyboard.press('ArrowUp')
+    await page.keyboard.press('ArrowUp')
+    await expect(items.last()).toBeFocused()
+    await expect(items.last()).toHaveText('退出登录')
+    await page.keyboard.press('ArrowDown')
+    await expect(items.first()).toBeFocused()
+    await page.keyboard.press('Escape')
+    await expect(page.getByTestId('user-menu')).toBeHidden()
+    await expect(button).toBeFocused()
+  })
+
   test('narrow windows get bottom tabs with a More menu', async ({ page }) => {
     await page.setViewportSize({ width: 420, height: 800 })
     await page.goto('/todo')
