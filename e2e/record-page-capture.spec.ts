@@ -212,6 +212,8 @@ test("a browser that reports no network still saves to the service that answers,
       .filter({ hasText: "当前离线，草稿已留在本机。联网后可点保存。" }),
   ).toBeVisible();
   await expect(input(page)).toHaveValue("08:00-08:30 早饭");
+});
+
 test("the entry panel is used from the keyboard: Enter on a gap moves focus into it, Escape gives focus back to the canvas", async ({
   signedInPage: page,
 }) => {
