@@ -5,6 +5,7 @@ export default {
     title: 'Record',
     today: 'Today',
     prevDay: 'Previous day',
+    dateField: 'Choose a day',
     nextDay: 'Next day',
     activity: '{count} records today · {days}-day streak',
     canvas: {

@@ -27,6 +27,7 @@ export default {
       upload: 'Upload avatar',
       presets: 'Default avatars',
       avatarHint: 'JPG, PNG, GIF, up to 5 MB',
+      presetName: 'Default avatar {n}',
       nickname: 'Nickname',
       nicknamePlaceholder: 'Set your nickname',
       email: 'E-mail',

@@ -5,6 +5,7 @@ export default {
     title: 'Registrar',
     today: 'Hoy',
     prevDay: 'Día anterior',
+    dateField: 'Elegir un día',
     nextDay: 'Día siguiente',
     activity: '{count} registros hoy · racha de {days} días',
     canvas: {

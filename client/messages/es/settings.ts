@@ -27,6 +27,7 @@ export default {
       upload: 'Subir avatar',
       presets: 'Avatares predeterminados',
       avatarHint: 'JPG, PNG, GIF, hasta 5 MB',
+      presetName: 'Avatar predeterminado {n}',
       nickname: 'Apodo',
       nicknamePlaceholder: 'Elige tu apodo',
       email: 'Correo',
