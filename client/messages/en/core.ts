@@ -28,7 +28,7 @@ export default {
     collapseMenu: 'Collapse menu',
     expandMenu: 'Expand menu',
     account: 'Account',
-    communityUnread: 'Community, {n} unread updates',
+    communityUnread: 'Community, {n} unread update | Community, {n} unread updates',
     more: 'More',
     mainNavigation: 'Main navigation',
     close: 'Close',

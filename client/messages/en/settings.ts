@@ -390,7 +390,7 @@ export default {
     noTags: 'Use it your own way; no tags are added.',
     back: 'Back',
     confirm: 'Confirm',
-    confirmWithTags: 'Confirm and add {n} tags',
+    confirmWithTags: 'Confirm and add {n} tag | Confirm and add {n} tags',
     saving: 'Saving…',
     saved: 'Scenes saved',
     saveFailed: 'Could not save, please try again.',

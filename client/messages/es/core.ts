@@ -28,7 +28,7 @@ export default {
     collapseMenu: 'Contraer menú',
     expandMenu: 'Expandir menú',
     account: 'Cuenta',
-    communityUnread: 'Comunidad, {n} novedades sin leer',
+    communityUnread: 'Comunidad, {n} novedad sin leer | Comunidad, {n} novedades sin leer',
     more: 'Más',
     mainNavigation: 'Navegación principal',
     close: 'Cerrar',

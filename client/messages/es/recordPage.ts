@@ -7,7 +7,7 @@ export default {
     prevDay: 'Día anterior',
     dateField: 'Elegir un día',
     nextDay: 'Día siguiente',
-    activity: '{count} registros hoy · racha de {days} días',
+    activity: '{count} registro hoy · racha de {days} días | {count} registros hoy · racha de {days} días',
     canvas: {
       title: 'Tu día en el tiempo',
       loading: 'Cargando los registros del día…',
@@ -37,14 +37,14 @@ export default {
     summary: {
       title: 'Este día',
       total: '{h}h {m}m',
-      streak: 'Llevas {days} días seguidos registrando',
+      streak: 'Llevas {days} día registrando | Llevas {days} días seguidos registrando',
       coverage: 'Cobertura de 24 horas',
       share: 'En qué se fue el tiempo',
-      tagCount: '{count} etiquetas',
+      tagCount: '{count} etiqueta | {count} etiquetas',
       noTag: 'Sin etiqueta',
       hoursMinutes: '{h}h {m}m',
       minutesOnly: '{m}m',
-      closingSome: '{count} esfuerzos, cada uno en su lugar.',
+      closingSome: '{count} esfuerzo, en su lugar. | {count} esfuerzos, cada uno en su lugar.',
       closingNone: 'Empieza por algo pequeño y deja el primer registro de hoy.',
       nothingToShare: 'Cuando registres algo, aquí verás cómo se reparte tu tiempo.',
     },
@@ -54,11 +54,12 @@ export default {
       openStart: 'Solo hay hora de inicio: puedes registrarlo como “en curso”',
       freeText: 'Cuenta lo que hiciste y usa «Análisis IA» para ordenarlo antes de guardar.',
       mixed: '{ready} listos para guardar · {pending} por completar; solo se guardan los completos',
-      allReady: '{count} listos para guardar · pulsa «Guardar» para confirmar',
+      allReady:
+        '{count} listo para guardar · pulsa «Guardar» para confirmar | {count} listos para guardar · pulsa «Guardar» para confirmar',
       timeChosen: 'Hora elegida',
       needMore: 'Completa este registro',
       rowDraft: 'Hora elegida; añade unas palabras sobre lo que hiciste.',
-      newTags: 'Se añadirán {count} etiquetas nuevas',
+      newTags: 'Se añadirá {count} etiqueta nueva | Se añadirán {count} etiquetas nuevas',
       saving: 'Guardando...',
       save: 'Guardar (Enter / Ctrl+Enter)',
       saveFreeText: 'También sirve el lenguaje natural: prueba el análisis IA',
@@ -81,8 +82,9 @@ export default {
       notConfirmed: 'El servidor no confirmó el guardado',
       outcomeUnknown:
         'El guardado no está confirmado. Revisa la línea de tiempo del día antes de reintentar.',
-      saved: '¡{count} registros guardados!',
-      savedImages: '¡{count} registros guardados con {images} imágenes!',
+      saved: '¡{count} registro guardado! | ¡{count} registros guardados!',
+      savedImages:
+        '¡{count} registro guardado con {images} imágenes! | ¡{count} registros guardados con {images} imágenes!',
       learnedTags: 'Etiquetas nuevas aprendidas: {tags}',
       timeout408:
         'Tiempo agotado: el registro es demasiado largo para el servidor. Acórtalo o divídelo en varios.',

@@ -408,7 +408,7 @@ export default {
     noTags: 'Úsalo a tu manera; no se añaden etiquetas.',
     back: 'Atrás',
     confirm: 'Confirmar',
-    confirmWithTags: 'Confirmar y añadir {n} etiquetas',
+    confirmWithTags: 'Confirmar y añadir {n} etiqueta | Confirmar y añadir {n} etiquetas',
     saving: 'Guardando…',
     saved: 'Escenarios guardados',
     saveFailed: 'No se pudo guardar; inténtalo de nuevo.',
