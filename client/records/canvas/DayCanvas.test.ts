@@ -299,15 +299,29 @@ describe('scrolling on its own', () => {
     vi.useFakeTimers({ toFake: ['Date'] })
     vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
     const scrolled = watchScrolls()
+    // The now line is measured only to centre it inside the canvas's own scroller; scrollIntoView
+    // would move the page as well.
+    const measured: string[] = []
+    const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      measured.push(this.dataset.testid ?? '')
+      return new DOMRect(0, this.dataset.testid === 'canvas-now' ? 700 : 100, 10, 2)
+    })
     const { canvas } = await mountCanvas({ positionReady: false })
     await nextTick()
-    expect(scrolled).toEqual([])
+    expect(measured.filter((id) => id === 'canvas-now')).toEqual([])
     await canvas.setProps({ positionReady: true })
     await nextTick()
+    const scroller = canvas.get('[data-testid="canvas-scroll"]').element
+    const centred = scroller.scrollTop
     await canvas.setProps({ date: '2026-03-09' })
     await canvas.setProps({ date: DAY })
     await nextTick()
-    expect(scrolled).toEqual(['canvas-now'])
+    measure.mockRestore()
+    expect(measured.filter((id) => id === 'canvas-now')).toEqual(['canvas-now'])
+    expect(centred).toBeGreaterThan(0)
+    expect(scrolled).toEqual([])
   })
 })
 
