@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
 import { isApiError } from '@/core/api/errorSanitizer'
+import { failureText, refusalText } from '@/core/api/failureText'
 import type { ApiEnvelope } from '@/core/api/types'
 import { t } from '@/core/i18n'
 import { authApi } from './api'
@@ -29,11 +30,12 @@ function statusOf(error: unknown): number | undefined {
 function serviceMessageOf(error: unknown): string | undefined {
   if (!isApiError(error)) return undefined
   const data = error.response?.data as Partial<ApiEnvelope> | undefined
-  return typeof data?.message === 'string' && data.message ? data.message : undefined
+  return typeof data?.message === 'string' && data.message ? refusalText(data) : undefined
 }
 
+/** A text for the person: the refusal in the page's language; never the transport's own words. */
 function messageOf(error: unknown): string | undefined {
-  return error instanceof Error && error.message ? error.message : undefined
+  return failureText(error, '') || undefined
 }
 
 function loginErrorText(error: unknown): string {
@@ -49,7 +51,7 @@ function loginErrorText(error: unknown): string {
     case 500:
       return t('auth.store.serverError')
     default:
-      return messageOf(error) ?? t('auth.loginFailed')
+      return failureText(error, t('auth.loginFailed'))
   }
 }
 
@@ -64,8 +66,8 @@ export class SavedAccountSignedOut extends Error {
   }
 }
 
-function refusalText(body: ApiEnvelope | undefined, fallbackKey: string): string {
-  return body?.error || t(fallbackKey)
+function refusalOf(body: ApiEnvelope | undefined, fallbackKey: string): string {
+  return (body?.error && refusalText({ ...body, message: body.error })) || t(fallbackKey)
 }
 
 export const useAuthStore = defineStore('auth', () => {
@@ -159,7 +161,7 @@ export const useAuthStore = defineStore('auth', () => {
     try {
       const body = await authApi.updateProfile(changes, capturedToken)
       if (token.value !== capturedToken || user.value?.id !== capturedUserId) return undefined
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateProfileFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.updateProfileFailed'))
       user.value = body.data.user
       saveSession(capturedToken, body.data.user)
       return body.data.user
@@ -218,7 +220,7 @@ export const useAuthStore = defineStore('auth', () => {
     loading.value = true
     try {
       const body = await authApi.updateTagColors(colors)
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateTagColorsFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.updateTagColorsFailed'))
       if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
       persist()
       return body.data.tagColors
@@ -235,7 +237,7 @@ export const useAuthStore = defineStore('auth', () => {
     loading.value = true
     try {
       const body = await authApi.deleteTagColor(tag)
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.deleteTagColorFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.deleteTagColorFailed'))
       if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
       persist()
       return body.data.tagColors
