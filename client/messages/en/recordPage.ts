@@ -6,6 +6,7 @@ export default {
     today: 'Today',
     prevDay: 'Previous day',
     dateField: 'Choose a day',
+    dayGrid: 'Timeline calendar',
     nextDay: 'Next day',
     activity: '{count} record today · {days}-day streak | {count} records today · {days}-day streak',
     canvas: {

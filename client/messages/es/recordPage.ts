@@ -6,6 +6,7 @@ export default {
     today: 'Hoy',
     prevDay: 'Día anterior',
     dateField: 'Elegir un día',
+    dayGrid: 'Calendario de línea de tiempo',
     nextDay: 'Día siguiente',
     activity: '{count} registro hoy · racha de {days} días | {count} registros hoy · racha de {days} días',
     canvas: {
