@@ -367,3 +367,20 @@ describe('what the page can ask of the canvas', () => {
     expect(history.scrollRestoration).toBe('auto')
   })
 })
+
+describe('labels beside the current time', () => {
+  afterEach(() => vi.useRealTimers())
+
+  it('a short gap that ends at the now line keeps its text clear of the line’s label', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
+    const { canvas } = await mountCanvas({
+      records: [record(1, '06:00', '07:00'), record(2, '07:20', '10:00')],
+    })
+    const shorts = canvas.findAll('[data-testid="canvas-short-gap"]')
+    expect(shorts.map((s) => [s.text(), s.classes('rp-canvas__short--beside-now')])).toEqual([
+      ['留白 20分钟', false],
+      ['留白 20分钟', true],
+    ])
+  })
+})

@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest'
 import type { TimeRecord } from '../types'
 import {
+  blockLines,
   createdRange,
   landedRange,
   planMatch,
@@ -40,6 +41,19 @@ describe('moving and stretching a week block', () => {
   it('creates 23:45–24:00 from a double click at 23:55', () => {
     expect(createdRange(1435)).toEqual({ start: 1425, end: 1440 })
     expect(createdRange(847)).toEqual({ start: 840, end: 870 })
+  })
+})
+
+describe('text that fits a block', () => {
+  it.each([
+    [6, 0],
+    [13, 0],
+    [14, 1],
+    [27, 1],
+    [28, 2],
+    [120, 2],
+  ])('a block %i px high shows %i lines', (height, lines) => {
+    expect(blockLines(height)).toBe(lines)
   })
 })
 

@@ -9,6 +9,15 @@ import { storedToLocalWallClock } from '@/todos/plannedTimes'
 export const DAY_MINUTES = 1440
 export const WEEK_SNAP = 15
 export const DRAG_THRESHOLD_PX = 3
+/** A block is never drawn thinner than this, so it stays visible and can be pressed. */
+export const MIN_BLOCK_PX = 6
+const LINE_PX = 13
+
+/** How many text lines (name, then times) a block of this height can show without spilling. */
+export function blockLines(heightPx: number): 0 | 1 | 2 {
+  if (heightPx >= 2 * LINE_PX + 2) return 2
+  return heightPx >= LINE_PX + 1 ? 1 : 0
+}
 
 /** The Sunday on or before a date. */
 export function weekStartOf(date: string): string {
