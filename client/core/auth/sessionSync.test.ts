@@ -1,6 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
+import { until } from '@/testing/until'
 import { followSessionOfOtherWindows } from './sessionSync'
 import { useAuthStore } from './store'
 import type { User } from './types'
@@ -43,7 +44,7 @@ describe('the session of other windows', () => {
     const { auth, router, reload, stop } = await signedInWindow()
     elsewhere('auth_token', null)
     elsewhere('user_info', null)
-    await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/'))
+    await until(() => expect(router.currentRoute.value.path).toBe('/'))
     expect([auth.isAuthenticated, auth.token, reload.mock.calls.length]).toEqual([false, null, 0])
     stop()
   })
