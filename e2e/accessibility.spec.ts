@@ -39,7 +39,11 @@ const THEMES = [
   ['liquid-night', 'glass dark'],
 ] as const
 
-function useTheme(page: Page, theme: string) {
+// A fixed instant, so that the day's gaps and the now line are the same at any hour of the run.
+const NOW = new Date('2026-03-10T02:20:00Z')
+
+async function useTheme(page: Page, theme: string) {
+  await page.clock.setFixedTime(NOW)
   return page.addInitScript(
     ([key]) => {
       localStorage.setItem('corvalesse-theme-intro-20261015', 'done')

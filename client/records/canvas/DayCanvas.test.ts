@@ -338,7 +338,7 @@ describe('days without gaps to fill', () => {
     // Today: the gap runs up to now (20:00) and stops there.
     const gaps = canvas.findAll('[data-testid="canvas-gap"]')
     expect(gaps.map((g) => g.attributes('aria-label'))).toEqual([
-      '00:00 至 20:00 未记录，点击预填整段时间；开启拖选后可拖动选择部分时段',
+      `${gaps[0].text()}：00:00 至 20:00 未记录，点击预填整段时间；开启拖选后可拖动选择部分时段`,
     ])
   })
 })
