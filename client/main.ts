@@ -1,6 +1,7 @@
 import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
+import { followSessionOfOtherWindows } from './core/auth/sessionSync'
 import { useAuthStore } from './core/auth/store'
 import { startDesktopHandOver } from './core/desktopHandOver'
 import { leavePublicStartPage } from './core/desktopStart'
@@ -31,7 +32,10 @@ async function start(): Promise<void> {
   await setLanguage(readStoredLanguage())
 
   const auth = useAuthStore(pinia)
-  if (!sharedReviewPage) auth.initAuth()
+  if (!sharedReviewPage) {
+    auth.initAuth()
+    followSessionOfOtherWindows(auth, router)
+  }
 
   app.mount('#app')
   await startDesktopHandOver(router, () => auth.isAuthenticated)

@@ -109,6 +109,55 @@ test.describe('application frame', () => {
     expect(stored).toEqual([null, 1])
   })
 
+  test('the user menu is used from the keyboard and Escape gives the focus back to the account button', async ({
+    page,
+  }) => {
+    await page.goto('/settings')
+    const button = page.getByTestId('user-button')
+    await button.focus()
+    await page.keyboard.press('Enter')
+    const items = page.getByTestId('user-menu').getByRole('menuitem')
+    await expect(items.first()).toBeFocused()
+    await page.keyboard.press('ArrowDown')
+    await expect(items.nth(1)).toBeFocused()
+    await page.keyboard.press('ArrowUp')
+    await page.keyboard.press('ArrowUp')
+    await expect(items.last()).toBeFocused()
+    await expect(items.last()).toHaveText('退出登录')
+    await page.keyboard.press('ArrowDown')
+    await expect(items.first()).toBeFocused()
+    await page.keyboard.press('Escape')
+    await expect(page.getByTestId('user-menu')).toBeHidden()
+    await expect(button).toBeFocused()
+  })
+
+  test('the centred workspace keeps the sidebar at the left edge of a wide window and centres the page', async ({
+    page,
+  }) => {
+    await page.addInitScript(() => localStorage.setItem('corvalesse-workspace-alignment', 'center'))
+    await page.setViewportSize({ width: 1920, height: 1000 })
+    await page.goto('/app')
+    await expect(page.locator('html')).toHaveAttribute('data-workspace-alignment', 'center')
+    const sidebar = (await page.getByTestId('sidebar').boundingBox())!
+    expect(sidebar.x).toBe(0)
+    const main = (await page.locator('.frame-content').boundingBox())!
+    const content = (await page.locator('.frame-content > *').first().boundingBox())!
+    expect(main.x).toBe(sidebar.width)
+    const left = content.x - main.x
+    const right = main.x + main.width - (content.x + content.width)
+    expect(Math.abs(left - right)).toBeLessThanOrEqual(1)
+  })
+
+  test('the record page opens at its top, with the title and the date in sight', async ({ page }) => {
+    await page.setViewportSize({ width: 1280, height: 800 })
+    await page.goto('/app')
+    await expect(page.getByTestId('canvas-status')).not.toHaveText('正在读取当天记录…')
+    await expect(page.getByTestId('day-canvas').locator('[aria-busy="true"]')).toHaveCount(0)
+    await expect(page.getByRole('heading', { level: 1 })).toBeInViewport()
+    await expect(page.getByTestId('record-date')).toBeInViewport()
+    expect(await page.evaluate(() => window.scrollY)).toBe(0)
+  })
+
   test('narrow windows get bottom tabs with a More menu', async ({ page }) => {
     await page.setViewportSize({ width: 420, height: 800 })
     await page.goto('/todo')

@@ -82,32 +82,14 @@ test.describe('start-up and session', () => {
     await expect(page.getByTestId('landing-page')).toHaveCount(0)
   })
 
-  test('a 401 for the stored token opens the session-expiry dialog', async ({ page, request }) => {
+  test('a 401 for the stored token opens the session-expiry dialog, which holds the focus', async ({
+    page,
+    request,
+  }) => {
     const current = await registerUser(request, 'Current')
-    const revoked = await registerUser(request, 'Revoked')
-    await revokeToken(request, revoked.token)
     await seedSession(page, current)
-    await page.addInitScript(
-      ([entry]) => {
-        if (sessionStorage.getItem('e2e-accounts')) return
-        sessionStorage.setItem('e2e-accounts', '1')
-        const list = JSON.parse(localStorage.getItem('saved_accounts') ?? '[]')
-        list.push({
-          user: entry.user,
-          token: entry.token,
-          lastLoginTime: new Date().toISOString(),
-        })
-        localStorage.setItem('saved_accounts', JSON.stringify(list))
-      },
-      [{ user: revoked.user, token: revoked.token }] as const,
-    )
+    await revokeToken(request, current.token)
     await page.goto('/todo')
-    await page.getByTestId('sidebar-toggle').click()
-    await page.getByTestId('user-button').click()
-    await page.getByRole('menuitem', { name: '切换账户' }).click()
-    const switcher = page.getByTestId('account-switcher')
-    await expect(switcher).toContainText('当前账户')
-    await switcher.getByRole('button', { name: /Revoked/ }).click()
 
     const dialog = page.getByTestId('session-expired')
     await expect(dialog).toBeVisible()
@@ -115,7 +97,16 @@ test.describe('start-up and session', () => {
     await expect(dialog).toContainText('您的登录状态已过期，请重新登录以继续使用。')
     await page.keyboard.press('Escape')
     await expect(dialog).toBeVisible()
-    await dialog.getByRole('button', { name: '重新登录' }).click()
+    // Tab never reaches the sidebar behind the dialog, nor does a press on the page.
+    const relogin = dialog.getByRole('button', { name: '重新登录' })
+    for (const key of ['Tab', 'Shift+Tab', 'Tab', 'Tab']) {
+      await page.keyboard.press(key)
+      await expect(relogin).toBeFocused()
+    }
+    await page.mouse.click(5, 5)
+    await page.keyboard.press('Tab')
+    await expect(relogin).toBeFocused()
+    await page.keyboard.press('Enter')
     await expect(page).toHaveURL(/\/login$/)
     await expect(dialog).toBeHidden()
     expect(await page.evaluate(() => localStorage.getItem('auth_token'))).toBeNull()

@@ -213,3 +213,23 @@ test("a browser that reports no network still saves to the service that answers,
   ).toBeVisible();
   await expect(input(page)).toHaveValue("08:00-08:30 早饭");
 });
+
+test("the entry panel is used from the keyboard: Enter on a gap moves focus into it, Escape gives focus back to the canvas", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/app?date=2026-03-13");
+  await expect(page.getByTestId("record-date")).toHaveValue("2026-03-13");
+  await expect(page.getByTestId("canvas-status")).toContainText(
+    "单击留白补整段",
+  );
+  const entry = page.getByTestId("canvas-entry");
+  await page.getByTestId("canvas-gap").first().focus();
+  await page.keyboard.press("Enter");
+  await expect(entry).toBeVisible();
+  await expect(input(page)).toBeFocused();
+  await page.keyboard.type("散步");
+  await expect(input(page)).toHaveValue(/散步$/);
+  await page.keyboard.press("Escape");
+  await expect(entry).toBeHidden();
+  await expect(page.getByTestId("canvas-scroll")).toBeFocused();
+});

@@ -101,3 +101,44 @@ test("a canvas block is edited, refused on overlap without losing input, and del
   await expect(page.getByTestId("summary-total")).toHaveText("1h 0m");
   expect(await stored(request, user, readingId)).toBeNull();
 });
+
+test("the editor reads the tag library from the service and tells what it learned only for a stored record", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  // Made after the page's stored user record: only the service knows this tag.
+  const made = await request.post(`${API_BASE}/users/tags`, {
+    data: { tagName: "学习" },
+    headers: { Authorization: `Bearer ${user.token}` },
+  });
+  expect(made.ok()).toBe(true);
+  await page.goto(`/app?date=${DAY}`);
+  const blocks = page.getByTestId("canvas-block");
+  const editor = page.getByTestId("record-editor");
+  const picker = page.getByTestId("tag-picker");
+  const learned = page.getByTestId("toast-success").filter({ hasText: "自动学习新标签" });
+
+  await blocks.filter({ hasText: "读书" }).click();
+  await editor.getByTestId("record-editor-add-tag").click();
+  await expect(picker).toContainText("完整标签库 (1个)");
+  await picker.getByTestId("tag-picker-search").fill("运动/跑步");
+  await picker.getByTestId("tag-picker-search").press("Enter");
+  await page.keyboard.press("Escape");
+  // A refused save (the end runs into the meeting) says nothing about learning.
+  await editor.getByTestId("record-editor-end").fill(`${DAY}T11:30`);
+  await editor.getByTestId("record-editor-save").click();
+  await expect(page.getByTestId("toast-error").filter({ hasText: "时间与已有记录重叠" })).toBeVisible();
+  await expect(learned).toHaveCount(0);
+
+  await editor.getByTestId("record-editor-end").fill(`${DAY}T10:00`);
+  await editor.getByTestId("record-editor-tag-remove").first().click();
+  await editor.getByTestId("record-editor-add-tag").click();
+  await picker.getByTestId("tag-picker-search").fill("健身/力量");
+  await picker.getByTestId("tag-picker-search").press("Enter");
+  await page.keyboard.press("Escape");
+  await editor.getByTestId("record-editor-save").click();
+  await expect(learned.filter({ hasText: "自动学习新标签: 健身, 健身/力量" })).toBeVisible();
+  await expect(editor).toBeHidden();
+});

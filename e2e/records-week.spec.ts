@@ -192,3 +192,55 @@ test("the week folds long spans, writes the plan-versus-actual analysis, plans a
   await page.goto("/app");
   await expect(page.getByTestId("week-view")).toBeVisible();
 });
+
+test("the day's timeline calendar moves a record like a week block and zooms in full screen", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const seeded = await post(request, user, "/records/batch", [{
+    startTime: at("2026-03-10", "09:00"),
+    endTime: at("2026-03-10", "10:00"),
+    content: "读书",
+    tags: [],
+    hierarchicalTags: [],
+    images: [],
+    rating: 0,
+  }]);
+  const readingId = (seeded.records as { id: number }[])[0].id;
+  await page.goto("/app?date=2026-03-10");
+  await expect(page.getByTestId("canvas-status")).not.toHaveText("正在读取当天记录…");
+  await page.getByTestId("day-grid-toggle").click();
+  const grid = page.getByTestId("week-view");
+  await expect(grid.locator('[data-testid="week-column"]')).toHaveCount(1);
+  await expect(page.getByTestId("day-canvas")).toHaveCount(0);
+  const reading = grid.getByTestId("week-record").filter({ hasText: "读书" });
+  await expect(reading).toContainText("09:00–10:00");
+
+  // One pixel is one minute: 30 px down is half an hour later, the length kept.
+  await grid.scrollIntoViewIfNeeded();
+  await reading.scrollIntoViewIfNeeded();
+  const box = (await reading.boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 + 15, { steps: 3 });
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 + 30, { steps: 3 });
+  await page.mouse.up();
+  await expect(page.getByTestId("toast-success").filter({ hasText: "已更新时间" })).toBeVisible();
+  expect(await stored(request, user, readingId)).toMatchObject({
+    startTime: at("2026-03-10", "09:30"),
+    endTime: at("2026-03-10", "10:30"),
+  });
+
+  const before = (await reading.boundingBox())!.height;
+  await page.getByTestId("week-fullscreen").click();
+  await expect(page.getByTestId("week-zoom-in")).toHaveText("放大");
+  await page.getByTestId("week-zoom-in").click();
+  await page.getByTestId("week-zoom-in").click();
+  await expect.poll(async () => (await reading.boundingBox())!.height).toBeCloseTo(before * 2, 0);
+  await page.getByTestId("week-zoom-out").click();
+  await expect.poll(async () => (await reading.boundingBox())!.height).toBeCloseTo(before * 1.5, 0);
+  await page.getByTestId("week-fullscreen").click();
+  await page.getByTestId("day-grid-toggle").click();
+  await expect(page.getByTestId("day-canvas")).toBeVisible();
+});

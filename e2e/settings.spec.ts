@@ -223,3 +223,25 @@ test("a personal token reads, writes only once allowed, and stops when revoked",
     if (name.endsWith(".log")) expect(await readFile(join(dataDir, name), "utf8")).not.toContain(secret);
   }
 });
+
+test("the settings index marks the group chosen in it, also the last one that never reaches the top", async ({
+  signedInPage: page,
+}) => {
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await page.goto("/settings");
+  for (const group of ["about", "connect", "about", "account"]) {
+    await page.getByTestId(`settings-index-${group}`).click();
+    await expect(page.getByTestId(`settings-index-${group}`)).toHaveAttribute("aria-current", "true");
+    // Once the page has come to rest the mark is still there.
+    let last = -1;
+    await expect
+      .poll(async () => {
+        const y = await page.evaluate(() => window.scrollY);
+        const resting = y === last;
+        last = y;
+        return resting;
+      })
+      .toBe(true);
+    await expect(page.getByTestId(`settings-index-${group}`)).toHaveAttribute("aria-current", "true");
+  }
+});

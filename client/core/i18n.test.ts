@@ -76,3 +76,27 @@ describe('languages', () => {
     expect(wrapper.text()).toBe('Ajustes')
   })
 })
+
+describe('counted texts', () => {
+  it.each([
+    ['en', 'recordPage.summary.tagCount', { count: 1 }, '1 tag'],
+    ['en', 'recordPage.summary.tagCount', { count: 2 }, '2 tags'],
+    ['en', 'recordPage.activity', { count: 1, days: 3 }, '1 record today · 3-day streak'],
+    ['en', 'analytics.ov.records', { n: 1 }, '1 record'],
+    ['es', 'widget.recordsCount', { count: 1 }, '1 registro'],
+    ['es', 'widget.recordsCount', { count: 5 }, '5 registros'],
+    ['ja', 'widget.recordsCount', { count: 1 }, '1 件'],
+    ['en', 'quickButtons.addButton', {}, '+ Add'],
+  ])('%s %s with %o reads %s', async (language, key, named, text) => {
+    const { setLanguage, t } = await freshI18n()
+    await setLanguage(language)
+    expect(t(key, named)).toBe(text)
+  })
+
+  it('a number under another name picks the form through the count passed beside it', async () => {
+    const { setLanguage, t } = await freshI18n()
+    await setLanguage('en')
+    expect(t('recordPage.summary.streak', { days: 1, count: 1 })).toBe('You have recorded 1 day in a row')
+    expect(t('recordPage.summary.streak', { days: 4, count: 4 })).toBe('You have recorded 4 days in a row')
+  })
+})

@@ -27,7 +27,7 @@ function textAt(tree: MessageTree, key: string): string | undefined {
   return typeof node === 'string' ? node : undefined
 }
 
-// Each name once: the forms of a plural ("{n} word | {n} words") repeat their placeholders.
+/** The names used anywhere in a text; plural forms ("a | b") may each repeat them. */
 function placeholders(text: string): string[] {
   return [...new Set([...text.matchAll(/\{\s*([A-Za-z_][\w]*)\s*\}/g)].map((match) => match[1]))].sort()
 }

@@ -21,7 +21,8 @@ export const authApi = {
     apiClient.post('/auth/login', credentials),
   /** Ends the session of `token` on the service; the token is named, never read from storage. */
   logout: (token: string) => apiClient.post('/auth/logout', {}, bearer(token)),
-  getMe: (): Promise<ApiEnvelope<{ user: User }>> => apiClient.get('/auth/me'),
+  /** With a token, asks as that account (a saved one) instead of the current session. */
+  getMe: (token?: string): Promise<ApiEnvelope<{ user: User }>> => apiClient.get('/auth/me', bearer(token)),
   /** `token` pins the save to the account that started it. */
   updateProfile: (changes: Partial<User>, token?: string): Promise<ApiEnvelope<{ user: User }>> =>
     apiClient.put('/auth/profile', changes, bearer(token)),

@@ -4,7 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { TOKEN_EXPIRED_EVENT } from '@/core/api/windowEvents'
 import type { User } from './types'
-import { useAuthStore } from './store'
+import { SavedAccountSignedOut, useAuthStore } from './store'
 
 const BASE = 'https://velmoria.example/api'
 const alice: User = { id: 1, email: 'alice@example.com', nickname: 'Alice', settings: { customTags: [] } }
@@ -176,6 +176,31 @@ describe('signing in, out and switching', () => {
     expect(auth.user?.id).toBe(2)
   })
 
+  it('switching back to an account that signed out here asks it to sign in and keeps the current session', async () => {
+    const auth = useAuthStore()
+    await auth.login(credentials(alice.email))
+    auth.logout()
+    // The service no longer knows Alice's token once she signed out.
+    delete tokens['tok-alice']
+    try {
+      await auth.login(credentials(bob.email))
+      signOuts.length = 0
+      const expired: Event[] = []
+      const onExpired = (event: Event) => expired.push(event)
+      window.addEventListener(TOKEN_EXPIRED_EVENT, onExpired)
+      await expect(auth.switchAccount(1)).rejects.toEqual(new SavedAccountSignedOut(alice.email))
+      window.removeEventListener(TOKEN_EXPIRED_EVENT, onExpired)
+      expect([auth.user?.id, auth.token, localStorage.getItem('auth_token')]).toEqual([
+        2,
+        'tok-bob',
+        'tok-bob',
+      ])
+      expect([signOuts, expired]).toEqual([[], []])
+    } finally {
+      tokens['tok-alice'] = alice
+    }
+  })
+
   it('an unreadable account list counts as empty', () => {
     localStorage.setItem('saved_accounts', '[oops')
     expect(useAuthStore().getSavedAccounts()).toEqual([])
@@ -284,12 +309,11 @@ describe('late replies after an account switch', () => {
     holdReplies = true
     const saving = auth.updateProfile({ nickname: 'Alice 2' })
     await settle()
-    const switching = auth.switchAccount(2)
-    held.splice(0).forEach((release) => release())
-    await settle()
+    // The switch asks the service about Bob's token first; the save stays held until it is done.
+    holdReplies = false
+    await auth.switchAccount(2)
     held.splice(0).forEach((release) => release())
     await expect(saving).resolves.toBeUndefined()
-    await switching
     expect(auth.user).toMatchObject({ id: 2, nickname: 'Bob' })
     expect(JSON.parse(localStorage.getItem('user_info')!)).toMatchObject({ id: 2, nickname: 'Bob' })
   })
@@ -314,10 +338,9 @@ describe('late replies after an account switch', () => {
     const second = auth.createTag('学习')
     await settle()
     expect(requests.filter((line) => line.endsWith('/users/tags'))).toHaveLength(1)
-    const switching = auth.switchAccount(2)
     holdReplies = false
+    await auth.switchAccount(2)
     held.splice(0).forEach((release) => release())
-    await switching
     await expect(first).rejects.toThrow('账号已切换，请重新操作')
     await expect(second).rejects.toThrow('账号已切换，请重新操作')
     expect(requests.filter((line) => line.endsWith('/users/tags'))).toHaveLength(1)

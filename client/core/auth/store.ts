@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
 import { isApiError } from '@/core/api/errorSanitizer'
+import { failureText, refusalText } from '@/core/api/failureText'
 import type { ApiEnvelope } from '@/core/api/types'
 import { t } from '@/core/i18n'
 import { authApi } from './api'
@@ -30,11 +31,12 @@ function statusOf(error: unknown): number | undefined {
 function serviceMessageOf(error: unknown): string | undefined {
   if (!isApiError(error)) return undefined
   const data = error.response?.data as Partial<ApiEnvelope> | undefined
-  return typeof data?.message === 'string' && data.message ? data.message : undefined
+  return typeof data?.message === 'string' && data.message ? refusalText(data) : undefined
 }
 
+/** A text for the person: the refusal in the page's language; never the transport's own words. */
 function messageOf(error: unknown): string | undefined {
-  return error instanceof Error && error.message ? error.message : undefined
+  return failureText(error, '') || undefined
 }
 
 function loginErrorText(error: unknown): string {
@@ -50,12 +52,23 @@ function loginErrorText(error: unknown): string {
     case 500:
       return t('auth.store.serverError')
     default:
-      return messageOf(error) ?? t('auth.loginFailed')
+      return failureText(error, t('auth.loginFailed'))
   }
 }
 
-function refusalText(body: ApiEnvelope | undefined, fallbackKey: string): string {
-  return body?.error || t(fallbackKey)
+/**
+ * A saved account whose token the service no longer accepts (it signed out on this browser, or the
+ * token expired): it has to sign in again, and the current session stays as it is.
+ */
+export class SavedAccountSignedOut extends Error {
+  constructor(readonly email: string) {
+    super(`saved account ${email} is signed out`)
+    this.name = 'SavedAccountSignedOut'
+  }
+}
+
+function refusalOf(body: ApiEnvelope | undefined, fallbackKey: string): string {
+  return (body?.error && refusalText({ ...body, message: body.error })) || t(fallbackKey)
 }
 
 export const useAuthStore = defineStore('auth', () => {
@@ -163,7 +176,7 @@ export const useAuthStore = defineStore('auth', () => {
     try {
       const body = await authApi.updateProfile(changes, capturedToken)
       if (token.value !== capturedToken || user.value?.id !== capturedUserId) return undefined
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateProfileFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.updateProfileFailed'))
       user.value = body.data.user
       saveSession(capturedToken, body.data.user)
       return body.data.user
@@ -222,7 +235,7 @@ export const useAuthStore = defineStore('auth', () => {
     loading.value = true
     try {
       const body = await authApi.updateTagColors(colors)
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.updateTagColorsFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.updateTagColorsFailed'))
       if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
       persist()
       return body.data.tagColors
@@ -239,7 +252,7 @@ export const useAuthStore = defineStore('auth', () => {
     loading.value = true
     try {
       const body = await authApi.deleteTagColor(tag)
-      if (!body.success || !body.data) throw new Error(refusalText(body, 'auth.store.deleteTagColorFailed'))
+      if (!body.success || !body.data) throw new Error(refusalOf(body, 'auth.store.deleteTagColorFailed'))
       if (user.value) user.value = { ...user.value, tagColors: body.data.tagColors }
       persist()
       return body.data.tagColors
@@ -290,6 +303,13 @@ export const useAuthStore = defineStore('auth', () => {
     if (endedToken) authApi.logout(endedToken).catch(() => undefined)
   }
 
+  /** The session ended in another window: forget it here, without storage writes or requests. */
+  function forgetSession(): void {
+    user.value = null
+    token.value = null
+    error.value = null
+  }
+
   function clearError(): void {
     error.value = null
   }
@@ -298,17 +318,24 @@ export const useAuthStore = defineStore('auth', () => {
     return readSavedAccounts()
   }
 
+  /**
+   * The saved token is tried before anything of the current session changes: a refused one would
+   * otherwise replace a working session with a dead one. Raises SavedAccountSignedOut on a 401.
+   */
   async function switchAccount(userId: number): Promise<boolean> {
     const entry = readSavedAccounts().find((account) => account.user.id === userId)
     if (!entry) return false
-    saveSession(entry.token, entry.user)
-    token.value = entry.token
-    user.value = entry.user
+    let reply: ApiEnvelope<{ user: User }>
     try {
-      await fetchProfile()
+      reply = await authApi.getMe(entry.token)
     } catch (failure) {
-      console.error('[auth] profile reload after switch failed:', failure)
+      if (statusOf(failure) === 401) throw new SavedAccountSignedOut(entry.user.email)
+      throw failure
     }
+    const next = reply.success && reply.data?.user ? reply.data.user : entry.user
+    saveSession(entry.token, next)
+    token.value = entry.token
+    user.value = next
     return true
   }
 
@@ -335,6 +362,7 @@ export const useAuthStore = defineStore('auth', () => {
     setUser,
     updateUserData: setUser,
     logout,
+    forgetSession,
     clearError,
     getSavedAccounts,
     switchAccount,

@@ -44,6 +44,7 @@ describe('route guard', () => {
     ['a signed-out visitor opening /app', false, '/app', '/'],
     ['a signed-out visitor opening /help', false, '/help', '/help'],
     ['a signed-in visitor opening /login', true, '/login', '/app'],
+    ['a signed-in visitor signing in a further account', true, '/login?switch=1&from=/todo', '/login'],
     ['a signed-in visitor opening /', true, '/', '/app'],
     ['a signed-in visitor opening /settings', true, '/settings', '/settings'],
     ['anyone opening the console without its token', true, '/admin/dashboard', '/admin/login'],

@@ -1,5 +1,6 @@
 import type { Router } from 'vue-router'
 import { ADMIN_TOKEN_KEY } from '@/core/api/adminToken'
+import { isAccountSignIn } from '@/core/auth/accountSignIn'
 import { useAuthStore } from '@/core/auth/store'
 import { applyHead, headForPath } from './head'
 import { createNavigationThrottle } from './throttle'
@@ -38,7 +39,8 @@ export function installGuards(router: Router, now: () => number = () => Date.now
     if (to.meta.access === 'admin' && !hasAdminToken()) return '/admin/login'
     if (to.name === 'admin-login' && hasAdminToken()) return '/admin/dashboard'
     if (to.meta.access === 'private' && !auth.isAuthenticated) return '/'
-    if ((to.name === 'home' || to.name === 'login') && auth.isAuthenticated) return '/app'
+    if (to.name === 'home' && auth.isAuthenticated) return '/app'
+    if (to.name === 'login' && auth.isAuthenticated && !isAccountSignIn(to.query)) return '/app'
     if (!acceptNavigation(from.path, to.path)) return false
     return true
   })

@@ -44,13 +44,19 @@ export function deepLinkOf(query: Record<string, unknown>): DeepLink | null {
 
 /**
  * The group whose top is nearest the top of the visible band (which leaves out the top 15 % and
- * the bottom 70 % of the window), given each group's top relative to the window.
+ * the bottom 70 % of the window), given each group's top relative to the window. Scrolled to the
+ * end of the page, the last group in sight is the one: short last groups never reach the band.
  */
 export function activeGroup(
   tops: readonly { id: GroupId; top: number }[],
   windowHeight: number,
+  atEnd = false,
 ): GroupId | null {
   if (tops.length === 0) return null
+  if (atEnd) {
+    const inSight = tops.filter((entry) => entry.top < windowHeight)
+    if (inSight.length) return inSight[inSight.length - 1].id
+  }
   const bandTop = windowHeight * 0.15
   const bandBottom = windowHeight * 0.3
   let best: { id: GroupId; top: number } | null = null

@@ -28,6 +28,16 @@ describe('deep links', () => {
     expect(activeGroup(tops, 1000)).toBe('look')
     expect(activeGroup([{ id: 'about' as const, top: 500 }], 1000)).toBe('about')
   })
+
+  it('at the end of the page the last group in sight is chosen, though it never reaches the band', () => {
+    const tops = [
+      { id: 'ai' as const, top: -300 },
+      { id: 'connect' as const, top: 120 },
+      { id: 'about' as const, top: 640 },
+    ]
+    expect(activeGroup(tops, 1000, false)).toBe('connect')
+    expect(activeGroup(tops, 1000, true)).toBe('about')
+  })
 })
 
 describe('time zone preview', () => {

@@ -1,14 +1,16 @@
 import { isApiError } from '@/core/api/errorSanitizer'
+import { failureText, refusalText } from '@/core/api/failureText'
 
 /** The HTTP status of a failed call, when the service answered at all. */
 export function statusOf(failure: unknown): number | undefined {
   return isApiError(failure) ? failure.response?.status : undefined
 }
 
+/** The service's refusal, in the page's language when its code is known. */
 function replyMessageOf(failure: unknown): string | undefined {
-  if (!isApiError(failure)) return undefined
-  const data = failure.response?.data as { message?: unknown } | undefined
-  return typeof data?.message === 'string' && data.message ? data.message : undefined
+  if (!isApiError(failure) || !failure.response) return undefined
+  const data = failure.response.data as { message?: unknown; code?: unknown } | undefined
+  return typeof data?.message === 'string' && data.message ? refusalText(data) : undefined
 }
 
 /**
@@ -20,9 +22,7 @@ export function serviceText(failure: unknown, fallback: string): string {
   return failure instanceof Error && failure.message ? failure.message : fallback
 }
 
-/** "The error's message, else a fixed text": the service's text first, then the transport's. */
+/** "The error's message, else a fixed text": the service's text first; a missing reply in words. */
 export function errorText(failure: unknown, fallback: string): string {
-  const reply = replyMessageOf(failure)
-  if (reply) return reply
-  return failure instanceof Error && failure.message ? failure.message : fallback
+  return replyMessageOf(failure) ?? failureText(failure, fallback)
 }

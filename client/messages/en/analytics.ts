@@ -53,7 +53,7 @@ export default {
       activeDays: 'Days recorded',
       beforeDays: 'Last period {v} days',
       avgRecord: 'Average record',
-      records: '{n} records',
+      records: '{n} record | {n} records',
       whereTitle: 'Where the time went',
       whereHint: 'Click a slice or a row to look one level down',
       level1: 'Level-1 tag',
@@ -120,7 +120,7 @@ export default {
       short: 'Short 15–30m',
       fragment: 'Fragment <15m',
       ratingTitle: 'Ratings',
-      rating: '{n} rated records, average {v} ★',
+      rating: '{n} rated record, average {v} ★ | {n} rated records, average {v} ★',
       noRating: 'No records were rated in this period.',
     },
     tag: {
@@ -229,7 +229,7 @@ export default {
     footprint: {
       title: 'Location footprint',
       cities: 'Cities lit',
-      citiesUnit: '{n} cities',
+      citiesUnit: '{n} city | {n} cities',
       located: 'Located records',
       topCity: 'Top city',
       coverage: 'Location coverage',
@@ -251,8 +251,8 @@ export default {
       privacy:
         'The map shows only this account’s city-level totals, never exact coordinates; turning location off affects future records only and deletes no saved places.',
       unknownCity: 'Unknown city',
-      times: '{n} times',
-      dayUnit: '{n} days',
+      times: '{n} time | {n} times',
+      dayUnit: '{n} day | {n} days',
       minutes: '{n} min',
       hours: '{h} h',
       hoursMinutes: '{h} h {m} min',

@@ -24,7 +24,7 @@ export default {
     total: 'Total check-ins',
     wakeStats: 'Wake-up times',
     average: 'Average of the last {days} days',
-    validDays: '{count} days counted',
+    validDays: '{count} day counted | {count} days counted',
     save: 'Save',
     close: 'Close',
     back: 'Back',

@@ -28,7 +28,7 @@ export default {
     collapseMenu: 'Collapse menu',
     expandMenu: 'Expand menu',
     account: 'Account',
-    communityUnread: 'Community, {n} unread updates',
+    communityUnread: 'Community, {n} unread update | Community, {n} unread updates',
     more: 'More',
     mainNavigation: 'Main navigation',
     close: 'Close',
@@ -41,6 +41,7 @@ export default {
       others: 'Other accounts',
       none: 'No other signed-in accounts yet',
       signInOther: 'Sign in to another account',
+      signInAgain: '{email} has signed out here. Sign in to that account again.',
     },
     unavailable: {
       title: '{area} isn’t available yet',

@@ -91,6 +91,10 @@ export default {
       discard: 'Discard',
       save: 'End and save',
       resume: 'Keep timing',
+      discardTitle: 'Discard this focus session?',
+      discardQuestion:
+        'The {minutes} minute timed will not be saved as a record. | The {minutes} minutes timed will not be saved as a record.',
+      keep: 'Keep it',
     },
     chime: {
       label: 'Chime',

@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: 'Quick records',
     add: 'Add',
+    addButton: '+ Add',
     focusOnly: 'Focus',
     startFocus: 'Start focus: {name}',
     tipRecord: 'Record {name} · {time}; double-click or right-click to edit',

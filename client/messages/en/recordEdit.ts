@@ -19,7 +19,8 @@ export default {
     tagsFailed: 'The new tags could not be saved; please retry. Your edits are kept.',
     learned: 'New tags learned: {tags}',
     saved: 'Record updated!',
-    savedLearned: 'Record updated and {count} new tags learned!',
+    savedLearned:
+      'Record updated and {count} new tag learned! | Record updated and {count} new tags learned!',
     saveFailed: 'Saving failed, please retry',
     confirmDelete: 'Delete this record?',
     cannotUndo: 'This cannot be undone.',
@@ -42,7 +43,7 @@ export default {
       label: 'Images',
       add: 'Add images',
       uploading: 'Uploading…',
-      uploaded: '{count} images uploaded',
+      uploaded: '{count} image uploaded | {count} images uploaded',
       failed: 'Image upload failed',
       rule: 'JPG, PNG or GIF, at most 10 MB each',
       remove: 'Remove image',
@@ -57,7 +58,7 @@ export default {
     },
     rating: {
       label: 'Rating',
-      star: '{count} stars',
+      star: '{count} star | {count} stars',
       clear: 'Clear rating',
     },
   },

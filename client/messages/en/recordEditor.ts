@@ -50,7 +50,7 @@ export default {
       },
       rating: {
         label: 'My rating of this time span',
-        star: '{count} stars',
+        star: '{count} star | {count} stars',
       },
       guide: {
         open: 'Format guide',

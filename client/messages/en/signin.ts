@@ -121,6 +121,7 @@ export default {
     registerNow: 'Create an account',
     haveAccount: 'Already have an account?',
     signInNow: 'Sign in',
+    backToApp: 'Back to where you were',
     download: 'Download',
     forgotIntro: "Enter the email you signed up with and we'll send you a link to reset your password.",
     cancel: 'Cancel',

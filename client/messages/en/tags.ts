@@ -42,7 +42,7 @@ export default {
     },
     create: {
       headerPlaceholder: 'e.g. Work / Project A / Development; missing parents are added automatically',
-      inColumn: '＋ New here',
+      inColumn: '+ New here',
       rootPlaceholder: 'New level-1 tag',
       childPlaceholder: 'New under {parent}',
       confirm: 'Create',
@@ -73,9 +73,9 @@ export default {
     lastUsed: {
       today: 'Today',
       yesterday: 'Yesterday',
-      daysAgo: '{count} days ago',
-      monthsAgo: '{count} months ago',
-      yearsAgo: '{count} years ago',
+      daysAgo: '{count} day ago | {count} days ago',
+      monthsAgo: '{count} month ago | {count} months ago',
+      yearsAgo: '{count} year ago | {count} years ago',
       never: '—',
     },
     status: {
@@ -145,13 +145,15 @@ export default {
       created: 'Created {path}',
       createFailed: 'Could not create the tag',
       previewFailed: 'Could not work out the impact',
-      changed: 'Done: {count} records updated',
+      changed: 'Done: {count} record updated | Done: {count} records updated',
       changeFailed: 'The change failed',
       colorFailed: 'Could not save the colour',
-      archived: 'Archived {count} tags (hidden when recording, history kept)',
+      archived:
+        'Archived {count} tag (hidden when recording, history kept) | Archived {count} tags (hidden when recording, history kept)',
       unarchived: 'Unarchived',
       archiveFailed: 'Could not archive',
-      deleted: 'Deleted; the tag was removed from {count} records',
+      deleted:
+        'Deleted; the tag was removed from {count} record | Deleted; the tag was removed from {count} records',
       deleteFailed: 'Could not delete',
       close: 'Close',
     },
@@ -177,7 +179,8 @@ export default {
       overlap: '🧭 Level-1 directions may overlap',
       overlapPair: '“{root}” also appears as {path}',
       untagged: '🏷 Records without tags',
-      untaggedText: '{count} records this month have no tag; analytics shows them as “Uncategorised”.',
+      untaggedText:
+        '{count} record this month has no tag; analytics shows it as “Uncategorised”. | {count} records this month have no tag; analytics shows them as “Uncategorised”.',
       untaggedGo: 'Add tags in the timeline',
       clean: 'All tidy — nothing to sort out right now.',
     },

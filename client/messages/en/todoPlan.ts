@@ -11,12 +11,13 @@ export default {
     remaining: '{n} more',
     scheduleHint: '15 minutes per step · select a stretch, then pick a todo',
     clearDaySchedule: "Clear the day's schedule",
-    clearScheduleConfirm: 'Cancel {count} time slots on {date}?',
+    clearScheduleConfirm: 'Cancel {count} time slot on {date}? | Cancel {count} time slots on {date}?',
     clearScheduleScope:
       'Only single-day slots of open ordinary todos on this day are cancelled; recurring, multi-day, completed and cancelled ones stay. Past days are for looking back only.',
     clearScheduleWarning:
       'Only the time slots are cancelled, no todo or time record is deleted; you will need to schedule again.',
-    clearScheduleDone: 'Cancelled {count} slots on {date}; the todos remain.',
+    clearScheduleDone:
+      'Cancelled {count} slot on {date}; the todos remain. | Cancelled {count} slots on {date}; the todos remain.',
     clearSchedulePartial:
       'Cancelled {done} slots, {remaining} not confirmed. Refresh and check before clearing again; no todo is deleted.',
   },

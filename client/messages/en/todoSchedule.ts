@@ -21,7 +21,7 @@ export default {
     invalid: 'Choose a valid time',
     order: 'The end must be after the start',
     saveFailed: 'Could not save the slot, please try again',
-    overlap: 'Overlaps {n} other slot(s); you can still save.',
+    overlap: 'Overlaps {n} other slot; you can still save. | Overlaps {n} other slots; you can still save.',
     deleteAsk: 'Delete {label}?',
     confirmDelete: 'Delete',
     deleting: 'Deleting…',

@@ -36,7 +36,7 @@ export default {
     listHint: 'Click a task to view or complete it in the main window',
     recordsTitle: "Today's records",
     recordsUnavailable: 'Unavailable',
-    recordsCount: '{count} records',
+    recordsCount: '{count} record | {count} records',
     recordsError: 'Time records are unavailable. Try again later',
     recordsEmpty: 'No time records today',
     waitingSignIn: 'Waiting for sign-in',

@@ -53,7 +53,7 @@ export default {
       activeDays: 'Días con registros',
       beforeDays: 'Anterior {v} días',
       avgRecord: 'Media por registro',
-      records: '{n} registros',
+      records: '{n} registro | {n} registros',
       whereTitle: 'A dónde fue el tiempo',
       whereHint: 'Pulsa un sector o una fila para bajar un nivel',
       level1: 'Etiqueta de nivel 1',
@@ -120,7 +120,7 @@ export default {
       short: 'Corto 15–30m',
       fragment: 'Fragmento <15m',
       ratingTitle: 'Valoraciones',
-      rating: '{n} registros valorados, media {v} ★',
+      rating: '{n} registro valorado, media {v} ★ | {n} registros valorados, media {v} ★',
       noRating: 'No hay registros valorados en este periodo.',
     },
     tag: {
@@ -229,7 +229,7 @@ export default {
     footprint: {
       title: 'Huella de lugares',
       cities: 'Ciudades',
-      citiesUnit: '{n} ciudades',
+      citiesUnit: '{n} ciudad | {n} ciudades',
       located: 'Registros con lugar',
       topCity: 'Ciudad principal',
       coverage: 'Cobertura de lugar',
@@ -251,8 +251,8 @@ export default {
       privacy:
         'El mapa muestra solo totales por ciudad de esta cuenta, nunca coordenadas exactas; desactivar la ubicación solo afecta a registros futuros y no borra lugares guardados.',
       unknownCity: 'Ciudad desconocida',
-      times: '{n} veces',
-      dayUnit: '{n} días',
+      times: '{n} vez | {n} veces',
+      dayUnit: '{n} día | {n} días',
       minutes: '{n} min',
       hours: '{h} h',
       hoursMinutes: '{h} h {m} min',

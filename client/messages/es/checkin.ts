@@ -24,7 +24,7 @@ export default {
     total: 'Fichajes totales',
     wakeStats: 'Horas de levantarse',
     average: 'Media de los últimos {days} días',
-    validDays: '{count} días válidos',
+    validDays: '{count} día válido | {count} días válidos',
     save: 'Guardar',
     close: 'Cerrar',
     back: 'Volver',

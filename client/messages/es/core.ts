@@ -28,7 +28,7 @@ export default {
     collapseMenu: 'Contraer menú',
     expandMenu: 'Expandir menú',
     account: 'Cuenta',
-    communityUnread: 'Comunidad, {n} novedades sin leer',
+    communityUnread: 'Comunidad, {n} novedad sin leer | Comunidad, {n} novedades sin leer',
     more: 'Más',
     mainNavigation: 'Navegación principal',
     close: 'Cerrar',
@@ -41,6 +41,7 @@ export default {
       others: 'Otras cuentas',
       none: 'Aún no hay otras cuentas con sesión iniciada',
       signInOther: 'Iniciar sesión con otra cuenta',
+      signInAgain: '{email} cerró la sesión aquí. Vuelve a iniciar sesión en esa cuenta.',
     },
     unavailable: {
       title: '{area}: todavía no disponible',

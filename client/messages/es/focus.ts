@@ -90,6 +90,10 @@ export default {
       discard: 'Descartar',
       save: 'Terminar y guardar',
       resume: 'Seguir cronometrando',
+      discardTitle: '¿Descartar esta sesión de concentración?',
+      discardQuestion:
+        'El {minutes} minuto cronometrado no se guardará como registro. | Los {minutes} minutos cronometrados no se guardarán como registro.',
+      keep: 'Conservar',
     },
     chime: {
       label: 'Sonido',

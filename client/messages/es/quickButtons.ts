@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: 'Registros rápidos',
     add: 'Añadir',
+    addButton: '+ Añadir',
     focusOnly: 'Enfoque',
     startFocus: 'Empezar enfoque: {name}',
     tipRecord: 'Registrar {name} · {time}; doble clic o clic derecho para editar',

@@ -19,7 +19,8 @@ export default {
     tagsFailed: 'No se pudieron guardar las etiquetas nuevas; inténtalo de nuevo. Tus cambios se conservan.',
     learned: 'Etiquetas nuevas aprendidas: {tags}',
     saved: '¡Registro actualizado!',
-    savedLearned: '¡Registro actualizado y {count} etiquetas nuevas aprendidas!',
+    savedLearned:
+      '¡Registro actualizado y {count} etiqueta nueva aprendida! | ¡Registro actualizado y {count} etiquetas nuevas aprendidas!',
     saveFailed: 'No se pudo guardar, inténtalo de nuevo',
     confirmDelete: '¿Eliminar este registro?',
     cannotUndo: 'Esta acción no se puede deshacer.',
@@ -43,7 +44,7 @@ export default {
       label: 'Imágenes',
       add: 'Añadir imágenes',
       uploading: 'Subiendo…',
-      uploaded: '{count} imágenes subidas',
+      uploaded: '{count} imagen subida | {count} imágenes subidas',
       failed: 'No se pudo subir la imagen',
       rule: 'JPG, PNG o GIF, máximo 10 MB cada una',
       remove: 'Quitar imagen',
@@ -58,7 +59,7 @@ export default {
     },
     rating: {
       label: 'Valoración',
-      star: '{count} estrellas',
+      star: '{count} estrella | {count} estrellas',
       clear: 'Quitar valoración',
     },
   },

@@ -50,7 +50,7 @@ export default {
       },
       rating: {
         label: 'Mi valoración de este intervalo',
-        star: '{count} estrellas',
+        star: '{count} estrella | {count} estrellas',
       },
       guide: {
         open: 'Guía de formato',

@@ -121,6 +121,7 @@ export default {
     registerNow: 'Crear una cuenta',
     haveAccount: '¿Ya tienes cuenta?',
     signInNow: 'Inicia sesión',
+    backToApp: 'Volver a donde estabas',
     download: 'Descargar',
     forgotIntro:
       'Introduce el correo con el que te registraste y te enviaremos un enlace para restablecer la contraseña.',

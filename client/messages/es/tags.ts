@@ -43,7 +43,7 @@ export default {
     create: {
       headerPlaceholder:
         'p. ej. Trabajo / Proyecto A / Desarrollo; los niveles superiores que falten se añaden solos',
-      inColumn: '＋ Crear aquí',
+      inColumn: '+ Crear aquí',
       rootPlaceholder: 'Nueva etiqueta de nivel 1',
       childPlaceholder: 'Nueva dentro de {parent}',
       confirm: 'Crear',
@@ -74,9 +74,9 @@ export default {
     lastUsed: {
       today: 'Hoy',
       yesterday: 'Ayer',
-      daysAgo: 'Hace {count} días',
-      monthsAgo: 'Hace {count} meses',
-      yearsAgo: 'Hace {count} años',
+      daysAgo: 'Hace {count} día | Hace {count} días',
+      monthsAgo: 'Hace {count} mes | Hace {count} meses',
+      yearsAgo: 'Hace {count} año | Hace {count} años',
       never: '—',
     },
     status: {
@@ -145,13 +145,14 @@ export default {
       created: 'Se creó {path}',
       createFailed: 'No se pudo crear',
       previewFailed: 'No se pudo calcular el alcance',
-      changed: 'Listo: {count} registros actualizados',
+      changed: 'Listo: {count} registro actualizado | Listo: {count} registros actualizados',
       changeFailed: 'La operación falló',
       colorFailed: 'No se pudo guardar el color',
-      archived: '{count} etiquetas archivadas (no aparecen al registrar; el historial se conserva)',
+      archived:
+        '{count} etiqueta archivada (no aparece al registrar; el historial se conserva) | {count} etiquetas archivadas (no aparecen al registrar; el historial se conserva)',
       unarchived: 'Desarchivada',
       archiveFailed: 'No se pudo archivar',
-      deleted: 'Eliminada; se quitó de {count} registros',
+      deleted: 'Eliminada; se quitó de {count} registro | Eliminada; se quitó de {count} registros',
       deleteFailed: 'No se pudo eliminar',
       close: 'Cerrar',
     },

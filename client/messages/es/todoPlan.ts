@@ -11,12 +11,14 @@ export default {
     remaining: '{n} más',
     scheduleHint: '15 minutos por casilla · selecciona un tramo y elige una tarea',
     clearDaySchedule: 'Vaciar la agenda del día',
-    clearScheduleConfirm: '¿Cancelar {count} franjas horarias del {date}?',
+    clearScheduleConfirm:
+      '¿Cancelar {count} franja horaria del {date}? | ¿Cancelar {count} franjas horarias del {date}?',
     clearScheduleScope:
       'Solo se cancelan las franjas de un día de tareas normales pendientes de esta fecha; las recurrentes, de varios días, completadas y canceladas se conservan. Las fechas pasadas son solo de consulta.',
     clearScheduleWarning:
       'Solo se cancelan las franjas; no se borra ninguna tarea ni registro de tiempo. Después habrá que volver a planificar.',
-    clearScheduleDone: 'Se cancelaron {count} franjas del {date}; las tareas se conservan.',
+    clearScheduleDone:
+      'Se canceló {count} franja del {date}; las tareas se conservan. | Se cancelaron {count} franjas del {date}; las tareas se conservan.',
     clearSchedulePartial:
       'Se cancelaron {done} franjas y quedan {remaining} sin confirmar. Actualiza y revisa antes de vaciar de nuevo; no se borra ninguna tarea.',
   },

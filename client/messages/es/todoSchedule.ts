@@ -21,7 +21,8 @@ export default {
     invalid: 'Elige una hora válida',
     order: 'El fin debe ser posterior al inicio',
     saveFailed: 'No se pudo guardar la franja; inténtalo de nuevo',
-    overlap: 'Se solapa con {n} franja(s); aun así puedes guardar.',
+    overlap:
+      'Se solapa con {n} franja; aun así puedes guardar. | Se solapa con {n} franjas; aun así puedes guardar.',
     deleteAsk: '¿Eliminar {label}?',
     confirmDelete: 'Eliminar',
     deleting: 'Eliminando…',

@@ -36,7 +36,7 @@ export default {
     listHint: 'Pulsa una tarea para verla o completarla en la ventana principal',
     recordsTitle: 'Registros de hoy',
     recordsUnavailable: 'No disponible',
-    recordsCount: '{count} registros',
+    recordsCount: '{count} registro | {count} registros',
     recordsError: 'Los registros de tiempo no están disponibles. Inténtalo más tarde',
     recordsEmpty: 'Aún no hay registros de tiempo hoy',
     waitingSignIn: 'Esperando inicio de sesión',

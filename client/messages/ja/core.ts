@@ -42,6 +42,7 @@ export default {
       others: 'その他のアカウント',
       none: 'ほかにログイン済みのアカウントはありません',
       signInOther: '別のアカウントでログイン',
+      signInAgain: '{email} はログアウトしています。もう一度ログインしてください。',
     },
     unavailable: {
       title: '{area}はまだご利用いただけません',

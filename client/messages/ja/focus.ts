@@ -91,6 +91,9 @@ export default {
       discard: '破棄',
       save: '終了して保存',
       resume: '計測を続ける',
+      discardTitle: 'この集中を破棄しますか？',
+      discardQuestion: '計測した {minutes} 分は記録として保存されません。',
+      keep: '残す',
     },
     chime: {
       label: '通知音',

@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: 'クイック記録',
     add: '追加',
+    addButton: '＋ 追加',
     focusOnly: '集中',
     startFocus: '集中を開始：{name}',
     tipRecord: '{name} を記録 · {time}。ダブルクリックまたは右クリックで編集',

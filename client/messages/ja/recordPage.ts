@@ -5,6 +5,8 @@ export default {
     title: '記録する',
     today: '今日',
     prevDay: '前の日',
+    dateField: '日付を選ぶ',
+    dayGrid: 'タイムラインカレンダー',
     nextDay: '次の日',
     activity: 'この日 {count} 件 · {days} 日連続',
     canvas: {

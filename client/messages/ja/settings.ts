@@ -27,6 +27,7 @@ export default {
       upload: 'アバターをアップロード',
       presets: '標準のアバター',
       avatarHint: 'JPG・PNG・GIF、最大 5MB',
+      presetName: 'デフォルトのアバター {n}',
       nickname: 'ニックネーム',
       nicknamePlaceholder: 'ニックネームを設定',
       email: 'メールアドレス',

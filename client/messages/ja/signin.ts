@@ -121,6 +121,7 @@ export default {
     registerNow: '新規登録',
     haveAccount: 'すでにアカウントをお持ちですか？',
     signInNow: 'ログイン',
+    backToApp: '元のページに戻る',
     download: 'ダウンロード',
     forgotIntro: '登録したメールアドレスを入力すると、パスワード再設定用のメールをお送りします。',
     cancel: 'キャンセル',

@@ -41,6 +41,7 @@ export default {
       others: '다른 계정',
       none: '로그인한 다른 계정이 없습니다',
       signInOther: '다른 계정으로 로그인',
+      signInAgain: '{email} 계정은 로그아웃되었습니다. 다시 로그인하세요.',
     },
     unavailable: {
       title: '{area} 기능은 아직 준비 중입니다',

@@ -91,6 +91,9 @@ export default {
       discard: '버리기',
       save: '종료하고 저장',
       resume: '계속 측정',
+      discardTitle: '이 집중을 버릴까요?',
+      discardQuestion: '측정한 {minutes}분은 기록으로 저장되지 않습니다.',
+      keep: '유지',
     },
     chime: {
       label: '알림음',

@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: '빠른 기록',
     add: '추가',
+    addButton: '+ 추가',
     focusOnly: '집중',
     startFocus: '집중 시작: {name}',
     tipRecord: '{name} 기록 · {time}; 더블클릭 또는 오른쪽 클릭으로 편집',

@@ -5,6 +5,8 @@ export default {
     title: '기록하기',
     today: '오늘',
     prevDay: '이전 날',
+    dateField: '날짜 선택',
+    dayGrid: '타임라인 캘린더',
     nextDay: '다음 날',
     activity: '이날 {count}개 기록 · {days}일 연속',
     canvas: {

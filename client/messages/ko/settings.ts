@@ -27,6 +27,7 @@ export default {
       upload: '아바타 업로드',
       presets: '기본 아바타',
       avatarHint: 'JPG, PNG, GIF, 최대 5MB',
+      presetName: '기본 아바타 {n}',
       nickname: '닉네임',
       nicknamePlaceholder: '닉네임을 설정하세요',
       email: '이메일',

@@ -121,6 +121,7 @@ export default {
     registerNow: '가입하기',
     haveAccount: '이미 계정이 있나요?',
     signInNow: '로그인',
+    backToApp: '이전 페이지로 돌아가기',
     download: '다운로드',
     forgotIntro: '가입한 이메일을 입력하면 비밀번호 재설정 메일을 보내 드립니다.',
     cancel: '취소',

@@ -42,7 +42,7 @@ export default {
     },
     create: {
       headerPlaceholder: '예: 업무 / 프로젝트A / 개발 (없는 상위 태그는 자동으로 추가)',
-      inColumn: '＋ 여기에 만들기',
+      inColumn: '+ 여기에 만들기',
       rootPlaceholder: '새 1단계 태그',
       childPlaceholder: '{parent} 아래에 만들기',
       confirm: '만들기',

@@ -41,6 +41,7 @@ export default {
       others: '其他账户',
       none: '暂无其他已登录账户',
       signInOther: '登录其他账户',
+      signInAgain: '{email} 已退出登录，请重新登录该账户。',
     },
     unavailable: {
       title: '{area}暂未开放',

@@ -76,6 +76,9 @@ export default {
       discard: '丢弃',
       save: '结束并保存',
       resume: '继续计时',
+      discardTitle: '丢弃这次专注？',
+      discardQuestion: '已计时的 {minutes} 分钟不会保存为记录。',
+      keep: '保留',
     },
     chime: {
       label: '提示音',

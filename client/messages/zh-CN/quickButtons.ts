@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: '快捷记录',
     add: '添加',
+    addButton: '＋ 添加',
     focusOnly: '专注',
     startFocus: '开始专注：{name}',
     tipRecord: '记录 {name} · {time}；双击或右键编辑',

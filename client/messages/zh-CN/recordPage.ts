@@ -5,6 +5,8 @@ export default {
     title: '记一笔',
     today: '今天',
     prevDay: '前一天',
+    dateField: '选择日期',
+    dayGrid: '时间线日历',
     nextDay: '后一天',
     activity: '当天 {count} 条记录 · 连续 {days} 天',
     canvas: {

@@ -27,6 +27,7 @@ export default {
       upload: '上传头像',
       presets: '默认头像',
       avatarHint: 'JPG、PNG、GIF，最大 5MB',
+      presetName: '默认头像 {n}',
       nickname: '昵称',
       nicknamePlaceholder: '设置您的昵称',
       email: '邮箱',

@@ -121,6 +121,7 @@ export default {
     registerNow: '立即注册',
     haveAccount: '已有账号？',
     signInNow: '去登录',
+    backToApp: '返回刚才的页面',
     download: '下载客户端',
     forgotIntro: '输入注册时使用的邮箱，我们会发送一封重置密码的邮件。',
     cancel: '取消',

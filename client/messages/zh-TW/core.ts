@@ -41,6 +41,7 @@ export default {
       others: '其他帳號',
       none: '尚無其他已登入的帳號',
       signInOther: '登入其他帳號',
+      signInAgain: '{email} 已登出，請重新登入該帳號。',
     },
     unavailable: {
       title: '{area}尚未開放',

@@ -76,6 +76,9 @@ export default {
       discard: '丟棄',
       save: '結束並儲存',
       resume: '繼續計時',
+      discardTitle: '丟棄這次專注？',
+      discardQuestion: '已計時的 {minutes} 分鐘不會儲存為紀錄。',
+      keep: '保留',
     },
     chime: {
       label: '提示音',

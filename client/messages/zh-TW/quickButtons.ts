@@ -4,6 +4,7 @@ export default {
   quickButtons: {
     title: '快捷記錄',
     add: '添加',
+    addButton: '＋ 添加',
     focusOnly: '專注',
     startFocus: '開始專注：{name}',
     tipRecord: '記錄 {name} · {time}；雙擊或右鍵編輯',

@@ -5,6 +5,8 @@ export default {
     title: '記一筆',
     today: '今天',
     prevDay: '前一天',
+    dateField: '選擇日期',
+    dayGrid: '時間線日曆',
     nextDay: '後一天',
     activity: '當天 {count} 條記錄 · 連續 {days} 天',
     canvas: {

@@ -27,6 +27,7 @@ export default {
       upload: '上傳頭像',
       presets: '預設頭像',
       avatarHint: 'JPG、PNG、GIF，最大 5MB',
+      presetName: '預設頭像 {n}',
       nickname: '暱稱',
       nicknamePlaceholder: '設定您的暱稱',
       email: '信箱',

@@ -121,6 +121,7 @@ export default {
     registerNow: '立即註冊',
     haveAccount: '已有帳號？',
     signInNow: '去登入',
+    backToApp: '返回剛才的頁面',
     download: '下載用戶端',
     forgotIntro: '輸入註冊時使用的郵箱，我們會發送一封重設密碼的郵件。',
     cancel: '取消',

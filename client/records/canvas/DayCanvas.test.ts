@@ -299,15 +299,29 @@ describe('scrolling on its own', () => {
     vi.useFakeTimers({ toFake: ['Date'] })
     vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
     const scrolled = watchScrolls()
+    // The now line is measured only to centre it inside the canvas's own scroller; scrollIntoView
+    // would move the page as well.
+    const measured: string[] = []
+    const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      measured.push(this.dataset.testid ?? '')
+      return new DOMRect(0, this.dataset.testid === 'canvas-now' ? 700 : 100, 10, 2)
+    })
     const { canvas } = await mountCanvas({ positionReady: false })
     await nextTick()
-    expect(scrolled).toEqual([])
+    expect(measured.filter((id) => id === 'canvas-now')).toEqual([])
     await canvas.setProps({ positionReady: true })
     await nextTick()
+    const scroller = canvas.get('[data-testid="canvas-scroll"]').element
+    const centred = scroller.scrollTop
     await canvas.setProps({ date: '2026-03-09' })
     await canvas.setProps({ date: DAY })
     await nextTick()
-    expect(scrolled).toEqual(['canvas-now'])
+    measure.mockRestore()
+    expect(measured.filter((id) => id === 'canvas-now')).toEqual(['canvas-now'])
+    expect(centred).toBeGreaterThan(0)
+    expect(scrolled).toEqual([])
   })
 })
 
@@ -324,7 +338,7 @@ describe('days without gaps to fill', () => {
     // Today: the gap runs up to now (20:00) and stops there.
     const gaps = canvas.findAll('[data-testid="canvas-gap"]')
     expect(gaps.map((g) => g.attributes('aria-label'))).toEqual([
-      '00:00 至 20:00 未记录，点击预填整段时间；开启拖选后可拖动选择部分时段',
+      `${gaps[0].text()}：00:00 至 20:00 未记录，点击预填整段时间；开启拖选后可拖动选择部分时段`,
     ])
   })
 })
@@ -351,5 +365,22 @@ describe('what the page can ask of the canvas', () => {
     canvas.unmount()
     wrapper = null
     expect(history.scrollRestoration).toBe('auto')
+  })
+})
+
+describe('labels beside the current time', () => {
+  afterEach(() => vi.useRealTimers())
+
+  it('a short gap that ends at the now line keeps its text clear of the line’s label', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date(`${DAY}T10:20:00+08:00`))
+    const { canvas } = await mountCanvas({
+      records: [record(1, '06:00', '07:00'), record(2, '07:20', '10:00')],
+    })
+    const shorts = canvas.findAll('[data-testid="canvas-short-gap"]')
+    expect(shorts.map((s) => [s.text(), s.classes('rp-canvas__short--beside-now')])).toEqual([
+      ['留白 20分钟', false],
+      ['留白 20分钟', true],
+    ])
   })
 })

@@ -21,6 +21,17 @@ describe('capture preview', () => {
   })
 
   it.each([
+    [400, 'ready', null],
+    [450, 'ready', '内容较长（450字），建议精简到400字以内'],
+    [500, 'ready', '内容较长（500字），建议精简到400字以内'],
+    [501, 'issue', null],
+  ])('an activity of %i characters is %s with the hint %s', (length, state, hint) => {
+    const row = preview(`09:00-10:00 ${'读'.repeat(length)}`).rows[0]
+    expect(row.state).toBe(state)
+    expect(row.warning?.text ?? null).toBe(hint)
+  })
+
+  it.each([
     ['a tag the library lacks', '09:00-10:00 跑步 #运动', ['运动']],
     ['a new path under a known first level', '09:00-10:00 上课 #学习/新课', ['学习/新课']],
     ['a known tag', '09:00-10:00 读书 #学习', []],

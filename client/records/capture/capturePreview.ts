@@ -16,6 +16,8 @@ export interface PreviewRow {
   minutes: number
   state: RowState
   issue: ParserNotice | null
+  /** A savable entry that is long (more than 400 characters): saved as it is, with a hint. */
+  warning: ParserNotice | null
 }
 
 export interface CapturePreview {
@@ -84,6 +86,7 @@ export function buildPreview(
       minutes: hasTimes ? Math.round(result.duration) : 0,
       state,
       issue: state === 'issue' ? review.issue : null,
+      warning: state === 'ready' ? review.warning : null,
     }
   })
   const ready = rows.filter((r) => r.state === 'ready')

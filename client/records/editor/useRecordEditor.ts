@@ -55,6 +55,9 @@ export function useRecordEditor(options: RecordEditorOptions) {
     const initial = formFromRecord(subject, store.timeZone, allTodos)
     opened.value = initial
     form.value = { ...initial, tags: [...initial.tags], images: [...initial.images] }
+    // The user record stored at sign-in may be days old: the library is read from the service, so
+    // tags made elsewhere since are neither missing from the picker nor counted as new.
+    void auth.fetchProfile()
   }
 
   function close(): void {
@@ -131,7 +134,6 @@ export function useRecordEditor(options: RecordEditorOptions) {
     saving.value = true
     try {
       if (!(await createNewTags(plan.tagsToCreate, mine, subject.id))) return
-      if (plan.learned.length) toast.success(t('recordEdit.learned', { tags: plan.learned.join('、') }))
       let updated: TimeRecord
       try {
         updated = await store.updateRecord(subject.id, plan.changes)
@@ -145,6 +147,8 @@ export function useRecordEditor(options: RecordEditorOptions) {
         )
         return
       }
+      // Told only once the record is stored: a refused save learned nothing worth announcing.
+      if (plan.learned.length) toast.success(t('recordEdit.learned', { tags: plan.learned.join(', ') }))
       const linked = plan.changes.todo_id ?? null
       if (linked !== null && linked !== (subject.todo_id ?? null)) {
         const todo = todos.value.find((entry) => entry.id === linked)

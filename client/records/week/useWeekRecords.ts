@@ -55,7 +55,7 @@ export function useWeekRecords(inputs: {
     failed.value = false
     const dates = inputs.dates.value
     try {
-      const list = await fetchWeek(dates[0], dates[6], inputs.zone.value)
+      const list = await fetchWeek(dates[0], dates[dates.length - 1], inputs.zone.value)
       if (mine !== generation) return
       records.value = list
       ready.value = true
@@ -65,7 +65,8 @@ export function useWeekRecords(inputs: {
   }
 
   watch(
-    () => [inputs.dates.value[0], inputs.zone.value, inputs.account.value] as const,
+    () =>
+      [inputs.dates.value[0], inputs.dates.value.length, inputs.zone.value, inputs.account.value] as const,
     () => {
       records.value = []
       ready.value = false

@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest'
 import type { TimeRecord } from '../types'
 import {
+  blockLines,
   createdRange,
   landedRange,
   planMatch,
@@ -10,6 +11,7 @@ import {
   weekAxis,
   weekBlocks,
   weekFolds,
+  weekDates,
   weekNumber,
   weekStartOf,
 } from './weekModel'
@@ -42,6 +44,19 @@ describe('moving and stretching a week block', () => {
   })
 })
 
+describe('text that fits a block', () => {
+  it.each([
+    [6, 0],
+    [13, 0],
+    [14, 1],
+    [27, 1],
+    [28, 2],
+    [120, 2],
+  ])('a block %i px high shows %i lines', (height, lines) => {
+    expect(blockLines(height)).toBe(lines)
+  })
+})
+
 describe('the week', () => {
   it('starts on the Sunday on or before a date and numbers it from 1 January', () => {
     expect(weekStartOf('2026-03-11')).toBe('2026-03-08')
@@ -62,6 +77,29 @@ describe('the week', () => {
       ['2026-03-10', 1380, 1440, true],
       ['2026-03-11', 0, 60, true],
     ])
+  })
+
+  it.each([
+    [
+      'began on the Saturday before the week',
+      '2027-01-02T15:00:00.000Z',
+      '2027-01-02T17:30:00.000Z',
+      '2027-01-03',
+      true,
+    ],
+    [
+      'goes on past the Saturday of the week',
+      '2027-01-09T15:00:00.000Z',
+      '2027-01-09T16:30:00.000Z',
+      '2027-01-09',
+      true,
+    ],
+    ['ends at midnight', '2027-01-05T14:00:00.000Z', '2027-01-05T16:00:00.000Z', '2027-01-05', false],
+    ['starts at midnight', '2027-01-05T16:00:00.000Z', '2027-01-05T17:00:00.000Z', '2027-01-06', false],
+  ])('flags a piece of a record that %s', (_, start_time, end_time, date, continues) => {
+    const record = { id: 1, start_time, end_time } as TimeRecord
+    const blocks = weekBlocks([record], weekDates('2027-01-03'), 'Asia/Shanghai')
+    expect(blocks.map((b) => [b.date, b.continues])).toEqual([[date, continues]])
   })
 })
 

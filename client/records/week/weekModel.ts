@@ -9,6 +9,15 @@ import { storedToLocalWallClock } from '@/todos/plannedTimes'
 export const DAY_MINUTES = 1440
 export const WEEK_SNAP = 15
 export const DRAG_THRESHOLD_PX = 3
+/** A block is never drawn thinner than this, so it stays visible and can be pressed. */
+export const MIN_BLOCK_PX = 6
+const LINE_PX = 13
+
+/** How many text lines (name, then times) a block of this height can show without spilling. */
+export function blockLines(heightPx: number): 0 | 1 | 2 {
+  if (heightPx >= 2 * LINE_PX + 2) return 2
+  return heightPx >= LINE_PX + 1 ? 1 : 0
+}
 
 /** The Sunday on or before a date. */
 export function weekStartOf(date: string): string {
@@ -32,7 +41,7 @@ export function weekNumber(sunday: string): number {
 export interface WeekBlock extends Segment {
   record: TimeRecord
   date: string
-  /** The record runs on into another day. */
+  /** The record runs on into another day, shown in the week or not. */
   continues: boolean
 }
 
@@ -43,11 +52,15 @@ export function weekBlocks(
 ): WeekBlock[] {
   const blocks: WeekBlock[] = []
   for (const record of records) {
-    const pieces = dates
-      .map((date) => ({ date, segment: daySegment(record, date, zone) }))
-      .filter((piece) => piece.segment !== null)
-    for (const piece of pieces) {
-      blocks.push({ ...piece.segment!, record, date: piece.date, continues: pieces.length > 1 })
+    for (const date of dates) {
+      const segment = daySegment(record, date, zone)
+      if (!segment) continue
+      // Asked of the neighbouring days themselves: a piece whose other part lies before Sunday or
+      // after Saturday is still only a part, and moving it would move what the week does not show.
+      const continues =
+        daySegment(record, addDaysToDate(date, -1), zone) !== null ||
+        daySegment(record, addDaysToDate(date, 1), zone) !== null
+      blocks.push({ ...segment, record, date, continues })
     }
   }
   return blocks

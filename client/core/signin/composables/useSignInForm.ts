@@ -1,5 +1,6 @@
 import { onBeforeUnmount, reactive, ref } from 'vue'
-import { useRouter } from 'vue-router'
+import { useRoute, useRouter } from 'vue-router'
+import { accountSignInReturn } from '@/core/auth/accountSignIn'
 import { authApi } from '@/core/auth/api'
 import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
@@ -33,6 +34,10 @@ function asksForVerification(text: string | null): boolean {
 export function useSignInForm(initialEmail: string) {
   const auth = useAuthStore()
   const router = useRouter()
+  // Signing in a further account goes back to where the person was, on a fresh page so that
+  // nothing of the earlier account stays in memory.
+  const returnTo = accountSignInReturn(useRoute().query)
+  const openApp = () => (returnTo ? window.location.assign(returnTo) : void router.push('/app'))
   const method = ref<SignInMethod>('code')
   const form = reactive<SignInFields>({ email: initialEmail, password: '', captchaAnswer: '', emailCode: '' })
   const localError = ref('')
@@ -128,7 +133,7 @@ export function useSignInForm(initialEmail: string) {
       auth.setUser(user)
       toast.success(t(isNewUser ? 'auth.welcomeNew' : 'auth.loginSuccess'))
       if (needSetPassword) later(SET_PASSWORD_PROMPT_DELAY_MS, () => (setPasswordPromptOpen.value = true))
-      else later(OPEN_APP_DELAY_MS, () => void router.push('/app'))
+      else later(OPEN_APP_DELAY_MS, openApp)
     } catch (failure) {
       localError.value = serviceText(failure, t('auth.loginFailed'))
       toast.error(localError.value)
@@ -151,7 +156,7 @@ export function useSignInForm(initialEmail: string) {
         captchaAnswer: form.captchaAnswer.trim(),
       })
       toast.success(t('auth.loginSuccess'))
-      later(OPEN_APP_DELAY_MS, () => void router.push('/app'))
+      later(OPEN_APP_DELAY_MS, openApp)
     } catch (failure) {
       if (!auth.error) localError.value = serviceText(failure, t('auth.loginFailed'))
       // The service spends a captcha on every attempt it checks, so any answered failure

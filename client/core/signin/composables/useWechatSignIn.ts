@@ -3,6 +3,7 @@ import type { LocationQuery, Router } from 'vue-router'
 import { authApi } from '@/core/auth/api'
 import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
+import { refusalText } from '@/core/api/failureText'
 import { toast } from '@/core/toast'
 import { serviceText } from '../failures'
 
@@ -42,7 +43,7 @@ export function useWechatSignIn(router: Router, navigate: (address: string) => v
         return
       }
       const fallback = body.success ? 'auth.wechatUrlFailed' : 'auth.wechatLoginFailed'
-      toast.error(body.message || body.error || t(fallback))
+      toast.error(refusalText(body) || t(fallback))
     } catch (failure) {
       toast.error(serviceText(failure, t('auth.wechatLoginFailed')))
     } finally {

@@ -1,0 +1,40 @@
+import type { MessageTree } from '../types'
+
+// The service's refusals by their code, for pages shown in this language.
+export default {
+  serviceRefusal: {
+    CAPTCHA_EXPIRED: '验证码已过期，请刷新验证码',
+    CAPTCHA_REQUIRED: '请输入验证码',
+    CAPTCHA_WRONG: '验证码错误，请重新输入',
+    CODE_EXPIRED: '验证码已过期，请重新获取',
+    CODE_REQUIRED: '请输入邮箱验证码',
+    WRONG_CODE: '验证码错误，请检查后重试',
+    INVALID_CODE: '请输入6位验证码',
+    TOO_MANY_ATTEMPTS: '验证码错误次数过多，请重新获取验证码',
+    TOO_MANY_REQUESTS: '请求过于频繁，请稍后再试',
+    EMAIL_REQUIRED: '请输入邮箱地址',
+    INVALID_EMAIL: '请输入有效的邮箱地址',
+    EMAIL_TAKEN: '该邮箱已被注册，请使用其他邮箱或直接登录',
+    EMAIL_NOT_REGISTERED: '该邮箱地址未注册',
+    EMAIL_NOT_VERIFIED: '请先验证您的邮箱地址',
+    EMAIL_ALREADY_VERIFIED: '该邮箱已经验证过了',
+    USER_NOT_FOUND: '用户不存在，请先注册账户',
+    WRONG_CREDENTIALS: '邮箱或密码错误，请检查后重试',
+    WRONG_PASSWORD: '当前密码错误',
+    PASSWORD_REQUIRED: '请输入密码',
+    PASSWORD_TOO_SHORT: '密码长度不能少于6位',
+    PASSWORD_TOO_LONG: '密码长度不能超过128位',
+    PASSWORD_MISMATCH: '两次输入的密码不一致',
+    PASSWORD_NOT_SET: '该账户尚未设置密码',
+    NICKNAME_REQUIRED: '请输入昵称',
+    NICKNAME_TOO_LONG: '昵称不能超过30个字符',
+    MAIL_NOT_SENT: '邮件发送失败，请稍后再试',
+    PROVIDER_UNAVAILABLE: '本地服务不支持微信登录，请使用邮箱验证码或密码登录',
+    FILE_TOO_LARGE: '图片不能超过5MB',
+    UNSUPPORTED_TYPE: '只能上传 PNG、JPEG、GIF 或 WebP 图片',
+  },
+  transportFailure: {
+    unreachable: '无法连接到服务，请检查网络或稍后再试',
+    timeout: '服务响应超时，请稍后再试',
+  },
+} satisfies MessageTree

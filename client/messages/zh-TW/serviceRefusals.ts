@@ -1,0 +1,40 @@
+import type { MessageTree } from '../types'
+
+// The service's refusals by their code, for pages shown in this language.
+export default {
+  serviceRefusal: {
+    CAPTCHA_EXPIRED: '驗證碼已過期，請重新整理驗證碼',
+    CAPTCHA_REQUIRED: '請輸入驗證碼',
+    CAPTCHA_WRONG: '驗證碼錯誤，請重新輸入',
+    CODE_EXPIRED: '驗證碼已過期，請重新取得',
+    CODE_REQUIRED: '請輸入電子郵件驗證碼',
+    WRONG_CODE: '驗證碼錯誤，請檢查後重試',
+    INVALID_CODE: '請輸入6位驗證碼',
+    TOO_MANY_ATTEMPTS: '驗證碼錯誤次數過多，請重新取得驗證碼',
+    TOO_MANY_REQUESTS: '請求過於頻繁，請稍後再試',
+    EMAIL_REQUIRED: '請輸入電子郵件地址',
+    INVALID_EMAIL: '請輸入有效的電子郵件地址',
+    EMAIL_TAKEN: '此電子郵件已被註冊，請使用其他地址或直接登入',
+    EMAIL_NOT_REGISTERED: '此電子郵件地址尚未註冊',
+    EMAIL_NOT_VERIFIED: '請先驗證您的電子郵件地址',
+    EMAIL_ALREADY_VERIFIED: '此電子郵件已經驗證過了',
+    USER_NOT_FOUND: '使用者不存在，請先註冊帳號',
+    WRONG_CREDENTIALS: '電子郵件或密碼錯誤，請檢查後重試',
+    WRONG_PASSWORD: '目前密碼錯誤',
+    PASSWORD_REQUIRED: '請輸入密碼',
+    PASSWORD_TOO_SHORT: '密碼長度不能少於6位',
+    PASSWORD_TOO_LONG: '密碼長度不能超過128位',
+    PASSWORD_MISMATCH: '兩次輸入的密碼不一致',
+    PASSWORD_NOT_SET: '此帳號尚未設定密碼',
+    NICKNAME_REQUIRED: '請輸入暱稱',
+    NICKNAME_TOO_LONG: '暱稱不能超過30個字元',
+    MAIL_NOT_SENT: '郵件傳送失敗，請稍後再試',
+    PROVIDER_UNAVAILABLE: '本機服務不支援微信登入，請使用電子郵件驗證碼或密碼登入',
+    FILE_TOO_LARGE: '圖片不能超過5MB',
+    UNSUPPORTED_TYPE: '只能上傳 PNG、JPEG、GIF 或 WebP 圖片',
+  },
+  transportFailure: {
+    unreachable: '無法連線到服務，請檢查網路或稍後再試',
+    timeout: '服務回應逾時，請稍後再試',
+  },
+} satisfies MessageTree
