@@ -121,12 +121,12 @@ http::Response selectPreset(const app::Context& ctx, const http::Request& req) {
 http::Response uploadAvatar(const app::Context& ctx, const http::Request& req) {
   const auto* file = req.file("avatar");
   if (!file) http::refuse(400, "请选择要上传的头像图片", "FILE_REQUIRED");
-  if (file->content.size() > kAvatarMaxBytes) http::refuse(413, "头像图片不能超过5MB", "FILE_TOO_LARGE");
-  auto kind = shared::sniffImage(file->content);
+  if (file->size > kAvatarMaxBytes) http::refuse(413, "头像图片不能超过5MB", "FILE_TOO_LARGE");
+  auto kind = shared::sniffImage(file->head);
   if (!kind) http::refuse(400, "只能上传 PNG、JPEG、GIF 或 WebP 图片", "UNSUPPORTED_TYPE");
   shared::UploadStore uploads(ctx.uploadsDir);
   return replaceAvatar(ctx, req.userId, [&](db::Connection& conn) {
-    return uploads.save(conn, req.userId, "avatars", *kind, file->content, file->filename).path;
+    return uploads.adopt(conn, req.userId, "avatars", *kind, file->spooled, file->filename).path;
   });
 }
 
