@@ -136,9 +136,9 @@ void registerAvatarRoutes(app::Area& area) {
   const auto& ctx = area.context;
   auto& r = area.routes;
   r.get("/auth/avatars/default", {.signedIn = false}, [](const http::Request&) { return listPresets(); });
-  r.post("/auth/avatar/select-default", {},
+  r.post("/auth/avatar/select-default", {.sessionOnly = true},
          [&ctx](const http::Request& req) { return selectPreset(ctx, req); });
-  r.post("/auth/avatar/upload", {.maxBody = kAvatarMaxBytes + 64 * 1024},
+  r.post("/auth/avatar/upload", {.sessionOnly = true, .maxBody = kAvatarMaxBytes + 64 * 1024},
          [&ctx](const http::Request& req) { return uploadAvatar(ctx, req); });
   r.addOutsideApi("GET", std::string(kPresetPrefix) + ":name", {.signedIn = false}, servePreset);
 }

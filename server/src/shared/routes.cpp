@@ -130,7 +130,6 @@ http::Response serveUpload(const app::Context& ctx, const http::Request& req) {
   res.body = std::move(content).str();
   // Names are never reused, so a copy may be kept for good.
   res.setHeader("Cache-Control", "public, max-age=31536000, immutable");
-  res.setHeader("X-Content-Type-Options", "nosniff");
   return res;
 }
 
