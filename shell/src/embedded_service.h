@@ -19,6 +19,9 @@ class EmbeddedService {
   struct Outcome {
     State state = State::Off;
     std::string error;  // for the user, when Failed
+    // Failed because another program holds the port and could not prove,
+    // with service.key, that it is this account's service.
+    bool portTaken = false;
   };
 
   explicit EmbeddedService(std::filesystem::path dataDir, int port = kLocalServicePort);
