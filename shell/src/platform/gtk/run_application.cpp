@@ -26,14 +26,12 @@ int runApplication(int& argc, char**& argv, AppContext& context, EmbeddedService
   EmbeddedService::Outcome outcome = service.waitForStart();
   ShellOptions options;
   options.webDataDir = dataDir / "webview";
-  options.localService = outcome.state == EmbeddedService::State::Running ||
-                         outcome.state == EmbeddedService::State::SharedWithAnotherCopy;
+  options.localService = EmbeddedService::verified(outcome);
+  options.localServiceProblem = EmbeddedService::problemOf(outcome);
   if (outcome.state == EmbeddedService::State::Failed) {
     // Not swallowed: the pages say, in their own language, that the app runs
     // without its local service and why; they call no unverified port.
     std::fprintf(stderr, "velmoria: the local service did not start: %s\n", outcome.error.c_str());
-    options.localServiceProblem =
-        outcome.portTaken ? LocalServiceProblem::PortTaken : LocalServiceProblem::Failed;
     options.localServiceDetail = outcome.error;
   }
   options.onLastWindowClosed = [] { gtk_main_quit(); };
