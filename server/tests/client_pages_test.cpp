@@ -55,7 +55,10 @@ TEST_F(ClientPagesTest, EveryReplyForbidsFramingForeignScriptsAndSniffing) {
     EXPECT_EQ(header(reply, "X-Frame-Options"), "DENY");
     EXPECT_EQ(header(reply, "Referrer-Policy"), "no-referrer");
     EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ(reply.headers.count("Content-Security-Policy"), 1u);
+    for (const char* name : {"Content-Security-Policy", "X-Frame-Options", "Referrer-Policy",
+                             "X-Content-Type-Options"}) {
+      EXPECT_EQ(reply.headers.count(name), 1u) << name << " sent other than once";
+    }
     auto csp = header(reply, "Content-Security-Policy");
     for (const char* directive : {"script-src 'self';", "object-src 'none'", "base-uri 'none'",
                                   "frame-ancestors 'none'"}) {
