@@ -18,7 +18,7 @@ const previewSecurityHeaders = {
     "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; " +
     "frame-ancestors 'none'; form-action 'self'; style-src 'self' 'unsafe-inline'; " +
     `img-src 'self' data: blob: https: ${LOCAL_SERVICE_ORIGIN}; font-src 'self' data:; ` +
-    `connect-src 'self' ${LOCAL_SERVICE_ORIGIN} https:; worker-src 'self' blob:`,
+    `connect-src 'self' blob: data: ${LOCAL_SERVICE_ORIGIN} https:; worker-src 'self' blob:`,
   'X-Frame-Options': 'DENY',
   'Referrer-Policy': 'no-referrer',
   'X-Content-Type-Options': 'nosniff',

@@ -8,7 +8,7 @@ HeaderList assetSecurityHeaders(std::string_view verifiedLocalOrigin) {
   std::string policy = "default-src 'self'; script-src 'self'; object-src 'none'; "
                        "base-uri 'none'; frame-ancestors 'none'; form-action 'self'; "
                        "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:" +
-                       local + "; font-src 'self' data:; connect-src 'self'" + local +
+                       local + "; font-src 'self' data:; connect-src 'self' blob: data:" + local +
                        " https:; worker-src 'self' blob:";
   return {{"Content-Security-Policy", policy},
           {"X-Frame-Options", "DENY"},

@@ -92,7 +92,7 @@ std::string routingPath(const httplib::Request& req) {
 constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "
     "frame-ancestors 'none'; form-action 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self'; "
+    "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self' blob: data:; "
     "worker-src 'self' blob:";
 
 httplib::Headers securityHeaders() {

@@ -59,7 +59,11 @@ class Impostor {
       res.set_content(json{{"success", true}, {"data", data}}.dump(), "application/json");
       return httplib::Server::HandlerResponse::Handled;
     });
-    bound_ = server_.bind_to_port("127.0.0.1", kLocalServicePort);
+    // What an earlier program left on the port (closing connections) clears within seconds.
+    for (auto deadline = Clock::now() + std::chrono::seconds(45); !bound_ && Clock::now() < deadline;) {
+      bound_ = server_.bind_to_port("127.0.0.1", kLocalServicePort);
+      if (!bound_) testing_support::spinUntil([] { return false; }, std::chrono::milliseconds(250));
+    }
 
     if (bound_) thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
