@@ -69,6 +69,10 @@ struct Flood {
   int waitingPerAddress;  // the cap on connections of one address waiting for a head
 };
 
+void PrintTo(const Flood& flood, std::ostream* out) {
+  *out << flood.name;
+}
+
 class SlowConnections : public ::testing::TestWithParam<Flood> {};
 
 TEST_P(SlowConnections, NeitherSlowHeadsNorIdleConnectionsKeepTheHealthCheckOut) {
