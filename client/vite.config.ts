@@ -12,6 +12,18 @@ const configuredPublicOrigin =
   process.env.VELMORIA_PUBLIC_WEB_ORIGIN ||
   (process.env.VELMORIA_SERVICE_HOST ? `https://${process.env.VELMORIA_SERVICE_HOST}` : '')
 
+const LOCAL_SERVICE_ORIGIN = 'http://127.0.0.1:3000'
+const previewSecurityHeaders = {
+  'Content-Security-Policy':
+    "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; " +
+    "frame-ancestors 'none'; form-action 'self'; style-src 'self' 'unsafe-inline'; " +
+    `img-src 'self' data: blob: https: ${LOCAL_SERVICE_ORIGIN}; font-src 'self' data:; ` +
+    `connect-src 'self' blob: data: ${LOCAL_SERVICE_ORIGIN} https:; worker-src 'self' blob:`,
+  'X-Frame-Options': 'DENY',
+  'Referrer-Policy': 'no-referrer',
+  'X-Content-Type-Options': 'nosniff',
+}
+
 export default defineConfig({
   root: clientRoot,
   plugins: [vue()],
@@ -58,5 +70,7 @@ export default defineConfig({
     },
   },
   server: { port: 5173, strictPort: true },
-  preview: { port: 4173, strictPort: true, host: '127.0.0.1' },
+  // The preview (what the end-to-end suite drives) is held to the same security headers as the
+  // pages the service and the desktop shell serve, with the local service as its API.
+  preview: { port: 4173, strictPort: true, host: '127.0.0.1', headers: previewSecurityHeaders },
 })

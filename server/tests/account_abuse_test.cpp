@@ -376,6 +376,16 @@ TEST_F(AccountAbuseTest, LargeBodiesAreRefusedFromTheirHeadersBeforeBeingRead) {
   EXPECT_EQ(service.get("/api/auth/me", account.token).status, 200);
 }
 
+TEST_F(AccountAbuseTest, AFreshDataFolderIsPrivateFromItsFirstStart) {
+  auto account = service.signUp("fresh-files@example.com");
+  httplib::MultipartFormDataItems items{{"avatar", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'), "a.png", "image/png"}};
+  ASSERT_EQ(service.upload("/api/auth/avatar/upload", items, account.token).status, 200);
+  for (const auto& entry : fs::recursive_directory_iterator(service.dataDir())) {
+    auto expected = entry.is_directory() ? 0700u : 0600u;
+    EXPECT_EQ(modeOf(entry.path()), expected) << entry.path();
+  }
+}
+
 TEST_F(AccountAbuseTest, TheDataFolderIsPrivateToTheServicesAccount) {
   auto account = service.signUp("files@example.com");
   httplib::MultipartFormDataItems items{{"avatar", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'), "a.png", "image/png"}};

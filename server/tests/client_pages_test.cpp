@@ -44,6 +44,34 @@ class ClientPagesTest : public ::testing::Test {
   RunningService service{withClientFolder(dist)};
 };
 
+TEST_F(ClientPagesTest, EveryReplyForbidsFramingForeignScriptsAndSniffing) {
+  const std::vector<std::pair<std::string, int>> paths = {
+      {"/", 200}, {"/login", 200}, {"/assets/index-3f2a91.js", 200}, {"/desktop-widget.html", 200},
+      {"/api/health", 200}, {"/api/auth/me", 401}, {"/assets/missing-1234.js", 404}};
+  for (const auto& [path, status] : paths) {
+    SCOPED_TRACE(path);
+    auto reply = service.get(path);
+    EXPECT_EQ(reply.status, status);
+    EXPECT_EQ(header(reply, "X-Frame-Options"), "DENY");
+    EXPECT_EQ(header(reply, "Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff");
+    for (const char* name : {"Content-Security-Policy", "X-Frame-Options", "Referrer-Policy",
+                             "X-Content-Type-Options"}) {
+      EXPECT_EQ(reply.headers.count(name), 1u) << name << " sent other than once";
+    }
+    auto csp = header(reply, "Content-Security-Policy");
+    for (const char* directive : {"script-src 'self';", "object-src 'none'", "base-uri 'none'",
+                                  "frame-ancestors 'none'"}) {
+      EXPECT_NE(csp.find(directive), std::string::npos) << directive << " missing in " << csp;
+    }
+    auto scripts = csp.substr(csp.find("script-src"));
+    scripts = scripts.substr(0, scripts.find(';'));
+    EXPECT_EQ(scripts, "script-src 'self'") << "scripts from elsewhere or inline";
+    EXPECT_EQ(csp.find("default-src 'self'"), 0u) << csp;
+    EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos) << csp;
+  }
+}
+
 TEST_F(ClientPagesTest, TheClientsRoutesGetTheMarkedEntryPageThatIsNeverCached) {
   for (std::string path : {"/", "/login", "/verify-email?token=abc123", "/reset-password?token=abc",
                            "/app/records/2026-12-16", "/index.html"}) {

@@ -120,5 +120,19 @@ TEST_F(HttpTest, HealthNamesTheServiceAndIsProbedAsSuch) {
   EXPECT_FALSE(r.body["data"].contains("proof")) << "no challenge, no proof";
 }
 
+TEST(StoreOutage, WhileTheDatabaseIsUnreachableApiRoutesSay503) {
+  RunningService service;
+  if (!service.onPostgres()) GTEST_SKIP() << "the desktop's store is a file of its own process";
+  auto account = service.signUp("outage@example.com");
+  service.cutOffStore(true);
+  for (const auto& path : {"/api/auth/me", "/api/records?limit=5", "/api/todos", "/api/health"}) {
+    auto reply = service.get(path, account.token);
+    EXPECT_EQ(reply.status, 503) << path << " " << reply.raw;
+    EXPECT_NE(reply.message().find("数据库暂时无法访问"), std::string::npos) << path << " " << reply.raw;
+  }
+  service.cutOffStore(false);
+  EXPECT_EQ(service.get("/api/auth/me", account.token).status, 200);
+}
+
 }  // namespace
 }  // namespace velmoria::testing

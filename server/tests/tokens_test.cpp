@@ -83,7 +83,7 @@ TEST_F(TokensApi, TheRouterHoldsATokenToItsPermissionOnEveryArea) {
   };
   std::vector<Case> cases = {
       {"GET", "/api/records?limit=5", nullptr, 200},
-      {"GET", "/api/auth/me", nullptr, 200},
+      {"GET", "/api/auth/me", nullptr, 403},
       {"POST", "/api/records", record("来自外部工具"), 403},
       {"POST", "/api/users/tags", {{"tagName", "外部"}}, 403},
       {"PUT", "/api/auth/profile", {{"nickname", "外部"}}, 403},
@@ -114,6 +114,49 @@ TEST_F(TokensApi, TheRouterHoldsATokenToItsPermissionOnEveryArea) {
   EXPECT_EQ(revoked.body["data"]["success"], true);
   EXPECT_EQ(service_->get("/api/records?limit=5", plain).status, 401);
   EXPECT_EQ(service_->get("/api/tokens/test", plain).status, 401);
+}
+
+TEST_F(TokensApi, AWriteTokenReachesTheDataButNeverTheAccount) {
+  auto account = newAccount();
+  auto plain = generate(account, "write");
+  const std::vector<std::tuple<std::string, std::string, Json>> accountRoutes = {
+      {"GET", "/api/auth/me", nullptr},
+      {"PUT", "/api/auth/profile", {{"nickname", "外部工具"}}},
+      {"PUT", "/api/auth/profile", {{"settings", {{"locationCapture", true}}}}},
+      {"PUT", "/api/auth/profile", {{"timezone", "America/New_York"}}},
+      {"POST", "/api/auth/avatar/select-default", {{"avatarPath", "/avatars/default/1.svg"}}},
+      {"PUT", "/api/auth/password", {{"currentPassword", "x"}, {"newPassword", "other-pass-2"}}},
+      {"POST", "/api/auth/set-password", {{"newPassword", "other-pass-2"}}},
+      {"POST", "/api/auth/bind-real-email", {{"email", "new@example.com"}, {"code", "123456"}}},
+      {"GET", "/api/users/scene-profile", nullptr},
+      {"PUT", "/api/users/scene-profile", {{"choice", "student"}}},
+      {"GET", "/api/auth/wechat/binding-info", nullptr},
+      {"GET", "/api/tokens", nullptr},
+      {"POST", "/api/tokens", {{"name", "API Token"}, {"permission", "write"}}},
+      {"PATCH", "/api/tokens", {{"tokenId", 1}, {"permission", "read"}}},
+      {"DELETE", "/api/tokens", Json::object()},
+      {"POST", "/api/auth/logout", Json::object()},
+      {"DELETE", "/api/auth/delete-account", Json::object()},
+  };
+  for (const auto& [method, path, body] : accountRoutes) {
+    auto r = service_->request(method, path, body.is_null() ? "" : body.dump(),
+                               {{"Authorization", "Bearer " + plain}});
+    EXPECT_EQ(r.status, 403) << method << " " << path << " " << r.raw;
+    EXPECT_EQ(r.code(), "PERSONAL_TOKEN_NOT_ALLOWED") << method << " " << path;
+  }
+  httplib::MultipartFormDataItems avatar = {
+      {"avatar", std::string("\x89PNG\r\n\x1a\n0000", 12), "a.png", "image/png"}};
+  EXPECT_EQ(service_->upload("/api/auth/avatar/upload", avatar, plain).status, 403);
+
+  auto me = service_->get("/api/auth/me", account.token);
+  ASSERT_EQ(me.status, 200);
+  const auto& user = me.body["data"]["user"];
+  EXPECT_NE(user.value("nickname", ""), "外部工具");
+  EXPECT_NE(user.value("timezone", ""), "America/New_York");
+  EXPECT_FALSE(user["settings"].is_object() && user["settings"].value("locationCapture", false));
+  EXPECT_EQ(service_->get("/api/records?limit=5", plain).status, 200) << "the token itself still works";
+  // The tag library is the records' data: a tool that writes records may add to it.
+  EXPECT_EQ(service_->post("/api/users/tags", {{"tagName", "外部"}}, plain).status, 200);
 }
 
 TEST_F(TokensApi, AConnectionTestNamesTheTokenAndItsRealPermission) {

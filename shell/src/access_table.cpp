@@ -17,8 +17,17 @@ bool inScope(AddressScope scope, std::string_view address, std::string_view serv
     case AddressScope::Any:
       return true;
     case AddressScope::ServiceHttps: {
+      // Forms that parsers read differently (user information, backslashes,
+      // blanks) are refused here; the facility checks the address again as
+      // the parser that sends it reads it.
+      auto authorityEnd = address.find_first_of("/?#", address.find("//") + 2);
+      auto authority = address.substr(0, authorityEnd);
+      if (authority.find('@') != std::string_view::npos) return false;
+      for (unsigned char c : address)
+        if (c == '\\' || c <= 0x20 || c == 0x7f) return false;
       auto url = parseUrl(address);
-      return url && url->scheme == "https" && url->host == serviceHost;
+      return url && url->scheme == "https" && url->host == serviceHost &&
+             (!url->port || *url->port == 443);
     }
     case AddressScope::OpenableLink: {
       std::string lower(address.substr(0, 8));

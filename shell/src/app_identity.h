@@ -24,6 +24,9 @@ inline constexpr std::string_view kBridgeHost = "ipc.velmoria.localhost";
 // The local service (embedded, or a second copy's) on loopback: it also serves
 // the web client, at the address that mailed links lead to.
 inline constexpr std::string_view kLocalServiceOrigin = "http://127.0.0.1:3000";
+// Where pages without a verified local service send what they would have sent
+// it: the asset server answers 503 there, so nothing leaves the process.
+inline constexpr std::string_view kNoLocalServicePath = "/no-local-service/";
 
 // The public service; a build setting so that staging builds can point elsewhere.
 inline constexpr std::string_view kServiceHost = VELMORIA_SERVICE_HOST;

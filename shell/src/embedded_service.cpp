@@ -32,7 +32,8 @@ void EmbeddedService::startInBackground() {
         return;
       }
       outcome_ = {State::Failed,
-                  result.error.empty() ? "the local service did not start" : result.error};
+                  result.error.empty() ? "the local service did not start" : result.error,
+                  result.addressInUse};
     } catch (const std::exception& error) {
       service_.reset();
       outcome_ = {State::Failed, error.what()};

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "page_scripts.h"
 #include "velmoria/service.h"
 
 namespace velmoria::shell {
@@ -19,7 +20,20 @@ class EmbeddedService {
   struct Outcome {
     State state = State::Off;
     std::string error;  // for the user, when Failed
+    // Failed because another program holds the port and could not prove,
+    // with service.key, that it is this account's service.
+    bool portTaken = false;
   };
+
+  // What the pages are told: a running or proven service is theirs to call.
+  static bool verified(const Outcome& outcome) {
+    return outcome.state == State::Running || outcome.state == State::SharedWithAnotherCopy;
+  }
+  static LocalServiceProblem problemOf(const Outcome& outcome) {
+    if (verified(outcome)) return LocalServiceProblem::None;
+    if (outcome.state == State::Off) return LocalServiceProblem::NotStarted;
+    return outcome.portTaken ? LocalServiceProblem::PortTaken : LocalServiceProblem::Failed;
+  }
 
   explicit EmbeddedService(std::filesystem::path dataDir, int port = kLocalServicePort);
   ~EmbeddedService();

@@ -198,4 +198,17 @@ std::string localApiEnvironmentScript() {
   return std::string(kLocalApiEnvironment);
 }
 
+std::string localServiceScript(std::string_view verifiedOrigin, LocalServiceProblem problem,
+                               std::string_view detail) {
+  const char* names[] = {"", "port-taken", "failed", "not-started"};
+  nlohmann::json descriptor{
+      {"origin", problem == LocalServiceProblem::None ? nlohmann::json(std::string(verifiedOrigin))
+                                                      : nlohmann::json(nullptr)},
+      {"problem", names[static_cast<int>(problem)]},
+      {"detail", std::string(detail)}};
+  return "Object.defineProperty(window, \"__VELMORIA_LOCAL_SERVICE__\", {value: Object.freeze(" +
+         descriptor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         "), writable: false, configurable: false});";
+}
+
 }  // namespace velmoria::shell

@@ -40,6 +40,19 @@ std::string pageBridgeScript();
 // Main world: points the client at the embedded local service unless the
 // user has chosen otherwise.
 std::string localApiEnvironmentScript();
+
+// Why the pages have no local service, when they have none.
+enum class LocalServiceProblem {
+  None,       // verified: started here, or proved with service.key
+  PortTaken,  // another program holds the port and cannot prove it is ours
+  Failed,     // it did not start
+  NotStarted  // --remote: none was started
+};
+// Main world: window.__VELMORIA_LOCAL_SERVICE__ = {origin, problem, detail},
+// read-only. `origin` is the verified service's origin, or null; the client
+// calls no local address the shell has not verified.
+std::string localServiceScript(std::string_view verifiedOrigin, LocalServiceProblem problem,
+                               std::string_view detail);
 // Main world, document windows: hands the page its document record as the
 // global __VELMORIA_DOCUMENT__ ({html, autoPrint}) before the page's own script.
 std::string documentRecordScript(std::string_view html, bool autoPrint);

@@ -156,6 +156,29 @@ TEST_F(CommandRegistryTest, FacilityOperationsFollowTheAccessTable) {
   }
 }
 
+TEST(AccessTable, AFetchReachesOnlyTheServiceHostHoweverItsAddressIsWritten) {
+  AccessTable table = AccessTable::standard("http://velmoria.localhost", "velmoria.example");
+  const Caller main{"main", "http://velmoria.localhost", true};
+  const std::vector<std::pair<std::string, bool>> addresses = {
+      {"https://velmoria.example/download/r.json", true},
+      {"HTTPS://VELMORIA.EXAMPLE/download/r.json", true},
+      {"https://Velmoria.Example:443/a", true},
+      {"https://user:pa@ss@velmoria.example/", false},
+      {"https://velmoria.example@evil.example/", false},
+      {"https://evil.example\\@velmoria.example/", false},
+      {"https://user@velmoria.example/", false},
+      {"https://evil.example\\.velmoria.example/", false},
+      {"https:\\\\velmoria.example/a", false},
+      {"https://velmoria.example.evil.example/", false},
+      {"https://velmoria.example:8443/", false},
+      {"http://velmoria.example/", false},
+      {"HTTP://VELMORIA.EXAMPLE/", false},
+      {"https://evil.example/velmoria.example", false},
+  };
+  for (const auto& [address, allowed] : addresses)
+    EXPECT_EQ(table.allows(main, "http", "fetch", address), allowed) << address;
+}
+
 TEST(AccessTable, GrantsOnlyListedOperationsToListedWindowsOfTheAssetOrigin) {
   AccessTable table = AccessTable::standard("http://velmoria.localhost", "velmoria.example");
   const Caller main{"main", "http://velmoria.localhost", true};

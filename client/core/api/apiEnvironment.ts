@@ -1,4 +1,4 @@
-import { LOCAL_SERVICE_ORIGIN, SERVICE_ORIGIN, pageServiceOrigin } from './serviceHost'
+import { SERVICE_ORIGIN, localServiceBase, pageServiceOrigin } from './serviceHost'
 
 export const API_ENVIRONMENT_KEY = 'api_environment'
 
@@ -23,7 +23,7 @@ export function isLocalEnvironment(environment: string | null = readStoredEnviro
 export function apiBaseUrlFor(environment: string | null): string {
   const own = pageServiceOrigin()
   if (own) return `${own}/api`
-  return isLocalEnvironment(environment) ? `${LOCAL_SERVICE_ORIGIN}/api` : `${SERVICE_ORIGIN}/api`
+  return isLocalEnvironment(environment) ? `${localServiceBase()}/api` : `${SERVICE_ORIGIN}/api`
 }
 
 export const apiEnvironment = {

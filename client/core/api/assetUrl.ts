@@ -1,5 +1,5 @@
 import { isLocalEnvironment } from './apiEnvironment'
-import { LOCAL_SERVICE_ORIGIN, SERVICE_ORIGIN, pageServiceOrigin } from './serviceHost'
+import { SERVICE_ORIGIN, localServiceBase, pageServiceOrigin } from './serviceHost'
 
 // An origin on a numeric host or on localhost with a port: a development or loopback address
 // that the service stored and that no other machine can reach.
@@ -14,7 +14,7 @@ export function getFullUrl(reference: string | null | undefined): string {
   if (!reference) return ''
   const own = pageServiceOrigin()
   const local = own !== null || isLocalEnvironment()
-  const origin = own ?? (local ? LOCAL_SERVICE_ORIGIN : SERVICE_ORIGIN)
+  const origin = own ?? (local ? localServiceBase() : SERVICE_ORIGIN)
   if (/^https?:\/\//i.test(reference)) {
     const rewritten = reference.replace(LOOPBACK_ORIGIN, origin)
     if (local && rewritten.startsWith(origin)) return rewritten

@@ -10,6 +10,17 @@ import DOMPurify from 'dompurify'
 
 const SAFE_URI = /^(?:https?:|mailto:|\/(?!\/)|#)/i
 
+// An address as the browser reads it: blanks and control characters dropped
+// and a backslash taken for a slash, so "/\host" is seen as another host.
+function readAsBrowser(url: string): string {
+  // eslint-disable-next-line no-control-regex
+  return url.replace(/[\u0000-\u0020\u007f]/g, '').replace(/\\/g, '/')
+}
+
+export function isSafeAddress(url: string): boolean {
+  return SAFE_URI.test(readAsBrowser(url))
+}
+
 const ALLOWED_TAGS = (
   'p br strong b em i u s strike del ins mark span div h1 h2 h3 h4 h5 h6 ul ol li blockquote pre code hr a img ' +
   'figure figcaption table thead tbody tfoot tr th td caption sub sup small'
@@ -32,6 +43,27 @@ const DATA_ATTRIBUTES = new Set([
 // Style values that could load or run something.
 const UNSAFE_STYLE = /url\s*\(|expression\s*\(|javascript:|@import|\\|\/\*|behavior\s*:|-moz-binding/i
 
+// Positioning that takes an element out of the text (fixed, sticky) lets
+// stored HTML cover the page around it; only these keep it in the flow.
+const KEPT_POSITIONS = new Set(['static', 'relative', 'absolute'])
+
+function withoutLoosePositioning(style: string): string {
+  return style
+    .split(';')
+    .filter((declaration) => {
+      const colon = declaration.indexOf(':')
+      if (colon < 0) return declaration.trim() !== ''
+      if (declaration.slice(0, colon).trim().toLowerCase() !== 'position') return true
+      const value = declaration
+        .slice(colon + 1)
+        .replace(/!\s*important/i, '')
+        .trim()
+        .toLowerCase()
+      return KEPT_POSITIONS.has(value)
+    })
+    .join(';')
+}
+
 // An instance of its own, so that its hooks touch no other user of the library.
 let purifier: ReturnType<typeof DOMPurify> | null = null
 function instance(): ReturnType<typeof DOMPurify> {
@@ -39,8 +71,11 @@ function instance(): ReturnType<typeof DOMPurify> {
   purifier = DOMPurify(window)
   purifier.addHook('uponSanitizeAttribute', (_node, data) => {
     if (data.attrName.startsWith('data-') && !DATA_ATTRIBUTES.has(data.attrName)) data.keepAttr = false
-    if (data.attrName === 'style' && UNSAFE_STYLE.test(data.attrValue)) data.keepAttr = false
-    if ((data.attrName === 'href' || data.attrName === 'src') && !SAFE_URI.test(data.attrValue.trim())) {
+    if (data.attrName === 'style') {
+      if (UNSAFE_STYLE.test(data.attrValue)) data.keepAttr = false
+      else data.attrValue = withoutLoosePositioning(data.attrValue)
+    }
+    if ((data.attrName === 'href' || data.attrName === 'src') && !isSafeAddress(data.attrValue)) {
       data.keepAttr = false
     }
   })

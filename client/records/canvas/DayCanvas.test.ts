@@ -384,3 +384,13 @@ describe('labels beside the current time', () => {
     ])
   })
 })
+
+describe('the status line', () => {
+  it.each([
+    ['a read still going', { ready: false, failed: false }, '正在读取当天记录…'],
+    ['a read that failed', { ready: false, failed: true }, '时间画布记录加载失败，请重试。'],
+  ])('says %s', async (_name, props, text) => {
+    const { canvas } = await mountCanvas({ records: [], ...props })
+    expect(canvas.find('[data-testid="canvas-status"]').text()).toBe(text)
+  })
+})

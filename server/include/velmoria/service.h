@@ -56,6 +56,14 @@ bool readSmtpConfigFile(const std::filesystem::path& file, SmtpConfig& config, s
 // "" when the settings can be used, else what is wrong.
 std::string checkSmtpConfig(const SmtpConfig& config);
 
+// What a client may hold of the service without sending a whole request.
+struct ConnectionLimits {
+  int headDeadlineMs = 10000;  // for a whole request head, from its first byte
+  int idleTimeoutMs = 5000;    // for a kept-alive connection that sends nothing
+  int waitingPerAddress = 64;  // connections of one address waiting for a head
+  int uploadsInFlight = 4;     // multipart bodies received at once; others wait their turn
+};
+
 struct ServiceConfig {
   std::string bindAddress = "127.0.0.1";
   int port = 3000;                // 0 picks an ephemeral port
@@ -83,7 +91,8 @@ struct ServiceConfig {
   // Mail goes through this server when set, else to <data>/outbox/.
   std::optional<SmtpConfig> smtp;
   bool logToStderr = true;  // the log also goes to <data>/service.log
-  int threads = 16;         // request workers; a keep-alive connection holds one
+  int threads = 16;         // request workers, busy only with requests that have arrived
+  ConnectionLimits connections;
   // An SQLite store keeps copies of itself in <data>/backups: one a day, one a
   // week, and one before every schema change.
   bool keepBackups = true;

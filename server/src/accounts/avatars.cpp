@@ -121,12 +121,12 @@ http::Response selectPreset(const app::Context& ctx, const http::Request& req) {
 http::Response uploadAvatar(const app::Context& ctx, const http::Request& req) {
   const auto* file = req.file("avatar");
   if (!file) http::refuse(400, "请选择要上传的头像图片", "FILE_REQUIRED");
-  if (file->content.size() > kAvatarMaxBytes) http::refuse(413, "头像图片不能超过5MB", "FILE_TOO_LARGE");
-  auto kind = shared::sniffImage(file->content);
+  if (file->size > kAvatarMaxBytes) http::refuse(413, "头像图片不能超过5MB", "FILE_TOO_LARGE");
+  auto kind = shared::sniffImage(file->head);
   if (!kind) http::refuse(400, "只能上传 PNG、JPEG、GIF 或 WebP 图片", "UNSUPPORTED_TYPE");
   shared::UploadStore uploads(ctx.uploadsDir);
   return replaceAvatar(ctx, req.userId, [&](db::Connection& conn) {
-    return uploads.save(conn, req.userId, "avatars", *kind, file->content, file->filename).path;
+    return uploads.adopt(conn, req.userId, "avatars", *kind, file->spooled, file->filename).path;
   });
 }
 
@@ -136,9 +136,9 @@ void registerAvatarRoutes(app::Area& area) {
   const auto& ctx = area.context;
   auto& r = area.routes;
   r.get("/auth/avatars/default", {.signedIn = false}, [](const http::Request&) { return listPresets(); });
-  r.post("/auth/avatar/select-default", {},
+  r.post("/auth/avatar/select-default", {.sessionOnly = true},
          [&ctx](const http::Request& req) { return selectPreset(ctx, req); });
-  r.post("/auth/avatar/upload", {.maxBody = kAvatarMaxBytes + 64 * 1024},
+  r.post("/auth/avatar/upload", {.sessionOnly = true, .maxBody = kAvatarMaxBytes + 64 * 1024},
          [&ctx](const http::Request& req) { return uploadAvatar(ctx, req); });
   r.addOutsideApi("GET", std::string(kPresetPrefix) + ":name", {.signedIn = false}, servePreset);
 }

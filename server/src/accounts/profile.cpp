@@ -159,7 +159,7 @@ http::Response bindRealEmail(const app::Context&, const http::Request&) {
 void registerProfileRoutes(app::Area& area) {
   const auto& ctx = area.context;
   auto& r = area.routes;
-  r.put("/auth/profile", {.maxBody = 512 * 1024},
+  r.put("/auth/profile", {.sessionOnly = true, .maxBody = 512 * 1024},
         [&ctx](const http::Request& req) { return updateProfile(ctx, req); });
   // Outside tools with a personal token never touch the account's own keys.
   const http::RouteOptions session{.sessionOnly = true};

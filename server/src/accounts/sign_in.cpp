@@ -258,7 +258,7 @@ void registerSignInRoutes(app::Area& area) {
          [&ctx](const http::Request& req) { return sendLoginCode(ctx, req); });
   r.post("/auth/login-with-code", open,
          [&ctx](const http::Request& req) { return loginWithCode(ctx, req); });
-  r.get("/auth/me", {}, [&ctx](const http::Request& req) { return me(ctx, req); });
+  r.get("/auth/me", {.sessionOnly = true}, [&ctx](const http::Request& req) { return me(ctx, req); });
   r.post("/auth/logout", {.sessionOnly = true}, [&ctx](const http::Request& req) { return logout(ctx, req); });
   r.post("/auth/forgot-password", open,
          [&ctx](const http::Request& req) { return forgotPassword(ctx, req); });

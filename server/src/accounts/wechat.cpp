@@ -41,7 +41,7 @@ void registerWeChatRoutes(app::Area& area) {
   r.post("/auth/wechat/complete-bind", open, unavailable);
   r.post("/auth/wechat/bind-to-email", open, unavailable);
   r.post("/auth/wechat/unbind", {.sessionOnly = true}, unavailable);
-  r.get("/auth/wechat/binding-info", {}, bindingInfo);
+  r.get("/auth/wechat/binding-info", {.sessionOnly = true}, bindingInfo);
 }
 
 }  // namespace velmoria::service::accounts

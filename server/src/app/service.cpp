@@ -14,6 +14,7 @@
 #include "backup/keeper.h"
 #include "db/database.h"
 #include "db/postgres_connection.h"
+#include "http/envelope.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
@@ -177,6 +178,10 @@ StartResult Service::start() {
     util::makePrivateDir(cfg.dataDir / "uploads" / "images");
     util::makePrivateDir(cfg.dataDir / "uploads" / "avatars");
     util::makePrivateDir(cfg.dataDir / "outbox");
+    // Uploads in flight are written here as they arrive; what a killed
+    // process left half-written goes.
+    std::filesystem::remove_all(cfg.dataDir / "uploads" / ".incoming");
+    util::makePrivateDir(cfg.dataDir / "uploads" / ".incoming");
     s.log = std::make_unique<util::Log>(cfg.dataDir / "service.log", cfg.logToStderr);
     auto serviceKey = app::loadOrCreateServiceKey(cfg.dataDir);
     s.db = openDatabase(cfg);
@@ -194,6 +199,10 @@ StartResult Service::start() {
     }
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
+    s.router->setFaultAnswer([db = s.db.get()]() -> std::optional<http::Response> {
+      if (db->reachable()) return std::nullopt;
+      return http::refusalEnvelope(503, "数据库暂时无法访问，请稍后再试", "DATABASE_UNREACHABLE");
+    });
     app::Area area(*s.router, *s.context);
     app::registerAreas(area);
     for (const auto& hook : cfg.extraRoutes)
@@ -229,7 +238,9 @@ StartResult Service::start() {
   s.listener =
       std::make_unique<http::Listener>(*s.router, *s.log,
                                        http::ListenerOptions{cfg.allowedOrigins, allowedHosts(cfg),
-                                                             cfg.trustedProxies, cfg.threads});
+                                                             cfg.trustedProxies, cfg.threads,
+                                                             cfg.dataDir / "uploads" / ".incoming",
+                                                             cfg.connections});
   auto bound = s.listener->bind(cfg.bindAddress, cfg.port);
   if (!bound.ok) {
     result.addressInUse = bound.addressInUse;

@@ -3,6 +3,9 @@
 // holds everything, and an import writes everywhere.
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/area.h"
 #include "archive/account_archive.h"
 #include "db/database.h"
@@ -66,6 +69,13 @@ http::Response upload(const app::Context& ctx, const http::Request& req) {
   const auto* file = req.file("archive");
   if (!file) http::refuse(400, "请选择要导入的数据文件", "ARCHIVE_MISSING");
   bool preview = req.queryValue("preview").value_or("") == "1";
+  // The upload arrived in a file; the archive is read whole (its size is bounded by the route).
+  std::string bytes;
+  {
+    std::ifstream in(file->spooled, std::ios::binary);
+    if (!in) http::refuse(400, "请选择要导入的数据文件", "ARCHIVE_MISSING");
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
   auto conn = ctx.db.connection();
   ImportReport report;
   ctx.log.line(std::string(preview ? "an import preview" : "an import") + " of " +
@@ -73,7 +83,7 @@ http::Response upload(const app::Context& ctx, const http::Request& req) {
   try {
     db::Transaction tx(*conn);
     report =
-        importAccount(*conn, req.userId, ctx.uploadsDir, file->content, storeIdOf(ctx), preview);
+        importAccount(*conn, req.userId, ctx.uploadsDir, bytes, storeIdOf(ctx), preview);
     // A preview writes nothing: the transaction rolls back when it ends.
     if (!preview) tx.commit();
   } catch (const ImportError& e) {

@@ -105,11 +105,17 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
 }
 
 // An address is judged after the parser decoded its entities, with every
-// blank and control character removed, so "jav&#9;ascript:" is caught too.
+// blank and control character removed, so "jav&#9;ascript:" is caught too,
+// and with a backslash read as the slash browsers take it for ("/\host" is
+// another host).
 std::string squeezed(std::string_view url) {
   std::string out;
   for (unsigned char c : url) {
-    if (c > 0x20 && c != 0x7f) out += static_cast<char>(std::tolower(c));
+    if (c == '\\') {
+      out += '/';
+    } else if (c > 0x20 && c != 0x7f) {
+      out += static_cast<char>(std::tolower(c));
+    }
   }
   return out;
 }

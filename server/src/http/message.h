@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,11 +13,16 @@
 
 namespace velmoria::service::http {
 
+// A multipart part with a file name. Its bytes went straight to a private
+// temporary file while the body arrived (never into memory); the file is
+// removed after the reply unless a handler moved it into place.
 struct UploadedFile {
   std::string field;
   std::string filename;
   std::string contentType;
-  std::string content;
+  std::filesystem::path spooled;
+  std::uint64_t size = 0;
+  std::string head;  // its first bytes, for recognising what it holds
 };
 
 // Who a bearer token stands for: the client's own session, or a personal

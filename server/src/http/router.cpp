@@ -217,6 +217,9 @@ Response Router::dispatch(Request& req) const {
   } catch (const std::exception& e) {
     if (isJsonError(e)) return refusalEnvelope(400, "请求数据格式不正确", "INVALID_BODY");
     if (log_) log_->line("fault " + req.method + " " + req.path + ": " + e.what());
+    if (faultAnswer_) {
+      if (auto answer = faultAnswer_()) return std::move(*answer);
+    }
     return refusalEnvelope(500, "服务器内部错误，请稍后再试");
   }
 }

@@ -67,6 +67,11 @@ class Router {
   std::optional<Credential> authenticate(std::string_view token) const;
   // Where faults of handlers are written (never request bodies).
   void setLog(util::Log* log) { log_ = log; }
+  // Asked when a handler fails unexpectedly: an answer that says why (the
+  // store cannot be reached), or nothing for the plain 500.
+  void setFaultAnswer(std::function<std::optional<Response>()> answer) {
+    faultAnswer_ = std::move(answer);
+  }
 
   // The body limit of the route a request would reach (for refusing early),
   // or nothing when no route matches.
@@ -97,6 +102,7 @@ class Router {
   std::vector<Route> routes_;
   std::vector<Authenticator> authenticators_;
   Handler pages_;
+  std::function<std::optional<Response>()> faultAnswer_;
   util::Log* log_ = nullptr;
 };
 

@@ -1,11 +1,19 @@
 #include "http/server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
+#include "http/connection_gate.h"
 #include "http/envelope.h"
 #include "http/router.h"
 #include "util/log.h"
@@ -77,16 +85,261 @@ std::string routingPath(const httplib::Request& req) {
   return target.substr(0, target.find('?'));
 }
 
+
+// Scripts only from the service's own origin and no inline script, no
+// plugins, no <base>, never inside a frame. Styles may be inline: the editor
+// and the charts set them.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "
+    "frame-ancestors 'none'; form-action 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self' blob: data:; "
+    "worker-src 'self' blob:";
+
+httplib::Headers securityHeaders() {
+  return {{"Content-Security-Policy", kContentSecurityPolicy},
+          {"X-Frame-Options", "DENY"},
+          {"Referrer-Policy", "no-referrer"},
+          {"X-Content-Type-Options", "nosniff"}};
+}
+
+bool waitUntil(int fd, short events, time_t sec, time_t usec) {
+  pollfd p{fd, events, 0};
+  int ms = static_cast<int>(sec * 1000 + usec / 1000);
+  for (;;) {
+    int n = ::poll(&p, 1, ms);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+// A connection the gate handed over: bytes it read ahead come first.
+class GatedStream final : public httplib::Stream {
+ public:
+  GatedStream(GatedConnection& c, time_t readSec, time_t readUsec, time_t writeSec,
+              time_t writeUsec)
+      : c_(c), readSec_(readSec), readUsec_(readUsec), writeSec_(writeSec), writeUsec_(writeUsec) {}
+  ~GatedStream() override { c_.buffered.erase(0, consumed_); }
+
+  bool is_readable() const override {
+    return consumed_ < c_.buffered.size() || waitUntil(c_.fd, POLLIN, readSec_, readUsec_);
+  }
+  bool is_writable() const override { return waitUntil(c_.fd, POLLOUT, writeSec_, writeUsec_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (consumed_ < c_.buffered.size()) {
+      auto n = std::min(size, c_.buffered.size() - consumed_);
+      std::memcpy(ptr, c_.buffered.data() + consumed_, n);
+      consumed_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    if (!waitUntil(c_.fd, POLLIN, readSec_, readUsec_)) return -1;
+    for (;;) {
+      auto n = ::recv(c_.fd, ptr, size, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!waitUntil(c_.fd, POLLOUT, writeSec_, writeUsec_)) return -1;
+    for (;;) {
+      auto n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    addressOf(::getpeername, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    addressOf(::getsockname, ip, port);
+  }
+  socket_t socket() const override { return c_.fd; }
+
+ private:
+  template <typename Query>
+  void addressOf(Query query, std::string& ip, int& port) const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (query(c_.fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+    char host[NI_MAXHOST] = {};
+    char service[NI_MAXSERV] = {};
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, service,
+                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+      ip = host;
+      port = std::atoi(service);
+    }
+  }
+
+  GatedConnection& c_;
+  std::size_t consumed_ = 0;
+  time_t readSec_, readUsec_, writeSec_, writeUsec_;
+};
+
+// The library's accept loop hands every new socket to the gate (through the
+// overridden process_and_close_socket); the gate passes a connection to the
+// workers once its request head is whole, and gets it back after the reply.
+class GatedServer final : public httplib::Server {
+ public:
+  GatedServer(GateOptions gateOptions, int threads)
+      : threads_(threads),
+        gate_(gateOptions, [this](std::unique_ptr<GatedConnection> c) { toWorker(std::move(c)); }) {
+    new_task_queue = [this] { return new AcceptQueue(*this); };
+  }
+
+  // The library listens with a backlog of 5; a burst of connections (a page
+  // load opens several) would have its later ones wait for a retried SYN.
+  void widenBacklog() {
+    socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET) ::listen(sock, 512);
+  }
+
+ private:
+  // Runs the accept loop's jobs at once: each only admits a socket to the gate.
+  class AcceptQueue final : public httplib::TaskQueue {
+   public:
+    explicit AcceptQueue(GatedServer& server) : server_(server) {
+      server_.workers_ = std::make_unique<httplib::ThreadPool>(server_.threads_);
+    }
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {
+      // Waiting connections close now; requests being answered finish.
+      server_.gate_.stop();
+      server_.workers_->shutdown();
+    }
+
+   private:
+    GatedServer& server_;
+  };
+
+  bool process_and_close_socket(socket_t sock) override {
+    gate_.admit(sock);
+    return true;
+  }
+
+  void toWorker(std::unique_ptr<GatedConnection> c) {
+    auto* raw = c.release();
+    workers_->enqueue([this, raw] { serve(std::unique_ptr<GatedConnection>(raw)); });
+  }
+
+  void serve(std::unique_ptr<GatedConnection> c) {
+    bool keep = false;
+    {
+      GatedStream stream(*c, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
+                         write_timeout_usec_);
+      bool last = c->served + 1 >= keep_alive_max_count_ || svr_sock_ == INVALID_SOCKET;
+      bool closed = false;
+      bool ok = process_request(stream, last, closed, {});
+      ++c->served;
+      keep = ok && !closed && !last;
+    }
+    if (keep) {
+      gate_.wait(std::move(c));
+    } else {
+      closeSocket(c->fd);
+    }
+  }
+
+  int threads_;
+  std::unique_ptr<httplib::ThreadPool> workers_;
+  ConnectionGate gate_;
+};
+
+// Files of one multipart body, written as they arrive; removed when the
+// request ends unless a handler moved them into place.
+struct SpooledParts {
+  std::filesystem::path dir;
+  std::vector<std::filesystem::path> written;
+  int fd = -1;
+
+  ~SpooledParts() {
+    finish();
+    for (const auto& path : written) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  }
+
+  bool start() {
+    finish();
+    std::string name = (dir / "part-XXXXXX").string();
+    fd = ::mkstemp(name.data());  // mode 0600
+    if (fd < 0) return false;
+    written.emplace_back(name);
+    return true;
+  }
+
+  bool append(const char* data, std::size_t size) {
+    while (size > 0) {
+      auto n = ::write(fd, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  void finish() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+constexpr std::size_t kSniffBytes = 64;
+constexpr std::size_t kFieldBytes = 64 * 1024;
+
 }  // namespace
 
 struct Listener::Impl {
   const Router& router;
   util::Log& log;
   ListenerOptions options;
-  httplib::Server server;
+  GatedServer server;
+  // Multipart bodies being received; the rest wait for a turn (disk and
+  // workers, not memory: their files go straight to disk).
+  std::mutex uploadsMutex;
+  std::condition_variable uploadDone;
+  int uploadsInFlight = 0;
+
+  static GateOptions gateOptions(const ConnectionLimits& limits) {
+    GateOptions g;
+    g.headDeadline = std::chrono::milliseconds(limits.headDeadlineMs);
+    g.idleTimeout = std::chrono::milliseconds(limits.idleTimeoutMs);
+    g.waitingPerAddress = static_cast<std::size_t>(std::max(1, limits.waitingPerAddress));
+    return g;
+  }
 
   Impl(const Router& r, util::Log& l, ListenerOptions o)
-      : router(r), log(l), options(std::move(o)) {}
+      : router(r),
+        log(l),
+        options(std::move(o)),
+        server(gateOptions(options.limits), std::max(1, options.threads)) {}
+
+  // Holds one of the upload turns for as long as it lives.
+  struct UploadTurn {
+    Impl* owner = nullptr;
+    ~UploadTurn() {
+      if (!owner) return;
+      {
+        std::lock_guard lock(owner->uploadsMutex);
+        --owner->uploadsInFlight;
+      }
+      owner->uploadDone.notify_one();
+    }
+  };
+  bool takeUploadTurn(UploadTurn& turn) {
+    std::unique_lock lock(uploadsMutex);
+    int limit = std::max(1, options.limits.uploadsInFlight);
+    if (!uploadDone.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return uploadsInFlight < limit; })) {
+      return false;
+    }
+    ++uploadsInFlight;
+    turn.owner = this;
+    return true;
+  }
 
   bool originAllowed(const std::string& origin) const {
     for (const auto& allowed : options.allowedOrigins) {
@@ -218,7 +471,7 @@ struct Listener::Impl {
     return 100;
   }
 
-  void handle(const httplib::Request& in, httplib::Response& res) {
+  Request translate(const httplib::Request& in) const {
     Request req;
     req.method = in.method;
     req.path = routingPath(in);
@@ -227,19 +480,10 @@ struct Listener::Impl {
       req.headers.emplace_back(lowerCase(name), value);
     for (const auto& [name, value] : in.params)
       req.query.emplace(name, value);
-    req.bodySize = in.body.size();
-    if (in.is_multipart_form_data()) {
-      for (const auto& [name, part] : in.files) {
-        req.bodySize += name.size() + part.filename.size() + part.content.size();
-        if (part.filename.empty()) {
-          req.fields.emplace(name, part.content);
-        } else {
-          req.files.push_back(UploadedFile{name, part.filename, part.content_type, part.content});
-        }
-      }
-    } else {
-      req.body = in.body;
-    }
+    return req;
+  }
+
+  void answer(const httplib::Request& in, httplib::Response& res, Request& req) {
     writeEnvelope(res, router.dispatch(req));
     addCors(in, res);
     if (res.has_header("Content-Encoding")) {
@@ -248,6 +492,98 @@ struct Listener::Impl {
       // the request alone. The request object is the library's own, not const.
       const_cast<httplib::Request&>(in).headers.erase("Accept-Encoding");
     }
+  }
+
+  // Requests without a body (GET).
+  void handle(const httplib::Request& in, httplib::Response& res) {
+    auto req = translate(in);
+    req.body = in.body;
+    req.bodySize = in.body.size();
+    answer(in, res, req);
+  }
+
+  // Requests with a body, read here: JSON into memory (its route's limit was
+  // checked before), multipart files straight into files.
+  void handleBody(const httplib::Request& in, httplib::Response& res,
+                  const httplib::ContentReader& reader) {
+    auto req = translate(in);
+    if (!in.is_multipart_form_data()) {
+      if (!reader([&](const char* data, std::size_t size) {
+            req.body.append(data, size);
+            return true;
+          })) {
+        return;  // the library answers a broken or oversized body
+      }
+      req.bodySize = req.body.size();
+      answer(in, res, req);
+      return;
+    }
+    UploadTurn turn;
+    if (!takeUploadTurn(turn)) {
+      writeEnvelope(res, refusalEnvelope(503, "上传的人太多，请稍后再试", "UPLOADS_BUSY"));
+      addCors(in, res);
+      res.set_header("Connection", "close");
+      return;
+    }
+    SpooledParts spool;
+    spool.dir = options.spoolDir.empty() ? std::filesystem::temp_directory_path()
+                                         : options.spoolDir;
+    std::size_t fieldBytes = 0;
+    std::string fieldName;
+    std::string fieldValue;
+    bool inField = false;
+    bool refused = false;
+    auto endField = [&] {
+      if (inField) req.fields.emplace(fieldName, fieldValue);
+      inField = false;
+    };
+    bool ok = reader(
+        [&](const httplib::MultipartFormData& part) {
+          endField();
+          req.bodySize += part.name.size() + part.filename.size();
+          if (part.filename.empty()) {
+            inField = true;
+            fieldName = part.name;
+            fieldValue.clear();
+            return true;
+          }
+          if (!spool.start()) return false;
+          req.files.push_back(
+              UploadedFile{part.name, part.filename, part.content_type, spool.written.back(), 0, {}});
+          return true;
+        },
+        [&](const char* data, std::size_t size) {
+          req.bodySize += size;
+          if (inField) {
+            fieldBytes += size;
+            if (fieldBytes > kFieldBytes) {
+              refused = true;
+              return false;
+            }
+            fieldValue.append(data, size);
+            return true;
+          }
+          if (req.files.empty()) return true;
+          auto& file = req.files.back();
+          if (file.head.size() < kSniffBytes) {
+            file.head.append(data, std::min(size, kSniffBytes - file.head.size()));
+          }
+          file.size += size;
+          return spool.append(data, size);
+        });
+    endField();
+    spool.finish();
+    if (!ok) {
+      if (refused) {
+        writeEnvelope(res, refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE"));
+      } else if (res.status < 400) {
+        writeEnvelope(res, refusalEnvelope(400, "上传内容不完整", "INVALID_BODY"));
+      }
+      addCors(in, res);
+      res.set_header("Connection", "close");
+      return;
+    }
+    answer(in, res, req);
   }
 
   httplib::Server::HandlerResponse onError(const httplib::Request& req, httplib::Response& res) {
@@ -261,8 +597,6 @@ struct Listener::Impl {
 Listener::Listener(const Router& router, util::Log& log, ListenerOptions options)
     : impl_(std::make_unique<Impl>(router, log, std::move(options))) {
   auto& s = impl_->server;
-  int threads = impl_->options.threads;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   s.set_payload_max_length(std::max<std::size_t>(router.largestBodyLimit(), 64 * 1024));
   s.set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second copy of
@@ -271,17 +605,26 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
   });
+  // Idle kept-alive connections wait in the gate, not on a worker, and a stop
+  // closes them at once.
   s.set_keep_alive_max_count(1000);
-  // A stop waits for every idle kept-alive connection to time out, so a long timeout
-  // would hold up quitting the app; reconnecting on loopback costs next to nothing.
-  s.set_keep_alive_timeout(1);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     return impl_->preRouting(req, res);
   });
+  s.set_default_headers(securityHeaders());
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     impl_->handle(req, res);
   };
+  auto bodyHandler = [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+    impl_->handleBody(req, res, reader);
+  };
   s.Get(".*", handler);
+  // Methods that may carry a body, with or without one.
+  s.Post(".*", bodyHandler);
+  s.Put(".*", bodyHandler);
+  s.Patch(".*", bodyHandler);
+  s.Delete(".*", bodyHandler);
   s.Post(".*", handler);
   s.Put(".*", handler);
   s.Patch(".*", handler);
@@ -330,6 +673,7 @@ BindOutcome Listener::bind(const std::string& host, int port) {
                                  : "无法在 " + host + ":" + std::to_string(port) + " 上监听";
     return out;
   }
+  impl_->server.widenBacklog();
   out.ok = true;
   out.port = bound;
   return out;

@@ -1,11 +1,16 @@
-// The HTTP listener around the router: CORS and preflight, early body-size
-// refusals, multipart decoding and the request log. The one place that
-// includes the HTTP library's server half.
+// The HTTP listener around the router: connections wait for a whole request
+// head without holding a worker (see connection_gate.h), CORS and preflight,
+// early body-size refusals, multipart bodies streamed to files, security
+// headers and the request log. The one place that includes the HTTP
+// library's server half.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "velmoria/service.h"
 
 namespace velmoria::service::util {
 class Log;
@@ -23,7 +28,11 @@ struct ListenerOptions {
   std::vector<std::string> allowedHosts;
   // Reverse proxies whose X-Forwarded-For (its last address) names the client.
   std::vector<std::string> trustedProxies;
-  int threads = 16;  // a keep-alive connection holds a worker while open
+  int threads = 16;  // workers; only requests whose head has arrived take one
+  // Where multipart files are written while they arrive (private, on the
+  // uploads' file system); empty: the system's temporary folder.
+  std::filesystem::path spoolDir;
+  ConnectionLimits limits;
 };
 
 struct BindOutcome {

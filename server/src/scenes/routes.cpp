@@ -151,8 +151,11 @@ http::Response save(const app::Context& ctx, const http::Request& req) {
 void registerArea(app::Area& area) {
   const auto& ctx = area.context;
   auto& r = area.routes;
-  r.get("/users/scene-profile", {}, [&ctx](const http::Request& req) { return read(ctx, req); });
-  r.put("/users/scene-profile", {}, [&ctx](const http::Request& req) { return save(ctx, req); });
+  // Kept in the account's settings: the signed-in session's alone.
+  r.get("/users/scene-profile", {.sessionOnly = true},
+        [&ctx](const http::Request& req) { return read(ctx, req); });
+  r.put("/users/scene-profile", {.sessionOnly = true},
+        [&ctx](const http::Request& req) { return save(ctx, req); });
 }
 
 }  // namespace velmoria::service::scenes

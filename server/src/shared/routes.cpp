@@ -25,9 +25,9 @@ struct CheckedImage {
 };
 
 CheckedImage checkImage(const http::UploadedFile& file) {
-  if (file.content.empty()) http::refuse(400, "图片文件为空", "EMPTY_FILE");
-  if (file.content.size() > kImageMaxBytes) http::refuse(413, "图片不能超过10MB", "FILE_TOO_LARGE");
-  auto kind = sniffImage(file.content);
+  if (file.size == 0) http::refuse(400, "图片文件为空", "EMPTY_FILE");
+  if (file.size > kImageMaxBytes) http::refuse(413, "图片不能超过10MB", "FILE_TOO_LARGE");
+  auto kind = sniffImage(file.head);
   if (!kind) http::refuse(400, "只能上传 PNG、JPEG、GIF 或 WebP 图片", "UNSUPPORTED_TYPE");
   return {&file, *kind};
 }
@@ -54,8 +54,8 @@ http::Response uploadOne(const app::Context& ctx, const http::Request& req) {
   auto image = checkImage(*file);
   UploadStore store(ctx.uploadsDir);
   auto conn = ctx.db.connection();
-  auto stored = store.save(*conn, req.userId, "images", image.kind, file->content,
-                           displayName(file->filename));
+  auto stored = store.adopt(*conn, req.userId, "images", image.kind, file->spooled,
+                            displayName(file->filename));
   http::JsonWriter w;
   writeStored(w, stored);
   return http::okEnvelope(w.text());
@@ -78,8 +78,8 @@ http::Response uploadSeveral(const app::Context& ctx, const http::Request& req) 
     db::Transaction tx(*conn);
     try {
       for (const auto& image : images) {
-        stored.push_back(store.save(*conn, req.userId, "images", image.kind, image.file->content,
-                                    displayName(image.file->filename)));
+        stored.push_back(store.adopt(*conn, req.userId, "images", image.kind,
+                                     image.file->spooled, displayName(image.file->filename)));
       }
       tx.commit();
     } catch (...) {
@@ -130,7 +130,6 @@ http::Response serveUpload(const app::Context& ctx, const http::Request& req) {
   res.body = std::move(content).str();
   // Names are never reused, so a copy may be kept for good.
   res.setHeader("Cache-Control", "public, max-age=31536000, immutable");
-  res.setHeader("X-Content-Type-Options", "nosniff");
   return res;
 }
 

@@ -88,11 +88,9 @@ StoredUpload UploadStore::save(db::Connection& conn, std::int64_t owner, std::st
                                ImageKind kind, std::string_view bytes,
                                std::string_view originalName) {
   if (!knownFolder(folder)) throw std::invalid_argument("unknown upload folder");
-  std::string name = util::randomHex(16) + "." + std::string(extensionOf(kind));
   auto dir = root_ / std::string(folder);
   util::makePrivateDir(dir);
-  auto file = dir / name;
-  auto partial = dir / (name + ".part");
+  auto partial = dir / (util::randomHex(16) + ".part");
   try {
     util::writePrivateFile(partial, bytes);
   } catch (const std::exception&) {
@@ -100,20 +98,32 @@ StoredUpload UploadStore::save(db::Connection& conn, std::int64_t owner, std::st
     std::filesystem::remove(partial, ec);
     throw std::runtime_error("the upload could not be written");
   }
-  std::filesystem::rename(partial, file);
+  return adopt(conn, owner, folder, kind, partial, originalName);
+}
+
+StoredUpload UploadStore::adopt(db::Connection& conn, std::int64_t owner, std::string_view folder,
+                                ImageKind kind, const std::filesystem::path& written,
+                                std::string_view originalName) {
+  if (!knownFolder(folder)) throw std::invalid_argument("unknown upload folder");
+  std::string name = util::randomHex(16) + "." + std::string(extensionOf(kind));
+  auto dir = root_ / std::string(folder);
+  util::makePrivateDir(dir);
+  auto file = dir / name;
+  auto size = static_cast<std::int64_t>(std::filesystem::file_size(written));
+  std::filesystem::rename(written, file);
   std::string path = "/uploads/" + std::string(folder) + "/" + name;
   try {
     conn.prepare(
             "INSERT INTO uploads (user_id, path, original_name, size, created_at)"
             " VALUES (?, ?, ?, ?, ?)")
-        .bindAll(owner, path, originalName, static_cast<std::int64_t>(bytes.size()), util::nowMs())
+        .bindAll(owner, path, originalName, size, util::nowMs())
         .run();
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     throw;
   }
-  return StoredUpload{path, std::string(originalName), static_cast<std::int64_t>(bytes.size())};
+  return StoredUpload{path, std::string(originalName), size};
 }
 
 bool UploadStore::forget(db::Connection& conn, std::int64_t owner, std::string_view publicPath) {

@@ -43,6 +43,11 @@ class UploadStore {
   // transaction, when there is one). Throws on a full disk.
   StoredUpload save(db::Connection& conn, std::int64_t owner, std::string_view folder,
                     ImageKind kind, std::string_view bytes, std::string_view originalName);
+  // The same for a file already written (an upload spooled while it arrived):
+  // it is moved into place, so it must lie on the same file system.
+  StoredUpload adopt(db::Connection& conn, std::int64_t owner, std::string_view folder,
+                     ImageKind kind, const std::filesystem::path& written,
+                     std::string_view originalName);
   // Removes the record of an upload of `owner`; false when the path is not
   // one of theirs. The file goes with removeFiles once the caller committed.
   bool forget(db::Connection& conn, std::int64_t owner, std::string_view publicPath);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velmoria::service::util {
 
@@ -20,7 +21,15 @@ constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write;
 }  // namespace
 
 void makePrivateDir(const fs::path& dir) {
+  // Every folder made on the way is private too, not only the last one.
+  std::vector<fs::path> missing;
+  for (auto p = dir; !p.empty() && !fs::exists(p); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   fs::create_directories(dir);
+  for (const auto& p : missing)
+    fs::permissions(p, kDirMode, fs::perm_options::replace);
   fs::permissions(dir, kDirMode, fs::perm_options::replace);
 }
 

@@ -115,7 +115,6 @@ http::Response ClientPages::file(const ClientFile& found, std::string_view path,
                                  bool acceptsBrotli) const {
   http::Response res;
   res.contentType = std::string(mediaTypeFor(path));
-  res.setHeader("X-Content-Type-Options", "nosniff");
   // Build files under /assets/ carry a hash of their content in their name.
   res.setHeader("Cache-Control",
                 path.starts_with("/assets/") ? "public, max-age=31536000, immutable" : "no-cache");

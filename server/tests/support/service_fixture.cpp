@@ -97,6 +97,16 @@ RunningService::~RunningService() {
   }
 }
 
+void RunningService::cutOffStore(bool cut) const {
+  if (databaseName_.empty()) throw std::logic_error("only a PostgreSQL store can be cut off");
+  onMaintenanceDatabase("ALTER DATABASE " + databaseName_ + " ALLOW_CONNECTIONS " +
+                        (cut ? "false" : "true"));
+  if (cut) {
+    onMaintenanceDatabase("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                          databaseName_ + "'");
+  }
+}
+
 std::unique_ptr<service::db::Database> RunningService::openStore() const {
   return service::db::openDatabase(config_.databaseUrl, dataDir_ / "velmoria.db", 2);
 }

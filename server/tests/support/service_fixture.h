@@ -61,6 +61,9 @@ class RunningService {
   // its first row as text.
   std::unique_ptr<service::db::Database> openStore() const;
   void execSql(const std::string& sql) const;
+  // On PostgreSQL: the database refuses every connection (as when its server
+  // is down) until called again with false.
+  void cutOffStore(bool cut) const;
   std::string sqlText(const std::string& sql) const;
 
   Reply get(const std::string& path, const std::string& token = "");

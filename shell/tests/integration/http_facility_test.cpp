@@ -135,6 +135,33 @@ TEST_F(HttpFacility, ACancelledRequestFailsAtOnceAndItsIdIsFreeAgain) {
   EXPECT_FALSE(fetcher_.cancel(7));
 }
 
+TEST(FetchRequestTest, OnlyTheServiceHostAsTheSenderReadsItPasses) {
+  const std::vector<std::pair<std::string, bool>> addresses = {
+      {"https://velmoria.example/download/r.json", true},
+      {"HTTPS://VELMORIA.EXAMPLE/download/r.json", true},
+      {"https://Velmoria.Example:443/a", true},
+      {"https://user:pa@ss@velmoria.example/", false},
+      {"https://velmoria.example@evil.example/", false},
+      {"https://evil.example\\@velmoria.example/", false},
+      {"https://user@velmoria.example/", false},
+      {"https://evil.example\\.velmoria.example/", false},
+      {"https:\\\\velmoria.example/a", false},
+      {"https://velmoria.example.evil.example/", false},
+      {"https://velmoria.example:8443/", false},
+      {"http://velmoria.example/", false},
+      {"HTTP://VELMORIA.EXAMPLE/", false},
+      {"https://evil.example/velmoria.example", false},
+  };
+  for (const auto& [address, allowed] : addresses) {
+    std::string problem;
+    auto parsed = parseServiceAddress(address, "velmoria.example", problem);
+    EXPECT_EQ(static_cast<bool>(parsed), allowed) << address << ": " << problem;
+    if (parsed) {
+      EXPECT_EQ(g_ascii_strcasecmp(g_uri_get_host(parsed.get()), "velmoria.example"), 0);
+    }
+  }
+}
+
 TEST(FetchRequestTest, RefusesWhatCouldNotBeSentSafely) {
   struct Case {
     json args;

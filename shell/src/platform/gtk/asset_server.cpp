@@ -35,6 +35,9 @@ void AssetServer::handle(SoupServer*, SoupServerMessage* message, const char*, G
 void AssetServer::serve(SoupServerMessage* message) {
   GUri* uri = soup_server_message_get_uri(message);
   const char* host = g_uri_get_host(uri);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : headers_)
+    soup_message_headers_replace(headers, name.c_str(), value.c_str());
   int port = g_uri_get_port(uri);
   // Every plain-http request of the webview reaches this proxy; only the asset
   // host is ours to answer, so the rest never leaves the machine this way.
@@ -42,6 +45,16 @@ void AssetServer::serve(SoupServerMessage* message) {
     soup_server_message_set_status(message, SOUP_STATUS_FORBIDDEN, nullptr);
     soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC,
                                      "refused: not a local asset address", 34);
+    return;
+  }
+  // What pages without a verified local service would have sent to one.
+  const char* path = g_uri_get_path(uri);
+  if (path && std::string_view(path).starts_with(kNoLocalServicePath)) {
+    static constexpr std::string_view kUnavailable =
+        R"({"success":false,"message":"本地服务未运行","error":"本地服务未运行","code":"LOCAL_SERVICE_UNAVAILABLE"})";
+    soup_server_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
+    soup_server_message_set_response(message, "application/json; charset=utf-8",
+                                     SOUP_MEMORY_STATIC, kUnavailable.data(), kUnavailable.size());
     return;
   }
   const char* method = soup_server_message_get_method(message);
@@ -59,12 +72,10 @@ void AssetServer::serve(SoupServerMessage* message) {
     soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
     return;
   }
-  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   // Hashed file names under /assets/ never change content; everything else may.
   soup_message_headers_replace(
       headers, "Cache-Control",
       entry.path.starts_with("/assets/") ? "public, max-age=31536000, immutable" : "no-cache");
-  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
   std::string type(mediaTypeFor(entry.path));
   char* body = static_cast<char*>(g_malloc(content.size() + 1));

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../../asset_headers.h"
 #include "../../asset_table.h"
 #include "glib_ptr.h"
 
@@ -17,6 +18,8 @@ class AssetServer {
   explicit AssetServer(const AssetTable& assets);
   // Listens on an ephemeral port of 127.0.0.1; returns false with `error` set.
   bool start(std::string& error);
+  // Headers every reply carries (see asset_headers.h); set before pages load.
+  void setHeaders(HeaderList headers) { headers_ = std::move(headers); }
   // "http://127.0.0.1:PORT", for the webview's proxy settings.
   const std::string& proxyUri() const { return proxyUri_; }
 
@@ -26,6 +29,7 @@ class AssetServer {
   void serve(SoupServerMessage* message);
 
   const AssetTable& assets_;
+  HeaderList headers_;
   GObjectPtr<SoupServer> server_;
   std::string proxyUri_;
 };

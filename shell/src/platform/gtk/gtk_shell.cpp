@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../../app_identity.h"
+#include "../../asset_headers.h"
 #include "../../commands/shell_commands.h"
 #include "../../navigation_rule.h"
 #include "../../page_languages.h"
@@ -88,7 +89,7 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
   registerShellCommands(registry_, todoLinks_, *this, savePermits_);
   registerDialogFacility(
       registry_, [this](std::string_view label) { return window(label); }, savePermits_);
-  registerHttpFacility(registry_, std::make_shared<HttpFetcher>());
+  registerHttpFacility(registry_, std::make_shared<HttpFetcher>(), std::string(kServiceHost));
   // The platform's own hide, on the calling window (the widget's hide button).
   registry_.addFacility("window", "hide", {}, [this](const CommandCall& call, Completion done) {
     GtkWindow* target = window(call.caller.windowLabel);
@@ -110,6 +111,8 @@ GtkShell::~GtkShell() {
 }
 
 bool GtkShell::start(std::string& error) {
+  assetServer_.setHeaders(
+      assetSecurityHeaders(options_.localService ? kLocalServiceOrigin : std::string_view{}));
   if (!assetServer_.start(error)) return false;
   // Printing without a dialog looks its printer up by name among the print
   // backends' printers. Only the file printer is ever wanted here, so only its
@@ -204,10 +207,16 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
   std::string world(kBridgeWorldName);
   addScript(win->manager, bridgeRelayScript(), world.c_str());
   if (start.interceptLinks) addScript(win->manager, linkInterceptionScript(), world.c_str());
-  if (options_.localService) {
+  {
     std::string assetPages = std::string(kAssetOrigin) + "/*";
     const char* const allowList[] = {assetPages.c_str(), nullptr};
-    addScript(win->manager, localApiEnvironmentScript(), nullptr, allowList);
+    addScript(win->manager,
+              localServiceScript(kLocalServiceOrigin,
+                                 options_.localService ? LocalServiceProblem::None
+                                                       : options_.localServiceProblem,
+                                 options_.localServiceDetail),
+              nullptr, allowList);
+    if (options_.localService) addScript(win->manager, localApiEnvironmentScript(), nullptr, allowList);
   }
 
   WebKitSettings* settings = webkit_settings_new();

@@ -17,6 +17,7 @@
 #include "../../app_context.h"
 #include "../../command_registry.h"
 #include "../../desktop.h"
+#include "../../page_scripts.h"
 #include "../../save_permits.h"
 #include "../../todo_links.h"
 #include "asset_server.h"
@@ -27,8 +28,12 @@ struct ShellOptions {
   // Where the webview keeps local storage, IndexedDB and cookies; empty keeps
   // them in memory only.
   std::filesystem::path webDataDir;
-  // The embedded local service is available: pages default to it.
+  // The embedded local service is available (started here, or a second
+  // copy's that proved itself with service.key): pages default to it.
   bool localService = false;
+  // Without one: why, for the pages to say (see page_scripts.h).
+  LocalServiceProblem localServiceProblem = LocalServiceProblem::NotStarted;
+  std::string localServiceDetail;
   // Runs when the last window has gone.
   std::function<void()> onLastWindowClosed;
   // Menu events by item id; the default runs the widget toggle for

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::array kMethods = {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
 constexpr unsigned kTimeoutSeconds = 30;
+// How libsoup itself parses the addresses it sends.
+constexpr auto kSoupUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 
 bool isTokenChar(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -63,6 +65,33 @@ std::string readFetchRequest(const nlohmann::json& args, FetchRequest& out) {
     if (out.method == "GET" || out.method == "HEAD") return "a GET or HEAD request has no body";
   }
   return {};
+}
+
+UriPtr parseServiceAddress(std::string_view address, std::string_view serviceHost,
+                           std::string& problem) {
+  std::string text(address);
+  GError* rawError = nullptr;
+  UriPtr uri(g_uri_parse(text.c_str(), kSoupUriFlags, &rawError));
+  GErrorPtr error(rawError);
+  if (!uri) {
+    problem = "invalid address";
+    return nullptr;
+  }
+  const char* scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
+  if (!scheme || g_ascii_strcasecmp(scheme, "https") != 0) {
+    problem = "only https addresses";
+  } else if (g_uri_get_userinfo(uri.get()) || g_uri_get_user(uri.get())) {
+    problem = "an address with user information";
+  } else if (!host || std::string(serviceHost).empty() ||
+             g_ascii_strcasecmp(host, std::string(serviceHost).c_str()) != 0) {
+    problem = "not the service host";
+  } else if (g_uri_get_port(uri.get()) != -1 && g_uri_get_port(uri.get()) != 443) {
+    problem = "not the service's port";
+  } else {
+    return uri;
+  }
+  return nullptr;
 }
 
 struct HttpFetcher::Impl {
@@ -133,8 +162,15 @@ HttpFetcher::~HttpFetcher() {
 }
 
 void HttpFetcher::fetch(std::uint64_t id, const FetchRequest& request, Completion done) {
+  UriPtr address(g_uri_parse(request.url.c_str(), kSoupUriFlags, nullptr));
+  if (!address) return done(CommandResult::failure("invalid address"));
+  fetch(id, address.get(), request, std::move(done));
+}
+
+void HttpFetcher::fetch(std::uint64_t id, GUri* address, const FetchRequest& request,
+                        Completion done) {
   if (impl_->running.contains(id)) return done(CommandResult::failure("request id in use"));
-  SoupMessage* raw = soup_message_new(request.method.c_str(), request.url.c_str());
+  SoupMessage* raw = soup_message_new_from_uri(request.method.c_str(), address);
   if (!raw) return done(CommandResult::failure("invalid address"));
   GObjectPtr<SoupMessage> message(raw);
   soup_message_add_flags(raw, SOUP_MESSAGE_NO_REDIRECT);
@@ -166,14 +202,19 @@ bool HttpFetcher::cancel(std::uint64_t id) {
   return true;
 }
 
-void registerHttpFacility(CommandRegistry& registry, std::shared_ptr<HttpFetcher> fetcher) {
+void registerHttpFacility(CommandRegistry& registry, std::shared_ptr<HttpFetcher> fetcher,
+                          std::string serviceHost) {
   registry.addFacility(
       "http", "fetch", {{"url", ArgKind::Text}, {"rid", ArgKind::UnsignedInteger}},
-      [fetcher](const CommandCall& call, Completion done) {
+      [fetcher, serviceHost](const CommandCall& call, Completion done) {
         FetchRequest request;
         if (auto problem = readFetchRequest(call.args, request); !problem.empty())
           return done(CommandResult::failure(argumentError("http:fetch", "args", problem)));
-        fetcher->fetch(call.args.at("rid").get<std::uint64_t>(), request, std::move(done));
+        std::string refused;
+        UriPtr address = parseServiceAddress(request.url, serviceHost, refused);
+        if (!address) return done(CommandResult::failure("http:fetch not allowed: " + refused));
+        fetcher->fetch(call.args.at("rid").get<std::uint64_t>(), address.get(), request,
+                       std::move(done));
       },
       "url");
   registry.addFacility(

@@ -24,18 +24,16 @@ int runApplication(int& argc, char**& argv, AppContext& context, EmbeddedService
   }
 
   EmbeddedService::Outcome outcome = service.waitForStart();
-  if (outcome.state == EmbeddedService::State::Failed) {
-    // Not swallowed: without it the pages cannot reach any local data.
-    std::fprintf(stderr, "velmoria: the local service did not start: %s\n", outcome.error.c_str());
-    showErrorDialog(nullptr, kMainWindowTitle,
-                    "本地服务无法启动（127.0.0.1:3000）：\n" + outcome.error +
-                        "\n\nThe local service could not start; the app continues without it.");
-  }
-
   ShellOptions options;
   options.webDataDir = dataDir / "webview";
-  options.localService = outcome.state == EmbeddedService::State::Running ||
-                         outcome.state == EmbeddedService::State::SharedWithAnotherCopy;
+  options.localService = EmbeddedService::verified(outcome);
+  options.localServiceProblem = EmbeddedService::problemOf(outcome);
+  if (outcome.state == EmbeddedService::State::Failed) {
+    // Not swallowed: the pages say, in their own language, that the app runs
+    // without its local service and why; they call no unverified port.
+    std::fprintf(stderr, "velmoria: the local service did not start: %s\n", outcome.error.c_str());
+    options.localServiceDetail = outcome.error;
+  }
   options.onLastWindowClosed = [] { gtk_main_quit(); };
 
   GtkShell shell(context, std::move(options));
