@@ -401,6 +401,10 @@ struct Importer {
 
 }  // namespace
 
+namespace {
+void importRows(Importer& importer, const std::map<std::string, std::string>& entries);
+}  // namespace
+
 ImportReport importAccount(db::Connection& conn, std::int64_t userId, const fs::path& uploadsDir,
                            std::string_view archive, std::string_view storeId, bool preview) {
   std::map<std::string, std::string> entries;
@@ -420,7 +424,21 @@ ImportReport importAccount(db::Connection& conn, std::int64_t userId, const fs::
     throw ImportError("made by a newer version");
   }
   Importer importer{conn, userId, storeId, preview, {}, {}, {}};
-  importer.importUploads(entries, manifest, uploadsDir);
+  try {
+    importer.importUploads(entries, manifest, uploadsDir);
+    importRows(importer, entries);
+  } catch (...) {
+    // The caller's transaction takes the rows back; the pictures written for them go here.
+    shared::UploadStore(uploadsDir).removeFiles(importer.report.writtenUploads);
+    throw;
+  }
+  return importer.report;
+}
+
+namespace {
+
+void importRows(Importer& importer, const std::map<std::string, std::string>& entries) {
+  auto& conn = importer.conn;
   if (auto account = entries.find("account.json"); account != entries.end()) {
     importer.mergeAccount(Json::parse(account->second, nullptr, false));
   }
@@ -438,7 +456,8 @@ ImportReport importAccount(db::Connection& conn, std::int64_t userId, const fs::
     auto table = name.substr(5, name.size() - 10);
     if (!known.count(table)) importer.report.unknownTables.push_back(table);
   }
-  return importer.report;
 }
+
+}  // namespace
 
 }  // namespace velmoria::service::archive

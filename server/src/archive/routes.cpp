@@ -1,10 +1,9 @@
 // The whole account as one file, and taking such a file into an account.
 // Both take the person's own session, never a personal token: an archive
 // holds everything, and an import writes everywhere.
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "app/area.h"
 #include "archive/account_archive.h"
@@ -79,17 +78,16 @@ http::Response upload(const app::Context& ctx, const http::Request& req) {
   auto conn = ctx.db.connection();
   ImportReport report;
   ctx.log.line(std::string(preview ? "an import preview" : "an import") + " of " +
-               std::to_string(file->content.size()) + " bytes started");
+               std::to_string(bytes.size()) + " bytes started");
   try {
     db::Transaction tx(*conn);
-    report =
-        importAccount(*conn, req.userId, ctx.uploadsDir, bytes, storeIdOf(ctx), preview);
+    report = importAccount(*conn, req.userId, ctx.uploadsDir, bytes, storeIdOf(ctx), preview);
     // A preview writes nothing: the transaction rolls back when it ends.
     if (!preview) tx.commit();
   } catch (const ImportError& e) {
     http::refuse(400, "这不是可以导入的栗舟数据文件", "ARCHIVE_INVALID");
   } catch (...) {
-    // The rows went back with the transaction; the files written for them go too.
+    // The rows went back with the transaction (the import removed the files it wrote).
     ctx.log.line("an import failed and was undone");
     throw;
   }
