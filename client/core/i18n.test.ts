@@ -76,3 +76,14 @@ describe('languages', () => {
     expect(wrapper.text()).toBe('Ajustes')
   })
 })
+
+describe('counted texts', () => {
+  it.each([
+    [1, '✅ Saved 1 item'],
+    [3, '✅ Saved 3 items'],
+  ])('English chooses the form for %i', async (count, text) => {
+    const { setLanguage, tn } = await freshI18n()
+    await setLanguage('en')
+    expect(tn('assistant.bulk.allSaved', count)).toBe(text)
+  })
+})

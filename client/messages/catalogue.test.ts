@@ -27,8 +27,9 @@ function textAt(tree: MessageTree, key: string): string | undefined {
   return typeof node === 'string' ? node : undefined
 }
 
+// Each name once: the plural forms of a text (`a | b`) repeat the same placeholders.
 function placeholders(text: string): string[] {
-  return [...text.matchAll(/\{\s*([A-Za-z_][\w]*)\s*\}/g)].map((match) => match[1]).sort()
+  return [...new Set([...text.matchAll(/\{\s*([A-Za-z_][\w]*)\s*\}/g)].map((match) => match[1]))].sort()
 }
 
 const zhKeys = leafKeys(zhCN)

@@ -6,7 +6,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
-import { t } from '@/core/i18n'
+import { t, tn } from '@/core/i18n'
 import { assistantClient } from './assistantClient'
 import {
   CardSaveError,
@@ -224,7 +224,7 @@ export const useAssistantStore = defineStore('assistant', () => {
     if (todoSaved) assistantWriters().announceTodoChange(auth.user?.id ?? null)
     if (failed) say('assistant', t('assistant.bulk.someFailed', { ok, failed }))
     else if (skipped) say('assistant', t('assistant.bulk.someSkipped', { ok, skipped }))
-    else say('assistant', t('assistant.bulk.allSaved', { n: ok }))
+    else say('assistant', tn('assistant.bulk.allSaved', ok))
   }
 
   function cancelAll(messageId: number) {

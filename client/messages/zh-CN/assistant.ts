@@ -72,7 +72,7 @@ export default {
       cancelAll: '全部取消',
       someFailed: '已记录 {ok} 条，{failed} 条失败，可单独重试',
       someSkipped: '已记录 {ok} 条，{skipped} 条因缺少时间未记录，可改成待办或补充时间后重试',
-      allSaved: '✅ 已记录 {n} 条',
+      allSaved: '✅ 已记录 {count} 条',
     },
     save: {
       missingTime: '时间记录缺少开始或结束时间',
