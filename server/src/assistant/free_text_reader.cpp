@@ -83,7 +83,7 @@ bool saysTodo(std::u32string_view s) {
 constexpr std::array<std::u32string_view, 40> kLeadingFillers{
     U"然后", U"接着", U"之后", U"另外",   U"并且",   U"而且", U"还有",   U"以及",
     U"我们", U"我",   U"还",   U"也",     U"又",     U"再",   U"就",     U"都",
-    U"先",   U"和",   U"跟",   U"提醒我", U"记得要", U"记得", U"别忘了", U"别忘记",
+    U"先",   U"才",   U"一直", U"提醒我", U"记得要", U"记得", U"别忘了", U"别忘记",
     U"需要", U"准备", U"打算", U"计划",   U"想要",   U"要",   U"得",     U"将",
     U"已经", U"刚刚", U"刚才", U"刚",     U"大概",   U"大约", U"差不多", U"的"};
 constexpr std::array<std::u32string_view, 14> kIdeaLeads{
@@ -509,6 +509,7 @@ ReadResult readFreeText(const ReadRequest& request) {
     }
   }
 
+  Kind previousKind = Kind::Unknown;
   for (auto& c : clauses) {
     if (result.items.size() >= kMaxItems) break;
     if (c.content.empty()) continue;
@@ -516,6 +517,11 @@ ReadResult readFreeText(const ReadRequest& request) {
     CivilDate day = t.day.value_or(request.today);
     Kind kind = c.kind;
     bool firm = c.firmKind;
+    // 跑步半小时，然后吃早饭: a clause that says neither when nor which kind goes with the one
+    // before.
+    if (kind == Kind::Unknown && !t.saysTime() && !t.tonight &&
+        (previousKind == Kind::Record || previousKind == Kind::Todo))
+      kind = previousKind;
     if (kind == Kind::Unknown) {
       if (t.dayDirection < 0) {
         kind = Kind::Record;
@@ -539,6 +545,7 @@ ReadResult readFreeText(const ReadRequest& request) {
       kind = Kind::Record;
     }
 
+    previousKind = kind;
     ProposedItem item;
     item.type = kind == Kind::Record ? "record" : (kind == Kind::Todo ? "todo" : "inbox");
     item.explicitType = firm;

@@ -284,7 +284,9 @@ std::optional<Clock> clockAt(std::u32string_view s, std::size_t i) {
   } else if (auto kz = wordAt(s, j, U"整")) {
     c.end = j + kz;
   } else if (auto m = numberAt(s, j);
-             m && m->whole && m->value <= 59 && !followsLength(s, j + m->length)) {
+             m && m->whole && m->value <= 59 && !followsLength(s, j + m->length) &&
+             // 九点一直…: a lone Chinese digit after 点 is no minute unless 分 follows it.
+             (!m->chinese || m->value >= 10 || wordAt(s, j + m->length, U"分"))) {
     c.minute = static_cast<int>(m->value);
     c.end = j + m->length;
     if (wordAt(s, c.end, U"分") && !wordAt(s, c.end, U"分钟")) ++c.end;
@@ -556,10 +558,16 @@ class Reader {
     if (!start) return from;
     // 一点 alone is "a little" (吃了一点东西) unless a day, a part of the day or 从 leads it.
     if (start->chineseHour && start->hour == 1 && start->minute == 0 && !fromWord &&
-        r_.period == Period::None && !r_.day && start->end - i == 2)
-      return from;
+        r_.period == Period::None && !r_.day && start->end - i == 2) {
+      std::size_t k = blanksFrom(s_, start->end);
+      if (k >= s_.size() || !isRangeSeparator(s_[k])) return from;
+    }
     std::size_t end = start->end;
     Period firstPeriod = r_.period;
+    // 3点开会, 一点到两点午休: without a part of the day, an hour from 1 to 5 is said of the
+    // afternoon; the small hours are called 凌晨.
+    if (firstPeriod == Period::None && start->hour >= 1 && start->hour <= 5)
+      firstPeriod = Period::Afternoon;
     int startHour = hourInPeriod(start->hour, firstPeriod);
     int startMinute = startHour * 60 + start->minute;
     // A range: 3点到5点, 9:00 - 10:30, 晚上11点到凌晨1点.
@@ -603,9 +611,30 @@ class Reader {
         return stop->end;
       }
     }
-    if (!r_.startMinute) r_.startMinute = startMinute;
-    if (fromWord && wordAt(s_, blanksFrom(s_, end), U"开始")) end = blanksFrom(s_, end) + 2;
+    bool first = !r_.startMinute;
+    if (first) r_.startMinute = startMinute;
+    if (wordAt(s_, blanksFrom(s_, end), U"开始")) end = blanksFrom(s_, end) + 2;
     r_.spans.push_back({from, end});
+    // 从9点一直工作到下午6点: the end comes after the activity.
+    if (fromWord && first) {
+      for (std::size_t k = end; k < s_.size() && k < end + 12; ++k) {
+        if (s_[k] != U'到' && s_[k] != U'至') continue;
+        std::size_t m = blanksFrom(s_, k + 1);
+        Period second = firstPeriod;
+        if (auto p = periodAt(s_, m)) {
+          second = p->first;
+          m += p->second;
+        }
+        auto stop = clockAt(s_, m);
+        if (!stop) break;
+        int endMinute = hourInPeriod(stop->hour, second) * 60 + stop->minute;
+        while (endMinute <= startMinute)
+          endMinute += 1440;
+        r_.endMinute = endMinute;
+        r_.spans.push_back({k, stop->end});
+        return stop->end;
+      }
+    }
     return end;
   }
 
@@ -658,8 +687,43 @@ class Reader {
     return k + 4;
   }
 
+  // 一上午, 一下午, 一晚上: a whole part of the day, said of how long.
+  std::size_t wholePeriod(std::size_t i) {
+    if (!wordAt(s_, i, U"一")) return i;
+    if (wordAt(s_, i + 1, U"整天")) {
+      r_.spans.push_back({i, i + 3});
+      return i + 3;
+    }
+    auto p = periodAt(s_, i + 1);
+    if (!p || p->second != 2) return i;
+    r_.period = p->first;
+    r_.spans.push_back({i, i + 1 + p->second});
+    return i + 1 + p->second;
+  }
+
+  // 周末, 这周末, 下周末: the Saturday of that week.
+  std::size_t weekend(std::size_t i) {
+    std::size_t j = i;
+    int weeks = 0;
+    if (wordAt(s_, j, U"下")) {
+      weeks = 1;
+      ++j;
+    } else if (wordAt(s_, j, U"上")) {
+      weeks = -1;
+      ++j;
+    } else if (wordAt(s_, j, U"这") || wordAt(s_, j, U"本")) {
+      ++j;
+    }
+    if (!wordAt(s_, j, U"周末")) return i;
+    std::int64_t monday = todayDays_ - (weekdayOf(todayDays_) - 1);
+    named(monday + weeks * 7 + 5, i, j + 2);
+    return j + 2;
+  }
+
   std::size_t step(std::size_t i) {
     if (auto n = digitRange(i); n != i) return n;
+    if (auto n = wholePeriod(i); n != i) return n;
+    if (auto n = weekend(i); n != i) return n;
     if (auto n = relativeDay(i); n != i) return n;
     if (auto n = weekday(i); n != i) return n;
     if (auto n = date(i); n != i) return n;
