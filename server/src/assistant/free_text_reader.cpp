@@ -34,8 +34,9 @@ bool contains(std::u32string_view s, std::u32string_view word) {
 
 enum class Kind { Unknown, Record, Todo, Idea };
 
-constexpr std::array<std::u32string_view, 9> kIdeaWords{
-    U"想法", U"灵感", U"点子", U"念头", U"收集箱", U"备忘", U"脑洞", U"主意", U"idea"};
+constexpr std::array<std::u32string_view, 11> kIdeaWords{
+    U"想法", U"灵感", U"点子", U"念头",     U"收集箱",  U"备忘",
+    U"脑洞", U"主意", U"idea", U"突然想到", U"想到一个"};
 constexpr std::array<std::u32string_view, 7> kFirmTodoWords{U"提醒", U"记得", U"别忘", U"不要忘",
                                                             U"待办", U"todo", U"TODO"};
 constexpr std::array<std::u32string_view, 8> kDoneWords{U"已经",   U"刚才", U"刚刚",   U"做完",
@@ -86,9 +87,10 @@ constexpr std::array<std::u32string_view, 40> kLeadingFillers{
     U"先",   U"才",   U"一直", U"提醒我", U"记得要", U"记得", U"别忘了", U"别忘记",
     U"需要", U"准备", U"打算", U"计划",   U"想要",   U"要",   U"得",     U"将",
     U"已经", U"刚刚", U"刚才", U"刚",     U"大概",   U"大约", U"差不多", U"的"};
-constexpr std::array<std::u32string_view, 14> kIdeaLeads{
-    U"记个想法", U"有个想法", U"一个想法", U"记一个想法", U"记个灵感", U"记个点子", U"有个点子",
-    U"有个灵感", U"想法",     U"灵感",     U"点子",       U"记一下",   U"记下",     U"备忘"};
+constexpr std::array<std::u32string_view, 20> kIdeaLeads{
+    U"记个想法", U"有个想法",     U"一个想法", U"记一个想法", U"记个灵感", U"记个点子", U"有个点子",
+    U"有个灵感", U"想到一个主意", U"有个主意", U"一个主意",   U"突然想到", U"想到",     U"主意",
+    U"想法",     U"灵感",         U"点子",     U"记一下",     U"记下",     U"备忘"};
 constexpr std::array<std::u32string_view, 9> kTrailing{U"吧", U"啊", U"呀", U"呢",  U"哦",
                                                        U"嘛", U"了", U"的", U"一下"};
 
@@ -328,7 +330,7 @@ std::vector<std::u32string> splitClauses(std::u32string_view text) {
     if (cur.size() <= 6) {
       bool idea = false;
       for (auto w : kIdeaLeads)
-        if (w.size() >= 2 && cur == w) idea = true;
+        if (w.size() >= 2 && w != U"想到" && cur == w) idea = true;
       if (idea) {
         std::size_t end = text.find(U'\n', i + 1);
         if (end == std::u32string_view::npos) end = text.size();
@@ -487,7 +489,11 @@ ReadResult readFreeText(const ReadRequest& request) {
   std::vector<Clause> clauses;
   for (auto& text : splitClauses(toU32(request.text))) {
     auto clause = readClause(std::move(text), request.today);
-    if (clause.content.empty() && !clauses.empty()) {
+    // 20:30开始跑步，跑了40分钟: a length with a lone verb belongs to the thing before it.
+    bool onlyLength = clause.time.durationMinutes && !clause.time.startMinute && !clause.time.day &&
+                      clause.content.size() <= 1 && clause.kind != Kind::Idea;
+    if ((clause.content.empty() || onlyLength) && !clauses.empty() &&
+        clauses.back().kind != Kind::Idea) {
       mergeInto(clauses.back(), clause);
       continue;
     }

@@ -612,6 +612,13 @@ class Reader {
       }
     }
     bool first = !r_.startMinute;
+    // 加班到10点: only the end is said.
+    if (first && !fromWord && !r_.endMinute && from > 0 &&
+        (s_[from - 1] == U'到' || s_[from - 1] == U'至')) {
+      r_.endMinute = startMinute;
+      r_.spans.push_back({from - 1, end});
+      return end;
+    }
     if (first) r_.startMinute = startMinute;
     if (wordAt(s_, blanksFrom(s_, end), U"开始")) end = blanksFrom(s_, end) + 2;
     r_.spans.push_back({from, end});
