@@ -39,8 +39,8 @@ constexpr std::array<std::u32string_view, 11> kIdeaWords{
     U"脑洞", U"主意", U"idea", U"突然想到", U"想到一个"};
 constexpr std::array<std::u32string_view, 7> kFirmTodoWords{U"提醒", U"记得", U"别忘", U"不要忘",
                                                             U"待办", U"todo", U"TODO"};
-constexpr std::array<std::u32string_view, 8> kDoneWords{U"已经",   U"刚才", U"刚刚",   U"做完",
-                                                        U"完成了", U"搞定", U"结束了", U"之前"};
+constexpr std::array<std::u32string_view, 9> kDoneWords{
+    U"已经", U"刚才", U"刚刚", U"做完", U"写完了", U"完成了", U"搞定", U"结束了", U"读完了"};
 constexpr std::array<std::u32string_view, 14> kTodoWords{
     U"需要", U"准备", U"打算", U"计划",   U"得去", U"想去", U"将要",
     U"该去", U"等会", U"待会", U"一会儿", U"稍后", U"回头", U"要"};
@@ -487,6 +487,7 @@ ReadResult readFreeText(const ReadRequest& request) {
   };
 
   std::vector<Clause> clauses;
+  std::optional<Clause> leading;
   for (auto& text : splitClauses(toU32(request.text))) {
     auto clause = readClause(std::move(text), request.today);
     // 20:30开始跑步，跑了40分钟: a length with a lone verb belongs to the thing before it.
@@ -497,7 +498,15 @@ ReadResult readFreeText(const ReadRequest& request) {
       mergeInto(clauses.back(), clause);
       continue;
     }
-    if (clause.content.empty() && clause.tags.empty()) continue;
+    // 今天上午9点到10点，和老板开会: the times said first belong to the thing said next.
+    if (clause.content.empty()) {
+      if (clause.time.saysTime() || !clause.tags.empty()) leading = std::move(clause);
+      continue;
+    }
+    if (leading) {
+      mergeInto(clause, *leading);
+      leading.reset();
+    }
     clauses.push_back(std::move(clause));
   }
 

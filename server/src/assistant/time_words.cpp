@@ -612,10 +612,18 @@ class Reader {
       }
     }
     bool first = !r_.startMinute;
-    // 加班到10点: only the end is said.
-    if (first && !fromWord && !r_.endMinute && from > 0 &&
+    // 加班到10点, 8点开始背单词背到9点: an end said on its own.
+    if (!fromWord && !r_.endMinute && from > 0 &&
         (s_[from - 1] == U'到' || s_[from - 1] == U'至')) {
-      r_.endMinute = startMinute;
+      int until = startMinute;
+      if (r_.startMinute) {
+        if (until <= *r_.startMinute && firstPeriod == Period::None && until < 720 &&
+            until + 720 > *r_.startMinute)
+          until += 720;
+        while (until <= *r_.startMinute)
+          until += 1440;
+      }
+      r_.endMinute = until;
       r_.spans.push_back({from - 1, end});
       return end;
     }
@@ -727,13 +735,37 @@ class Reader {
     return j + 2;
   }
 
-  std::size_t step(std::size_t i) {
-    if (auto n = digitRange(i); n != i) return n;
-    if (auto n = wholePeriod(i); n != i) return n;
+  std::size_t anyDay(std::size_t i) {
     if (auto n = weekend(i); n != i) return n;
     if (auto n = relativeDay(i); n != i) return n;
     if (auto n = weekday(i); n != i) return n;
-    if (auto n = date(i); n != i) return n;
+    return date(i);
+  }
+
+  // 下周一到周三, 3月5日至3月8日: things start on the first day; 下周五之前: by that day.
+  std::size_t dayWords(std::size_t i) {
+    std::size_t n = anyDay(i);
+    if (n == i) return i;
+    if (wordAt(s_, n, U"之前") || wordAt(s_, n, U"以前")) {
+      r_.spans.back().end = n + 2;
+      return n + 2;
+    }
+    if (n < s_.size() && (s_[n] == U'到' || s_[n] == U'至')) {
+      auto kept = r_;
+      std::size_t m = anyDay(n + 1);
+      r_ = kept;
+      if (m != n + 1) {
+        r_.spans.back().end = m;
+        return m;
+      }
+    }
+    return n;
+  }
+
+  std::size_t step(std::size_t i) {
+    if (auto n = digitRange(i); n != i) return n;
+    if (auto n = wholePeriod(i); n != i) return n;
+    if (auto n = dayWords(i); n != i) return n;
     if (auto p = periodAt(s_, i)) {
       r_.period = p->first;
       std::size_t after = blanksFrom(s_, i + p->second);
