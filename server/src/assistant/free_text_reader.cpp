@@ -378,6 +378,11 @@ Clause readClause(std::u32string text, const CivilDate& today) {
     joined.push_back(rest[i]);
   }
   c.content = cleanContent(joined, idea);
+  // 开会开了两小时, 背单词背到9点: the verb said again before the length or the end goes.
+  auto& k = c.content;
+  if (!idea && (c.time.durationMinutes || c.time.endMinute) && k.size() >= 3 &&
+      k.back() == k.front() && k.back() > 0x2E7F)
+    k.pop_back();
   if (idea) {
     c.kind = Kind::Idea;
     c.firmKind = true;
@@ -553,6 +558,12 @@ ReadResult readFreeText(const ReadRequest& request) {
       } else {
         kind = Kind::Todo;
       }
+    }
+    // 今晚七点约了朋友吃饭: said tonight of a time still to come, it is a plan.
+    if (kind == Kind::Record && t.tonight && t.startMinute &&
+        instantOf(day, *t.startMinute, *zone) > request.nowMs) {
+      kind = Kind::Todo;
+      firm = false;
     }
     if (request.recordsOnly) {
       // Only what happened: plans and ideas stay out; an unsure kind counts as done.
