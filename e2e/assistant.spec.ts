@@ -2,13 +2,15 @@ import type { Page } from "@playwright/test";
 import { API_BASE } from "./environment";
 import { expect, registerUser, seedSession, test, type TestUser } from "./fixtures";
 
-// The page's clock stands at 12:00 on Thursday 2026-11-05 in Shanghai, so "今天" is that day.
+// The page's clock starts at 12:00 on Thursday 2026-11-05 in Shanghai, so "今天" is that day.
 const NOW = new Date("2026-11-05T04:00:00Z");
 const SHOTS = "../test-results/screenshots";
 
 async function openAssistant(page: Page, user: TestUser, path = "/todo") {
   await seedSession(page, user);
-  await page.clock.setFixedTime(NOW);
+  // A running clock: Vue drops a bubbling event whose time stamp is not after its listener was
+  // attached, which a clock standing still would make every time.
+  await page.clock.install({ time: NOW });
   await page.goto(path);
   await page.getByTestId("assistant-button").click();
   await expect(page.getByTestId("assistant-panel")).toBeVisible();
@@ -195,4 +197,21 @@ test("the assistant panel with cards in the dark theme", async ({ page, request 
   await say(page, "今天上午开了两小时会，下午三点要去健身房练一小时，昨晚还复习了一个半小时");
   await expect(lastCards(page)).toHaveCount(3);
   await page.screenshot({ path: `${SHOTS}/assistant-cards-dark.png` });
+});
+
+test("Ctrl+Enter breaks the line, Enter sends, Escape closes and gives the focus back", async ({ page, request }) => {
+  const user = await registerUser(request);
+  await openAssistant(page, user);
+  const field = page.getByTestId("assistant-input");
+  await field.fill("明天下午3点开会");
+  await field.press("Control+Enter");
+  await field.pressSequentially("记得带电脑");
+  await expect(field).toHaveValue("明天下午3点开会\n记得带电脑");
+  await expect(page.getByTestId("assistant-bubble-user")).toHaveCount(0);
+  await field.press("Enter");
+  await expect(page.getByTestId("assistant-bubble-user")).toHaveText("明天下午3点开会\n记得带电脑");
+  await expect(lastCards(page)).toHaveCount(2);
+  await field.press("Escape");
+  await expect(page.getByTestId("assistant-panel")).toHaveCount(0);
+  await expect(page.getByTestId("assistant-button")).toBeFocused();
 });

@@ -2,7 +2,7 @@ import type { Page } from "@playwright/test";
 import { API_BASE } from "./environment";
 import { expect, registerUser, seedSession, test } from "./fixtures";
 
-// The page's clock stands at 12:00 on 2026-11-05 in Shanghai; the record page shows that day.
+// The page's clock starts at 12:00 on 2026-11-05 in Shanghai; the record page shows that day.
 const NOW = new Date("2026-11-05T04:00:00Z");
 const SHOTS = "../test-results/screenshots";
 
@@ -29,7 +29,7 @@ for (const [theme, label] of [
       },
       [theme] as const,
     );
-    await page.clock.setFixedTime(NOW);
+    await page.clock.install({ time: NOW });
     await page.goto("/app?date=2026-11-05");
     await page.getByTestId("capture-input").fill("上午开了两小时会，下午读书");
     await expect(page.getByTestId("capture-save")).toHaveText("自然语言也可以记录，试试旁边的 AI 解析");
@@ -80,7 +80,7 @@ for (const [theme, label] of [
 test("清空重来 asks first and then empties the panel and the capture box", async ({ page, request }) => {
   const user = await registerUser(request);
   await seedSession(page, user);
-  await page.clock.setFixedTime(NOW);
+  await page.clock.install({ time: NOW });
   await page.goto("/app?date=2026-11-05");
   await page.getByTestId("capture-input").fill("昨晚复习了一个半小时");
   await page.getByTestId("capture-ai-parse").click();
