@@ -100,3 +100,14 @@ describe('counted texts', () => {
     expect(t('recordPage.summary.streak', { days: 4, count: 4 })).toBe('You have recorded 4 days in a row')
   })
 })
+
+describe('counted texts through tn', () => {
+  it.each([
+    [1, '✅ Saved 1 item'],
+    [3, '✅ Saved 3 items'],
+  ])('English chooses the form for %i', async (count, text) => {
+    const { setLanguage, tn } = await freshI18n()
+    await setLanguage('en')
+    expect(tn('assistant.bulk.allSaved', count)).toBe(text)
+  })
+})

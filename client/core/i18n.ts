@@ -21,6 +21,11 @@ export function t(key: string, values?: Record<string, unknown>): string {
   return values ? i18n.global.t(key, values) : i18n.global.t(key)
 }
 
+/** A text with a count: `a | b` forms choose by `count` (one, else many). */
+export function tn(key: string, count: number, values: Record<string, unknown> = {}): string {
+  return i18n.global.t(key, { count, ...values }, count)
+}
+
 export const currentLanguage = computed(() => i18n.global.locale.value)
 
 /** The stored choice, read once at start; used unchecked (an unknown code shows the fallback texts). */

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest'
-import { frameParts } from './frameParts'
+import { frameParts, showsAssistant } from './frameParts'
 import { NAV_ENTRIES, isEntryCurrent, unreadBadge } from './navigation'
 
 describe('frame parts by route', () => {
@@ -15,6 +15,20 @@ describe('frame parts by route', () => {
     [undefined, '/no-such-page', true, { sidebarFrame: true, publicFooter: false }],
   ])('%s at %s (signed in: %s)', (name, path, signedIn, expected) => {
     expect(frameParts(name, path, signedIn)).toEqual(expected)
+  })
+})
+
+describe('assistant button by route', () => {
+  it.each([
+    ['app', '/app', true, true, true],
+    ['settings', '/settings', true, true, true],
+    ['app', '/app', true, false, false],
+    ['app', '/app', false, true, false],
+    ['login', '/login', true, true, false],
+    ['home', '/', true, true, false],
+    ['admin-users', '/admin/users', true, true, false],
+  ])('%s at %s (signed in: %s, on: %s) shows it: %s', (name, path, signedIn, enabled, expected) => {
+    expect(showsAssistant(name, path, signedIn, enabled)).toBe(expected)
   })
 })
 

@@ -13,3 +13,13 @@ export function frameParts(routeName: unknown, path: string, signedIn: boolean):
     publicFooter: !signedIn && !admin && !['home', 'login', 'help'].includes(String(routeName)),
   }
 }
+
+/** The input assistant's button: signed in, switched on, and not on sign-in, landing or administration pages. */
+export function showsAssistant(
+  routeName: unknown,
+  path: string,
+  signedIn: boolean,
+  enabled: boolean,
+): boolean {
+  return signedIn && enabled && routeName !== 'login' && routeName !== 'home' && !path.startsWith('/admin/')
+}

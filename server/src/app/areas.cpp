@@ -95,6 +95,11 @@ namespace calendar_feed {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_ASSISTANT
+namespace assistant {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_ARCHIVE
 namespace archive {
 void registerArea(app::Area& area);
@@ -143,6 +148,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_CALENDAR_FEED
   calendar_feed::registerArea(area);  // after records and todos: reads their tables
+#endif
+#ifdef VELMORIA_AREA_ASSISTANT
+  assistant::registerArea(area);
 #endif
 #ifdef VELMORIA_AREA_ARCHIVE
   archive::registerArea(area);  // last: reads every area's tables

@@ -1,0 +1,66 @@
+import type { MessageTree } from '../types'
+
+// Texts of the capture box's "AI 解析" panel: the draft, its checks and its batch save.
+export default {
+  recordAiParse: {
+    button: 'AI 분석',
+    buttonHint: '자유로운 글을 편집 가능한 기록 초안으로 정리합니다',
+    heading: 'AI 분석 결과',
+    parsingHeading: '기록 정리 중…',
+    count: '{count}건 · 바로 편집 가능',
+    draftLabel: 'AI 분석 초안, 한 줄에 한 건',
+    newTagsTitle: '새 태그(체크한 것만 저장):',
+    save: '확인 후 저장',
+    saving: '확인하고 저장하는 중…',
+    restart: '처음부터',
+    close: '닫기',
+    tooLong: '한 번에 최대 8000자까지 분석합니다. 내용을 줄여 주세요',
+    replaceAsk: '다시 분석하면 아래 초안이 바뀝니다.',
+    keepDraft: '초안 유지',
+    replaceConfirm: '다시 분석',
+    malformed: 'AI 응답 형식이 올바르지 않습니다. 다시 분석하세요',
+    nothing: '이미 한 활동을 찾지 못했습니다. 설명을 보충해 다시 시도하세요.',
+    stale: '원문이나 날짜가 바뀌었습니다. 아래는 지난 분석 결과입니다. 갱신하려면 AI 분석을 다시 누르세요.',
+    failed: '작업에 실패했습니다. 잠시 후 다시 시도하세요',
+    failedGeneric: '작업에 실패했습니다. 잠시 후 다시 시도하세요',
+    tooManyLines: '한 번에 최대 30건까지 저장합니다. 나누어 저장하세요',
+    linePrefix: '{n} ',
+    line: {
+      format: '번째 줄 형식이 불완전합니다. 「09:00-10:00 활동 #태그」처럼 한 줄에 한 건씩 쓰세요',
+      tagQuote: '번째 줄 태그의 따옴표 형식이 잘못되었습니다',
+      tagInvalid: '번째 줄 태그가 잘못되었습니다',
+      noContent: '번째 줄에 활동 내용을 쓰세요',
+      tooManyTags: '번째 줄 태그는 최대 5개입니다',
+    },
+    itemPrefix: '{n}번째 항목: ',
+    item: {
+      content: '활동 내용은 1～1000자로 쓰세요',
+      missingTime: '시작과 종료 시간을 보충하세요. AI는 빠진 시간을 추측하지 않습니다',
+      invalidTime: '날짜 또는 시간이 존재하지 않습니다. 다시 선택하세요',
+      skippedTime: '현재 시간대에 없는 날짜 또는 시간입니다',
+      endBeforeStart: '종료는 시작보다 늦어야 합니다. 자정을 넘기면 종료 날짜를 조정하세요',
+      future:
+        '아직 오지 않은 시간은 완료 기록으로 저장할 수 없습니다. 날짜와 오전/오후를 확인하고 시간을 바로 고치세요. 페이지를 새로 고칠 필요는 없습니다',
+      tags: '유효한 태그는 최대 5개까지 선택할 수 있습니다',
+    },
+    noneSelected: '기록을 하나 이상 선택하세요',
+    overlap: '{lines}번째 줄의 시간이 겹칩니다. 시간을 고치거나 한 줄을 삭제하세요',
+    conflictCheckFailed: '중복 확인을 마치지 못했습니다. 다시 시도하세요. 이번에는 저장하지 않았습니다',
+    conflict: {
+      duplicate: '번째 줄과 같은 기록이 이미 있습니다',
+      overlap: '번째 줄이 기존 기록과 시간이 겹칩니다',
+      tail: '. 시간을 고치거나 그 줄을 삭제하세요. 기존 기록은 덮어쓰지 않습니다.',
+    },
+    saveFailed: '저장 실패',
+    saved:
+      '일반 시간 기록 {count}건을 저장했습니다. 위 원문은 확인용으로 남겨 둡니다. 같은 내용을 다시 보내지 마세요.',
+    tagsNotLearned:
+      '새 태그를 태그 라이브러리에 추가하지 못했습니다. 나중에 추가할 수 있으니 기록을 다시 저장하지 마세요.',
+    networkHint: ' 네트워크가 끊겼다면 홈을 새로 고쳐 저장 결과를 확인하고 중복 기록을 피하세요.',
+    restartAsk: '원문과 저장하지 않은 분석 결과를 지웁니다. 저장된 기록에는 영향이 없습니다.',
+    restartConfirm: '지우기',
+    keepEditing: '계속 편집',
+    closeAsk: '분석 결과를 버릴까요? 위 원문은 남습니다.',
+    closeConfirm: '버리기',
+  },
+} satisfies MessageTree

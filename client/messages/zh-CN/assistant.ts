@@ -1,0 +1,91 @@
+import type { MessageTree } from '../types'
+
+// Texts of the input assistant 小印: its button, panel, cards and settings switch.
+export default {
+  assistant: {
+    name: '小印',
+    title: 'AI 录入助手',
+    open: '跟小印说一句',
+    close: '关闭',
+    greeting: '你好！说一句话，我帮你记到时间线、待办或收集箱。点下面的例子可以直接填进输入框：',
+    examples: {
+      done: '记已经做过的（进时间线）',
+      todo: '记要去做的（进待办）',
+      idea: '先记个想法（进收集箱）',
+      several: '一次说好几件事',
+    },
+    tipTag: '想指定标签就直接说「记到#工作」；不指定我会按你的标签库推荐',
+    tipType: '看起来既像做过又像要做的，我会让你选「记为」时间记录还是待办',
+    thinking: '正在理解…',
+    unknownFallback: '这句话我没读出要记的事，可以说说做了什么、几点到几点，或者要去做什么。',
+    requestFailed: '请求失败',
+    failure: {
+      failed: '解析失败，请重试',
+      timeout: 'AI 这次没能在限时内答完（内容较长或时间换算较复杂），点重试通常就好了。',
+    },
+    retry: '重试',
+    placeholder: '输入或语音说一句话…',
+    inputLabel: '要记的话',
+    enterToSend: 'Enter 发送',
+    listening: '正在听…',
+    send: '发送',
+    voice: {
+      start: '语音输入（点击开始/停止）',
+      stop: '停止语音输入',
+      unsupported: '语音输入仅支持 Chrome 浏览器',
+      denied: '麦克风权限被拒绝，请在浏览器设置中允许麦克风访问',
+      failed: '语音识别出错，请重试',
+    },
+    type: {
+      record: '时间记录',
+      todo: '待办',
+      inbox: '收集箱',
+      as: '记为',
+    },
+    field: {
+      start: '开始',
+      end: '结束',
+      date: '日期',
+      time: '时间',
+    },
+    needTimeForRecord: '没有开始和结束时间，不能记为时间记录',
+    newTag: '新',
+    removeTag: '去掉标签 {name}',
+    problem: {
+      noTime: '这句话没有时间信息，无法记为时间记录',
+      noContent: '这条没有内容，无法记录',
+    },
+    confirm: '确认记录',
+    cancel: '取消',
+    confirmed: '已记录',
+    cancelled: '已取消',
+    target: {
+      todo: '待办',
+      inbox: '收集箱',
+      record: '时间记录',
+    },
+    savedTo: '✅ 已记录到{target}',
+    saveFailed: '记录失败：{msg}',
+    bulk: {
+      counts: '共 {n} 条，待确认 {p} 条',
+      confirmAll: '全部确认',
+      cancelAll: '全部取消',
+      someFailed: '已记录 {ok} 条，{failed} 条失败，可单独重试',
+      someSkipped: '已记录 {ok} 条，{skipped} 条因缺少时间未记录，可改成待办或补充时间后重试',
+      allSaved: '✅ 已记录 {count} 条',
+    },
+    save: {
+      missingTime: '时间记录缺少开始或结束时间',
+      unreadableTime: '时间格式无法识别：',
+    },
+    records: {
+      unsupported: '后端尚未支持首页 AI 记录，请更新并重启后端后重试',
+      timeout: 'AI 解析超时，请缩短描述后重试；原文和草稿均已保留',
+    },
+    settings: {
+      title: '小印 · AI 录入助手',
+      switch: '在每个页面右下角显示小印',
+      hint: '关闭后按钮和对话框都会隐藏，随时可以在这里重新打开。',
+    },
+  },
+} satisfies MessageTree

@@ -1,0 +1,91 @@
+import type { MessageTree } from '../types'
+
+// Texts of the input assistant 小印: its button, panel, cards and settings switch.
+export default {
+  assistant: {
+    name: '小印',
+    title: 'AI 錄入助手',
+    open: '跟小印說一句',
+    close: '關閉',
+    greeting: '你好！說一句話，我幫你記到時間線、待辦或收集箱。點下面的例子可以直接填進輸入框：',
+    examples: {
+      done: '記已經做過的（進時間線）',
+      todo: '記要去做的（進待辦）',
+      idea: '先記個想法（進收集箱）',
+      several: '一次說好幾件事',
+    },
+    tipTag: '想指定標籤就直接說「記到#工作」；不指定我會按你的標籤庫推薦',
+    tipType: '看起來既像做過又像要做的，我會讓你選「記為」時間記錄還是待辦',
+    thinking: '正在理解…',
+    unknownFallback: '這句話我沒讀出要記的事，可以說說做了什麼、幾點到幾點，或者要去做什麼。',
+    requestFailed: '請求失敗',
+    failure: {
+      failed: '解析失敗，請重試',
+      timeout: 'AI 這次沒能在限時內答完（內容較長或時間換算較複雜），點重試通常就好了。',
+    },
+    retry: '重試',
+    placeholder: '輸入或語音說一句話…',
+    inputLabel: '要記的話',
+    enterToSend: 'Enter 傳送',
+    listening: '正在聽…',
+    send: '傳送',
+    voice: {
+      start: '語音輸入（點擊開始/停止）',
+      stop: '停止語音輸入',
+      unsupported: '語音輸入僅支援 Chrome 瀏覽器',
+      denied: '麥克風權限被拒絕，請在瀏覽器設定中允許麥克風存取',
+      failed: '語音辨識出錯，請重試',
+    },
+    type: {
+      record: '時間記錄',
+      todo: '待辦',
+      inbox: '收集箱',
+      as: '記為',
+    },
+    field: {
+      start: '開始',
+      end: '結束',
+      date: '日期',
+      time: '時間',
+    },
+    needTimeForRecord: '沒有開始和結束時間，不能記為時間記錄',
+    newTag: '新',
+    removeTag: '去掉標籤 {name}',
+    problem: {
+      noTime: '這句話沒有時間資訊，無法記為時間記錄',
+      noContent: '這條沒有內容，無法記錄',
+    },
+    confirm: '確認記錄',
+    cancel: '取消',
+    confirmed: '已記錄',
+    cancelled: '已取消',
+    target: {
+      todo: '待辦',
+      inbox: '收集箱',
+      record: '時間記錄',
+    },
+    savedTo: '✅ 已記錄到{target}',
+    saveFailed: '記錄失敗：{msg}',
+    bulk: {
+      counts: '共 {n} 條，待確認 {p} 條',
+      confirmAll: '全部確認',
+      cancelAll: '全部取消',
+      someFailed: '已記錄 {ok} 條，{failed} 條失敗，可單獨重試',
+      someSkipped: '已記錄 {ok} 條，{skipped} 條因缺少時間未記錄，可改成待辦或補充時間後重試',
+      allSaved: '✅ 已記錄 {count} 條',
+    },
+    save: {
+      missingTime: '時間記錄缺少開始或結束時間',
+      unreadableTime: '時間格式無法辨識：',
+    },
+    records: {
+      unsupported: '後端尚未支援首頁 AI 記錄，請更新並重新啟動後端後重試',
+      timeout: 'AI 解析逾時，請縮短描述後重試；原文和草稿均已保留',
+    },
+    settings: {
+      title: '小印 · AI 錄入助手',
+      switch: '在每個頁面右下角顯示小印',
+      hint: '關閉後按鈕和對話框都會隱藏，隨時可以在這裡重新開啟。',
+    },
+  },
+} satisfies MessageTree
