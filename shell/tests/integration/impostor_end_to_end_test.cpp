@@ -3,6 +3,7 @@
 // local service, says so in the page's language, and sends that program no
 // request carrying a password or token, neither on the sign-in page nor with
 // a session kept from an earlier run.
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -58,6 +59,12 @@ class Impostor {
                       : json::object();
       res.set_content(json{{"success", true}, {"data", data}}.dump(), "application/json");
       return httplib::Server::HandlerResponse::Handled;
+    });
+    // Connections an earlier program closed stay in TIME_WAIT for a minute; the library's
+    // default (SO_REUSEPORT alone) may not bind over them, SO_REUSEADDR does.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     // What an earlier program left on the port (closing connections) clears within seconds.
     for (auto deadline = Clock::now() + std::chrono::seconds(45); !bound_ && Clock::now() < deadline;) {
