@@ -3,6 +3,10 @@ import { resolve } from 'node:path'
 import { CLIENT_DIR } from './environment'
 import { expect, registerUser, seedSession, test } from './fixtures'
 
+// The checker is a script the test puts into the page; the pages' policy rightly refuses inline
+// scripts, and what is checked here is the page, not that policy (security-headers.spec.ts is).
+test.use({ bypassCSP: true })
+
 // The main pages checked with the accessibility engine's default rules, in a light and a dark
 // theme: any finding of critical or serious impact fails, listed with the elements it names.
 

@@ -122,7 +122,10 @@ test("the editor reads the tag library from the service and tells what it learne
 
   await blocks.filter({ hasText: "读书" }).click();
   await editor.getByTestId("record-editor-add-tag").click();
-  await expect(picker).toContainText("完整标签库 (1个)");
+  // The library holds the record's own tag (learned by the service when it was written) and the
+  // one only the service knows.
+  await expect(picker).toContainText("完整标签库 (2个)");
+  await expect(picker).toContainText("#学习");
   await picker.getByTestId("tag-picker-search").fill("运动/跑步");
   await picker.getByTestId("tag-picker-search").press("Enter");
   await page.keyboard.press("Escape");
