@@ -293,3 +293,47 @@ TEST_F(DiaryApi, Writers) {
 
 }  // namespace
 }  // namespace velmoria::testing
+
+namespace velmoria::testing {
+namespace {
+
+TEST_F(DiaryApi, AStylePreviewIsWrittenFromSampleDataInTheChosenStyle) {
+  auto preview = [&](const std::string& kind, const Json& prefs) {
+    auto r = post("/ai/summary-prefs/preview", {{"kind", kind}, {"prefs", prefs}});
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.body["data"].value("preview", std::string());
+  };
+  auto plain = preview("daily", Json::object());
+  EXPECT_NE(plain.find("今天共记录 3 段时间"), std::string::npos) << plain;
+  struct Case {
+    const char* what;
+    Json prefs;
+    std::string contains;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"warm", {{"tone", "warm"}}, "辛苦了"},
+           {"encouraging", {{"tone", "encouraging"}}, "继续保持"},
+           {"sharp", {{"tone", "sharp"}}, "直说重点"},
+           {"first person", {{"person", "first"}}, "我今天记录了"},
+           {"second person", {{"person", "second"}}, "你今天记录了"},
+           {"own words", {{"custom", "多写感受"}}, "多写感受"},
+       }) {
+    auto text = preview("daily", c.prefs);
+    EXPECT_NE(text.find(c.contains), std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text, plain) << c.what;
+  }
+  auto shortText = preview("daily", {{"length", "short"}});
+  auto longText = preview("daily", {{"length", "long"}});
+  EXPECT_LT(shortText.size(), plain.size());
+  EXPECT_GT(longText.size(), plain.size());
+  EXPECT_FALSE(preview("weekly", Json::object()).empty());
+  EXPECT_NE(preview("weekly", Json::object()), plain);
+
+  EXPECT_EQ(post("/ai/summary-prefs/preview", {{"kind", "monthly"}}).status, 400);
+  EXPECT_EQ(
+      post("/ai/summary-prefs/preview", {{"kind", "daily"}, {"prefs", {{"tone", "angry"}}}}).status,
+      400);
+}
+
+}  // namespace
+}  // namespace velmoria::testing

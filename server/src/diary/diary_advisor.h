@@ -32,6 +32,15 @@ struct Moment {
   std::vector<std::string> images;
 };
 
+// How the person wants summaries and weekly drafts written (each field one of
+// the page's choices, "default" when not chosen; `custom` is their own words).
+struct StylePrefs {
+  std::string tone = "default";    // warm, plain, encouraging, sharp
+  std::string length = "default";  // short, medium, long
+  std::string person = "default";  // first, second
+  std::string custom;
+};
+
 class DiaryAdvisor {
  public:
   virtual ~DiaryAdvisor() = default;
@@ -50,6 +59,9 @@ class DiaryAdvisor {
   // empty and in date order.
   virtual std::string weeklyJournalDraft(const std::string& weekStart,
                                          const std::vector<WrittenDay>& days) const = 0;
+  // A sample of a daily summary (`weekly` false) or weekly draft written in the
+  // given style, from fixed sample data, so the person can see the style work.
+  virtual std::string stylePreview(bool weekly, const StylePrefs& prefs) const = 0;
 };
 
 std::unique_ptr<DiaryAdvisor> makeLocalDiaryAdvisor();

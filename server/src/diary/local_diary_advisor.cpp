@@ -119,8 +119,68 @@ std::string dayName(const std::string& date, bool isToday) {
   return year + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
 }
 
+// The sample data every style preview is written from.
+std::vector<DayRecord> sampleDay() {
+  constexpr std::int64_t k9am = 1'767'229'200'000;  // 2026-01-01 09:00 in UTC+08:00
+  constexpr std::int64_t kHour = 3'600'000;
+  return {{k9am, k9am + 90 * 60'000, "读完《时间简史》第三章", {"学习/阅读"}},
+          {k9am + 5 * kHour, k9am + 7 * kHour, "写项目方案", {"工作"}},
+          {k9am + 10 * kHour, k9am + 10 * kHour + 40 * 60'000, "夜跑五公里", {"运动"}}};
+}
+
+std::vector<WrittenDay> sampleWeek() {
+  return {{"2026-01-05", "周一把项目方案写完了第一版，晚上读了半小时书。"},
+          {"2026-01-07", "周三跑步五公里，状态不错；下午的评审会提了三条修改意见。"},
+          {"2026-01-09", "周五改完方案交了出去，给自己放了个早下班。"}};
+}
+
+// The text in the chosen voice, length, person and tone.
+std::string styled(std::string text, const StylePrefs& prefs) {
+  auto lines = std::vector<std::string>{};
+  for (std::size_t at = 0; at <= text.size();) {
+    auto end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (prefs.length == "short" && lines.size() > 2) lines.resize(2);
+  if (prefs.length == "medium" && lines.size() > 4) lines.resize(4);
+  if (prefs.length == "long")
+    lines.push_back(
+        "回头看这些时间，每一段都有它的分量：做完的事值得记下，没做完的也在提醒下一步往哪里走。");
+  auto replaceAll = [](std::string& s, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+      s.replace(at, from.size(), to);
+  };
+  std::string out;
+  for (auto& line : lines) {
+    if (prefs.person == "first") {
+      replaceAll(line, "今天共记录", "我今天记录了");
+      replaceAll(line, "本周", "我这一周");
+    } else if (prefs.person == "second") {
+      replaceAll(line, "今天共记录", "你今天记录了");
+      replaceAll(line, "本周", "你这一周");
+    }
+    out += line + "\n";
+  }
+  if (prefs.tone == "warm") out = "辛苦了，先给自己一点掌声。\n" + out;
+  if (prefs.tone == "encouraging") out += "做得很好，继续保持这个节奏！\n";
+  if (prefs.tone == "sharp") out = "直说重点：\n" + out;
+  if (prefs.tone == "plain") replaceAll(out, "！", "。");
+  auto custom = trimBlank(prefs.custom);
+  if (!custom.empty()) out += "（已照你的要求：" + custom + "）\n";
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
 class LocalDiaryAdvisor final : public DiaryAdvisor {
  public:
+  std::string stylePreview(bool weekly, const StylePrefs& prefs) const override {
+    auto text = weekly ? weeklyJournalDraft("2026-01-05", sampleWeek())
+                       : dailySummary("2026-01-01", sampleDay(), true);
+    return styled(std::move(text), prefs);
+  }
+
   std::string dailySummary(const std::string& date, const std::vector<DayRecord>& records,
                            bool isToday) const override {
     std::int64_t total = 0;

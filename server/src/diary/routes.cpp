@@ -341,6 +341,31 @@ http::Response dailySummary(const http::Request& req) {
   return http::ok({{"summary", advisor().dailySummary(date, records, today && *today == date)}});
 }
 
+// One of the page's choices, or a 400 naming the field.
+std::string styleChoice(const http::Json& prefs, const char* field,
+                        std::initializer_list<const char*> allowed) {
+  auto value = http::optionalString(prefs, field).value_or("default");
+  for (const char* choice : allowed)
+    if (value == choice) return value;
+  http::refuse(400, std::string("字段 ") + field + " 的取值无效", "INVALID_PREFS");
+}
+
+http::Response previewSummaryStyle(const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto kind = http::requireString(body, "kind");
+  if (kind != "daily" && kind != "weekly")
+    http::refuse(400, "字段 kind 只能是 daily 或 weekly", "INVALID_KIND");
+  const auto* prefs = http::optionalObject(body, "prefs");
+  static const http::Json kNone = http::Json::object();
+  const auto& p = prefs ? *prefs : kNone;
+  StylePrefs style;
+  style.tone = styleChoice(p, "tone", {"default", "warm", "plain", "encouraging", "sharp"});
+  style.length = styleChoice(p, "length", {"default", "short", "medium", "long"});
+  style.person = styleChoice(p, "person", {"default", "first", "second"});
+  style.custom = firstCodePoints(http::optionalString(p, "custom").value_or(""), 300);
+  return http::ok({{"preview", advisor().stylePreview(kind == "weekly", style)}});
+}
+
 http::Response organiseSpokenReview(const http::Request& req) {
   auto body = http::parseObject(req);
   auto text = trimmedCopy(http::requireString(body, "voiceText"));
@@ -422,6 +447,7 @@ void registerArea(app::Area& area) {
   r.post("/day-themes/:date/generate-ai", {.maxBody = kReviewMaxBody}, suggestTheme);
 
   r.post("/ai/generate-daily-summary", {.maxBody = 1024 * 1024}, dailySummary);
+  r.post("/ai/summary-prefs/preview", {}, previewSummaryStyle);
   r.post("/ai/organize-voice-review", {.maxBody = 256 * 1024}, organiseSpokenReview);
 }
 
