@@ -562,16 +562,18 @@ void GtkShell::createWidgetWindow(DesktopDone done) {
   webkit_web_view_set_background_color(win->view, &clear);
   // An app-paintable window keeps what the last frame left: every frame
   // starts from transparent, or the translucent page is drawn over its own
-  // older pictures.
-  g_signal_connect(win->window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
-                     cairo_save(cr);
-                     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                     cairo_set_source_rgba(cr, 0, 0, 0, 0);
-                     cairo_paint(cr);
-                     cairo_restore(cr);
-                     return FALSE;
-                   }),
-                   nullptr);
+  // older pictures. The web view has a window of its own inside, which the
+  // toplevel's drawing does not reach, so both are cleared.
+  auto clearFrame = +[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+  };
+  g_signal_connect(win->window, "draw", G_CALLBACK(clearFrame), nullptr);
+  g_signal_connect(win->view, "draw", G_CALLBACK(clearFrame), nullptr);
   // The menu's shortcut hides the widget from the widget too, before the page sees it.
   g_signal_connect(win->window, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) -> gboolean {
