@@ -219,10 +219,7 @@ TEST_F(WidgetWindow, FirstAppearsClearOfTheMainWindowsTitleBar) {
       << describe(titleBar);
 }
 
-// Still open: the window and its web view are cleared before every frame, yet
-// the translucent card is drawn over its older pictures inside the web view's
-// own painting (without a compositor), so the old text stays faintly visible.
-TEST_F(WidgetWindow, DISABLED_AChangeOfContentLeavesNothingOfTheOldContentOnScreen) {
+TEST_F(WidgetWindow, AChangeOfContentLeavesNothingOfTheOldContentOnScreen) {
   openWidget();
   ASSERT_TRUE(dockedAs(340, 560));
   // A strip across the card, below its header, where the page is translucent.
@@ -384,6 +381,12 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
   rightClick("field");
   ASSERT_TRUE(spinUntil([&] { return !menus->empty() && menus->back().target == "field"; }))
       << "no menu in an editable field";
+  run(main(), "document.activeElement.blur(); const range = document.createRange(); "
+              "range.selectNodeContents(document.getElementById('chosen')); "
+              "getSelection().removeAllRanges(); getSelection().addRange(range)");
+  rightClick("chosen");
+  ASSERT_TRUE(spinUntil([&] { return menus->back().target == "chosen"; }))
+      << "no menu over selected text";
 
   const std::vector<WebKitContextMenuAction> editing = {
       WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,  // separators
@@ -400,7 +403,7 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
       EXPECT_NE(std::find(editing.begin(), editing.end(), action), editing.end())
           << "the menu over " << menu.target << " offers action " << action;
   }
-  EXPECT_EQ(targets, (std::vector<std::string>{"field"})) << "a menu over plain text";
+  EXPECT_EQ(targets, (std::vector<std::string>{"field", "chosen"})) << "a menu over plain text";
   auto offers = [&](const std::string& target, WebKitContextMenuAction action) {
     for (const Menu& menu : *menus)
       if (menu.target == target)
@@ -408,6 +411,7 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
     return false;
   };
   EXPECT_TRUE(offers("field", WEBKIT_CONTEXT_MENU_ACTION_PASTE));
+  EXPECT_TRUE(offers("chosen", WEBKIT_CONTEXT_MENU_ACTION_COPY));
   delete pointedAt;
   delete menus;
 }
