@@ -32,7 +32,8 @@ bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength) {
 
 }  // namespace
 
-int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed, const ScreenRect& titleBar) {
+int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed,
+                     const ScreenRect& titleBar) {
   auto covers = [&](int64_t y) {
     return titleBar.width > 0 && titleBar.height > 0 &&
            overlaps(placed.x, placed.width, titleBar.x, titleBar.width) &&

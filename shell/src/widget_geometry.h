@@ -55,6 +55,7 @@ namespace velmoria::shell {
 // The y of a widget appearing for the first time at `placed`: kept, unless the
 // widget would cover `titleBar` (the main window's title bar with its close
 // button); then just below it, or just above it when below does not fit.
-int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed, const ScreenRect& titleBar);
+int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed,
+                     const ScreenRect& titleBar);
 
 }  // namespace velmoria::shell

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app_context.h"
 #include "asset_table.h"
@@ -21,9 +21,10 @@
 #include "platform/gtk/gtk_shell.h"
 // Real key presses and pointer moves, as the X server would get them from a
 // user; Xlib's macros are undone in the next header.
-#include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
 #include "window_manager.h"
 
 namespace velmoria::shell::gtk {
@@ -61,11 +62,14 @@ GdkRectangle workAreaOf(GtkWindow* window) {
   return area;
 }
 
-Display* xDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+Display* xDisplay() {
+  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
 
 void pressKeys(const std::vector<KeySym>& chord) {
   Display* display = xDisplay();
-  for (KeySym key : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), 1, 0);
+  for (KeySym key : chord)
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), 1, 0);
   for (auto key = chord.rbegin(); key != chord.rend(); ++key)
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), 0, 0);
   XFlush(display);
@@ -92,7 +96,8 @@ std::vector<guchar> pixelsOf(GtkWindow* window, const GdkRectangle& area) {
   const guchar* data = gdk_pixbuf_get_pixels(shot);
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x)
-      for (int c = 0; c < channels; ++c) pixels.push_back(data[y * rowstride + x * channels + c]);
+      for (int c = 0; c < channels; ++c)
+        pixels.push_back(data[y * rowstride + x * channels + c]);
   g_object_unref(shot);
   return pixels;
 }
@@ -127,8 +132,9 @@ class WidgetWindow : public testing::Test {
 
   // Ctrl+Shift+W in the main window, as the menu's accelerator takes it.
   bool pressToggleInMain() {
-    return gtk_accel_groups_activate(G_OBJECT(shell_->window("main")), GDK_KEY_w,
-                                     static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    return gtk_accel_groups_activate(
+        G_OBJECT(shell_->window("main")), GDK_KEY_w,
+        static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   }
 
   // Opens the widget from the menu's shortcut, and waits for its page.
@@ -136,7 +142,8 @@ class WidgetWindow : public testing::Test {
     ASSERT_TRUE(pressToggleInMain());
     ASSERT_NE(widget(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(widget())); }));
-    ASSERT_TRUE(waitIn(widgetPage(), "return !!document.querySelector('[data-testid=widget-panel]')"));
+    ASSERT_TRUE(
+        waitIn(widgetPage(), "return !!document.querySelector('[data-testid=widget-panel]')"));
   }
 
   static json run(WebKitWebView* view, const std::string& body) {
@@ -150,8 +157,9 @@ class WidgetWindow : public testing::Test {
     const GdkRectangle work = workAreaOf(widget());
     return spinUntil([&] {
       GdkRectangle now = onScreen(widget());
-      return now.width == width && now.height == height && now.x + now.width == work.x + work.width &&
-             now.y >= work.y && now.y + now.height <= work.y + work.height;
+      return now.width == width && now.height == height &&
+             now.x + now.width == work.x + work.width && now.y >= work.y &&
+             now.y + now.height <= work.y + work.height;
     });
   }
 
@@ -225,8 +233,10 @@ TEST_F(WidgetWindow, AChangeOfContentLeavesNothingOfTheOldContentOnScreen) {
   // A strip across the card, below its header, where the page is translucent.
   const GdkRectangle strip{10, 260, 320, 70};
   auto painted = [&](const std::string& shows) {
-    run(widgetPage(), "await new Promise((done) => requestAnimationFrame(() => "
-                      "requestAnimationFrame(done))); return " + shows);
+    run(widgetPage(),
+        "await new Promise((done) => requestAnimationFrame(() => "
+        "requestAnimationFrame(done))); return " +
+            shows);
   };
   painted("1");
   std::vector<guchar> before;
@@ -285,7 +295,8 @@ TEST_F(WidgetWindow, CtrlShiftWTogglesFromEitherWindowAndEscapeHidesIt) {
     EXPECT_TRUE(spinUntil([&] {
       return gtk_widget_get_visible(GTK_WIDGET(widget())) != shownBefore &&
              (shownBefore || gtk_widget_get_mapped(GTK_WIDGET(widget())));
-    })) << "press " << press << " did not " << (shownBefore ? "hide" : "show") << " the widget ("
+    })) << "press "
+        << press << " did not " << (shownBefore ? "hide" : "show") << " the widget ("
         << (gtk_window_is_active(mainWindow) ? "main" : "other") << " window focused)";
     // Give the keyboard time to settle on a window before the next press.
     spinUntil([&] { return gtk_window_is_active(mainWindow) || gtk_window_is_active(widget()); });
@@ -320,7 +331,8 @@ TEST_F(WidgetWindow, ItsHeaderMovesItWithThePointer) {
   EXPECT_TRUE(spinUntil([&] {
     GdkRectangle now = onScreen(widget());
     return std::abs(now.x - (start.x - 400)) <= 4 && std::abs(now.y - (start.y + 200)) <= 4;
-  })) << "from " << describe(start) << " to " << describe(onScreen(widget()));
+  })) << "from "
+      << describe(start) << " to " << describe(onScreen(widget()));
 }
 
 TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
@@ -353,16 +365,17 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
   GtkWindow* mainWindow = shell_->window("main");
   ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(mainWindow)); }));
   gtk_window_present(mainWindow);
-  json placed = run(main(),
-                    "const box = (tag, id, text, top) => { const el = document.createElement(tag); "
-                    "el.id = id; if (tag === 'input') el.value = text; else el.textContent = text; "
-                    "Object.assign(el.style, { position: 'fixed', left: '40px', top: top + 'px', "
-                    "width: '300px', height: '40px', font: '20px sans-serif', zIndex: 99999, "
-                    "background: '#fff', color: '#000', margin: 0 }); document.body.append(el); "
-                    "const r = el.getBoundingClientRect(); return [r.x + 30, r.y + 20]; }; "
-                    "return { plain: box('p', 'plain', '静态文字静态文字', 100), chosen: box('p', "
-                    "'chosen', '选中的文字选中的文字', 160), field: box('input', 'field', '可编辑', "
-                    "220) }");
+  json placed =
+      run(main(),
+          "const box = (tag, id, text, top) => { const el = document.createElement(tag); "
+          "el.id = id; if (tag === 'input') el.value = text; else el.textContent = text; "
+          "Object.assign(el.style, { position: 'fixed', left: '40px', top: top + 'px', "
+          "width: '300px', height: '40px', font: '20px sans-serif', zIndex: 99999, "
+          "background: '#fff', color: '#000', margin: 0 }); document.body.append(el); "
+          "const r = el.getBoundingClientRect(); return [r.x + 30, r.y + 20]; }; "
+          "return { plain: box('p', 'plain', '静态文字静态文字', 100), chosen: box('p', "
+          "'chosen', '选中的文字选中的文字', 160), field: box('input', 'field', '可编辑', "
+          "220) }");
   ASSERT_TRUE(placed.value("ok", false)) << placed.dump();
   int originX = 0, originY = 0;
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(main())), &originX, &originY);
@@ -381,20 +394,26 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
   rightClick("field");
   ASSERT_TRUE(spinUntil([&] { return !menus->empty() && menus->back().target == "field"; }))
       << "no menu in an editable field";
-  run(main(), "document.activeElement.blur(); const range = document.createRange(); "
-              "range.selectNodeContents(document.getElementById('chosen')); "
-              "getSelection().removeAllRanges(); getSelection().addRange(range)");
+  run(main(),
+      "document.activeElement.blur(); const range = document.createRange(); "
+      "range.selectNodeContents(document.getElementById('chosen')); "
+      "getSelection().removeAllRanges(); getSelection().addRange(range)");
   rightClick("chosen");
   ASSERT_TRUE(spinUntil([&] { return menus->back().target == "chosen"; }))
       << "no menu over selected text";
 
   const std::vector<WebKitContextMenuAction> editing = {
       WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,  // separators
-      WEBKIT_CONTEXT_MENU_ACTION_CUT,         WEBKIT_CONTEXT_MENU_ACTION_COPY,
-      WEBKIT_CONTEXT_MENU_ACTION_PASTE,       WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
-      WEBKIT_CONTEXT_MENU_ACTION_DELETE,      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
-      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
-      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING, WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_CUT,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+      WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
       WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI};
   std::vector<std::string> targets;
   for (const Menu& menu : *menus) {
@@ -458,8 +477,9 @@ TEST_F(WidgetWindow, TheSaveDialogSpeaksThePagesLanguageAndStartsInTheDocumentsF
 TEST_F(WidgetWindow, ADocumentWindowOpensCentredOverTheMainWindow) {
   GtkWindow* mainWindow = shell_->window("main");
   ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(mainWindow)); }));
-  ASSERT_TRUE(run(main(), "const w = window.open(); w.document.write('<p>导出</p>'); "
-                          "w.document.close();")
+  ASSERT_TRUE(run(main(),
+                  "const w = window.open(); w.document.write('<p>导出</p>'); "
+                  "w.document.close();")
                   .value("ok", false));
   GtkWindow* document = nullptr;
   ASSERT_TRUE(spinUntil([&] {
@@ -474,7 +494,8 @@ TEST_F(WidgetWindow, ADocumentWindowOpensCentredOverTheMainWindow) {
     placed = onScreen(document);
     return std::abs((placed.x + placed.width / 2) - (over.x + over.width / 2)) <= 24 &&
            std::abs((placed.y + placed.height / 2) - (over.y + over.height / 2)) <= 24;
-  })) << "the document " << describe(placed) << " is not centred over " << describe(over);
+  })) << "the document "
+      << describe(placed) << " is not centred over " << describe(over);
 }
 
 }  // namespace

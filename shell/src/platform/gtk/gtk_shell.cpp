@@ -37,7 +37,6 @@ struct GtkShell::WebWindow {
 // A resize of the widget that waits for the window manager to carry it out.
 struct GtkShell::WidgetDocking {
   GdkRectangle target{};
-  bool collapsed = false;
   std::vector<DesktopDone> waiting;
   Clock::time_point started;
   Clock::time_point askedAt;
@@ -80,11 +79,16 @@ gboolean keepEditingItemsOnly(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*
       !webkit_hit_test_result_context_is_selection(hit))
     return TRUE;
   static constexpr WebKitContextMenuAction kEditing[] = {
-      WEBKIT_CONTEXT_MENU_ACTION_CUT,           WEBKIT_CONTEXT_MENU_ACTION_COPY,
-      WEBKIT_CONTEXT_MENU_ACTION_PASTE,         WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
-      WEBKIT_CONTEXT_MENU_ACTION_DELETE,        WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
-      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
-      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING, WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_CUT,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+      WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
       WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI,
   };
   auto itemsNow = [menu] {
@@ -165,17 +169,18 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
   });
   // The window manager moves the calling window with the pointer while the
   // button that the page saw go down stays pressed (the widget's header).
-  registry_.addFacility("window", "start_dragging", {}, [this](const CommandCall& call, Completion done) {
-    GtkWindow* target = window(call.caller.windowLabel);
-    if (!target) return done(CommandResult::failure("window missing"));
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(target)));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return done(CommandResult::failure("no pointer"));
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(target, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
-    done(CommandResult::success());
-  });
+  registry_.addFacility(
+      "window", "start_dragging", {}, [this](const CommandCall& call, Completion done) {
+        GtkWindow* target = window(call.caller.windowLabel);
+        if (!target) return done(CommandResult::failure("window missing"));
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(target)));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return done(CommandResult::failure("no pointer"));
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(target, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+        done(CommandResult::success());
+      });
 }
 
 GtkShell::~GtkShell() {
@@ -480,7 +485,8 @@ void GtkShell::forgetWindow(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   windows_.erase(it);
-  if (label == kWidgetWindowLabel && docking_) finishWidgetDocking(CommandResult::failure("widget missing"));
+  if (label == kWidgetWindowLabel && docking_)
+    finishWidgetDocking(CommandResult::failure("widget missing"));
   if (windows_.empty() && options_.onLastWindowClosed)
     options_.onLastWindowClosed();
   else
@@ -666,13 +672,13 @@ void GtkShell::resizeWidget(bool collapsed, DesktopDone done) {
   // with the new size hints; the answer waits until the window is there.
   if (!docking_) docking_ = std::make_unique<WidgetDocking>();
   docking_->target = *target;
-  docking_->collapsed = collapsed;
   docking_->started = docking_->askedAt = Clock::now();
   docking_->asked = 1;
   docking_->waiting.push_back(std::move(done));
   if (!docking_->timer)
     docking_->timer = g_timeout_add(
-        25, +[](gpointer data) -> gboolean {
+        25,
+        +[](gpointer data) -> gboolean {
           auto* shell = static_cast<GtkShell*>(data);
           shell->dockingTick_ = true;
           const bool waiting = shell->checkWidgetDocking();
@@ -703,9 +709,10 @@ bool GtkShell::checkWidgetDocking() {
            "+" + std::to_string(r.y);
   };
   if (Clock::now() - docking_->started > kDockingLimit) {
-    finishWidgetDocking(CommandResult::failure(
-        mapped ? "the window manager kept the widget at " + place(now) + " instead of " + place(want)
-               : std::string("the widget was not shown")));
+    finishWidgetDocking(CommandResult::failure(mapped
+                                                   ? "the window manager kept the widget at " +
+                                                         place(now) + " instead of " + place(want)
+                                                   : std::string("the widget was not shown")));
     return false;
   }
   if (mapped && Clock::now() - docking_->askedAt > kDockingRetryAfter) {
@@ -731,7 +738,8 @@ void GtkShell::finishWidgetDocking(const CommandResult& result) {
   if (finished->timer && !dockingTick_) g_source_remove(finished->timer);
   if (finished->asked > 1)
     std::fprintf(stderr, "velmoria: the widget's place took %d requests\n", finished->asked);
-  for (DesktopDone& done : finished->waiting) done(result);
+  for (DesktopDone& done : finished->waiting)
+    done(result);
 }
 
 void GtkShell::sendToMainWindow(std::string_view event, const nlohmann::json& payload) {
