@@ -476,7 +476,13 @@ TEST_F(WidgetWindow, TheSaveDialogSpeaksThePagesLanguageAndStartsInTheDocumentsF
 
 TEST_F(WidgetWindow, ADocumentWindowOpensCentredOverTheMainWindow) {
   GtkWindow* mainWindow = shell_->window("main");
-  ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(mainWindow)); }));
+  // Once the window manager has framed the main window.
+  ASSERT_TRUE(spinUntil([&] {
+    if (!gtk_widget_get_mapped(GTK_WIDGET(mainWindow))) return false;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(mainWindow)), &x, &y);
+    return y > onScreen(mainWindow).y;
+  }));
   ASSERT_TRUE(run(main(),
                   "const w = window.open(); w.document.write('<p>导出</p>'); "
                   "w.document.close();")

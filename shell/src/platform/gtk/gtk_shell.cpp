@@ -601,7 +601,7 @@ void GtkShell::createWidgetWindow(DesktopDone done) {
         "velmoria: no translucent window backdrop on this platform; the widget draws its own\n",
         stderr);
   }
-  resizeWidget(false, std::move(done));
+  dock(false, true, std::move(done));
 }
 
 bool GtkShell::handleWidgetKey(const GdkEventKey& key) {
@@ -660,8 +660,12 @@ std::optional<GdkRectangle> GtkShell::requestWidgetPlace(bool collapsed, bool fi
 }
 
 void GtkShell::resizeWidget(bool collapsed, DesktopDone done) {
+  dock(collapsed, false, std::move(done));
+}
+
+void GtkShell::dock(bool collapsed, bool first, DesktopDone done) {
   if (!window(kWidgetWindowLabel)) return done(CommandResult::failure("widget missing"));
-  std::optional<GdkRectangle> target = requestWidgetPlace(collapsed, false);
+  std::optional<GdkRectangle> target = requestWidgetPlace(collapsed, first);
   if (!target) return done(CommandResult::failure("monitor missing"));
   GtkWindow* widget = window(kWidgetWindowLabel);
   // A hidden widget takes its place when it is shown; nothing to wait for.

@@ -110,6 +110,8 @@ class GtkShell final : public Desktop {
   // Asks for the widget's docked size and place; `first` also keeps it clear
   // of the main window's title bar.
   std::optional<GdkRectangle> requestWidgetPlace(bool collapsed, bool first);
+  // resize_widget; `first` for the widget's first appearance.
+  void dock(bool collapsed, bool first, DesktopDone done);
   // Runs while a resize waits for the window manager: answers once the window
   // has its place, asks again when the manager missed a request.
   bool checkWidgetDocking();
