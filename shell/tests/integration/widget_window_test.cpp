@@ -80,6 +80,25 @@ void movePointer(int x, int y) {
   XFlush(xDisplay());
 }
 
+// Moves the pointer to (x, y) of the page's view and waits until the page has
+// seen it there, so that a press lands where the page expects it.
+bool pointToPage(WebKitWebView* view, int x, int y) {
+  testing_support::evaluateInPage(
+      view,
+      "if (!window.__seenPointer) addEventListener('mousemove', (e) => { "
+      "window.__seenPointer = [e.clientX, e.clientY]; }, true);",
+      std::chrono::seconds(5));
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &originX, &originY);
+  // One move on the way, so that the page sees a move even when the pointer was there.
+  movePointer(originX + x + 3, originY + y + 3);
+  movePointer(originX + x, originY + y);
+  return testing_support::waitInPage(view,
+                                     "const p = window.__seenPointer; return !!p && p[0] === " +
+                                         std::to_string(x) + " && p[1] === " + std::to_string(y),
+                                     std::chrono::seconds(10));
+}
+
 void pressButton(unsigned button, bool down) {
   XTestFakeButtonEvent(xDisplay(), button, down ? 1 : 0, 0);
   XFlush(xDisplay());
@@ -315,17 +334,32 @@ TEST_F(WidgetWindow, ItsHeaderMovesItWithThePointer) {
   const GdkRectangle start = onScreen(widget());
   json header = run(widgetPage(),
                     "const r = document.querySelector('[data-testid=widget-header] .wg-wordmark')"
-                    ".getBoundingClientRect(); return { x: r.x + 8, y: r.y + r.height / 2 }");
+                    ".getBoundingClientRect(); return { x: Math.round(r.x + 8), y: Math.round(r.y "
+                    "+ r.height / 2) }");
   ASSERT_TRUE(header.value("ok", false)) << header.dump();
-  const int x = start.x + static_cast<int>(header["value"]["x"].get<double>());
-  const int y = start.y + static_cast<int>(header["value"]["y"].get<double>());
-  movePointer(x, y);
+  const int pageX = static_cast<int>(header["value"]["x"].get<double>());
+  const int pageY = static_cast<int>(header["value"]["y"].get<double>());
+  const int x = start.x + pageX;
+  const int y = start.y + pageY;
+  ASSERT_TRUE(pointToPage(widgetPage(), pageX, pageY));
+  // The page asks the shell to let the window manager move the widget; once
+  // it has seen the press, the request has reached the shell.
+  run(widgetPage(),
+      "window.__pressed = false; addEventListener('mousedown', () => { "
+      "window.__pressed = true; }, { once: true })");
   pressButton(1, true);
-  // The window manager takes over once the page has asked the shell.
-  spinUntil([&] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitIn(widgetPage(), "return window.__pressed === true"));
   for (int step = 1; step <= 10; ++step) {
-    movePointer(x - 40 * step, y + 20 * step);
-    spinUntil([&] { return false; }, std::chrono::milliseconds(30));
+    // The window manager may start after a move has passed; each look moves the
+    // pointer by a pixel, so that it hears of the pointer again.
+    int wiggle = 0;
+    EXPECT_TRUE(spinUntil([&] {
+      movePointer(x - 40 * step, y + 20 * step + wiggle++ % 2);
+      GdkRectangle now = onScreen(widget());
+      return std::abs(now.x - (start.x - 40 * step)) <= 4 &&
+             std::abs(now.y - (start.y + 20 * step)) <= 4;
+    })) << "step "
+        << step << ": at " << describe(onScreen(widget()));
   }
   pressButton(1, false);
   EXPECT_TRUE(spinUntil([&] {
@@ -372,19 +406,17 @@ TEST_F(WidgetWindow, RightClickOffersEditingOnlyWhereThereIsSomethingToEdit) {
           "Object.assign(el.style, { position: 'fixed', left: '40px', top: top + 'px', "
           "width: '300px', height: '40px', font: '20px sans-serif', zIndex: 99999, "
           "background: '#fff', color: '#000', margin: 0 }); document.body.append(el); "
-          "const r = el.getBoundingClientRect(); return [r.x + 30, r.y + 20]; }; "
+          "const r = el.getBoundingClientRect(); return [Math.round(r.x + 30), Math.round(r.y + "
+          "20)]; }; "
           "return { plain: box('p', 'plain', '静态文字静态文字', 100), chosen: box('p', "
           "'chosen', '选中的文字选中的文字', 160), field: box('input', 'field', '可编辑', "
           "220) }");
   ASSERT_TRUE(placed.value("ok", false)) << placed.dump();
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(main())), &originX, &originY);
   auto rightClick = [&](const std::string& target) {
     *pointedAt = target;
     const json& at = placed["value"][target];
-    movePointer(originX + static_cast<int>(at[0].get<double>()),
-                originY + static_cast<int>(at[1].get<double>()));
-    spinUntil([&] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(pointToPage(main(), static_cast<int>(at[0].get<double>()),
+                            static_cast<int>(at[1].get<double>())));
     pressButton(3, true);
     pressButton(3, false);
   };
