@@ -525,11 +525,18 @@ TEST_F(WidgetWindow, ADocumentWindowOpensCentredOverTheMainWindow) {
       document = shell_->window("desktop-document-" + std::to_string(n));
     return document && gtk_widget_get_mapped(GTK_WIDGET(document));
   }));
-  const GdkRectangle over = onScreen(mainWindow);
+  // Where GTK has heard the two windows are (frame positions, content sizes),
+  // once the window manager has put the document where it goes.
+  auto placeOf = [](GtkWindow* window) {
+    GdkRectangle r{};
+    gtk_window_get_position(window, &r.x, &r.y);
+    gtk_window_get_size(window, &r.width, &r.height);
+    return r;
+  };
+  const GdkRectangle over = placeOf(mainWindow);
   GdkRectangle placed{};
-  // Wait until the window manager has put it where it goes.
   EXPECT_TRUE(spinUntil([&] {
-    placed = onScreen(document);
+    placed = placeOf(document);
     return std::abs((placed.x + placed.width / 2) - (over.x + over.width / 2)) <= 24 &&
            std::abs((placed.y + placed.height / 2) - (over.y + over.height / 2)) <= 24;
   })) << "the document "
