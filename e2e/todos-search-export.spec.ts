@@ -64,6 +64,8 @@ test("the todo search finds todos by words and by a tag, and a time record, and 
   const recordId = (await recorded.json()).data.record.id as number;
 
   await page.goto("/todo");
+  // Not a Mac: the button names the key this keyboard has, as the field does.
+  await expect(page.getByTestId("todo-search")).toContainText("Ctrl+K");
   await page.getByTestId("todo-search").click();
   const dialog = page.getByTestId("todo-search-dialog");
   await expect(dialog).toBeVisible();

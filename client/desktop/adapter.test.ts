@@ -179,6 +179,7 @@ describe('documents and failures', () => {
       )
       await ops.saveDownload('blob:x', 'x.csv')
       expect(invoke).toHaveBeenNthCalledWith(1, 'dialog:save', {
+        title: '保存文件',
         defaultPath: 'x.csv',
         filters: [{ name: 'CSV', extensions: ['csv'] }],
       })

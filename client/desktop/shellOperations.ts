@@ -1,4 +1,5 @@
 /** The adapter's operations, carried out by the shell's native commands and dialogs. */
+import { t } from '@/core/i18n'
 import type { AdapterOperations } from './adapter'
 import { imageDocument, saveFilter } from './linkRules'
 
@@ -24,13 +25,16 @@ export function shellOperations(
   bridge: DesktopBridge,
   cleanDocument: (html: string) => Promise<string>,
   fetcher: typeof fetch = (...args) => fetch(...args),
+  saveTitle: () => string = () => t('desktop.saveTitle'),
 ): AdapterOperations {
   return {
     async saveDownload(address, fileName) {
       const response = await fetcher(address)
       if (!response.ok) throw new Error(`下载失败（${response.status}）`)
       const bytes = new Uint8Array(await response.arrayBuffer())
+      // Titled in the page's language; the shell starts it in the user's documents.
       const path = await bridge.invoke('dialog:save', {
+        title: saveTitle(),
         defaultPath: fileName,
         filters: [saveFilter(fileName)],
       })

@@ -2,6 +2,7 @@
  * The todo side of the desktop widget: today's list, its order, progress and detail lines. Pure,
  * so that the widget page's own small bundle can use it without the web client.
  */
+import { parseTimestamp } from '@/records/timeZone'
 import { isPinned, pinnedFirst } from './todoPin'
 import type { Todo } from './types'
 
@@ -51,13 +52,15 @@ function pad2(value: number): string {
   return String(value).padStart(2, '0')
 }
 
-/** HH:mm of a planned or due time: its own first five characters, else its local time. */
+/**
+ * HH:mm of a planned or due time: its own first five characters, else its local time. A date and
+ * time without an offset is a UTC+08:00 wall clock, as everywhere else in the client.
+ */
 export function widgetTimeText(value: string | null | undefined): string {
   if (!value) return ''
   if (CLOCK_PREFIX.test(value)) return value.slice(0, 5)
-  const ms = Date.parse(value)
-  if (Number.isNaN(ms)) return ''
-  const date = new Date(ms)
+  const date = parseTimestamp(value)
+  if (!date) return ''
   return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`
 }
 

@@ -96,4 +96,45 @@ describe('widget view', () => {
     expect(view.find('[data-testid=widget-expand]').exists()).toBe(true)
     view.unmount()
   })
+  it('Escape hides it, and its header, not its buttons, moves the window', async () => {
+    vi.stubGlobal('fetch', vi.fn())
+    const view = mount(WidgetView, { attachTo: document.body })
+    await flushPromises()
+    await view.get('[data-testid=widget-collapse]').trigger('mousedown', { button: 0 })
+    await view.get('[data-testid=widget-header]').trigger('mousedown', { button: 2 })
+    expect(invoke).not.toHaveBeenCalledWith('window:start_dragging', {})
+    await view.get('[data-testid=widget-header]').trigger('mousedown', { button: 0 })
+    expect(invoke).toHaveBeenCalledWith('window:start_dragging', {})
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+    await flushPromises()
+    expect(invoke).toHaveBeenLastCalledWith('window:hide', {})
+    view.unmount()
+  })
+
+  it.each([
+    ['a dark main window', 'night', 'light', 'liquid-night'],
+    ['a light main window', 'classic', 'dark', 'liquid'],
+    ['no main window theme, the widget choice', null, 'dark', 'liquid-night'],
+  ])('opens in the light or dark of %s', async (_name, main, own, theme) => {
+    if (main) localStorage.setItem('corvalesse-theme', main)
+    localStorage.setItem('widget_glass_theme', own)
+    vi.stubGlobal('fetch', vi.fn())
+    const view = mount(WidgetView)
+    await flushPromises()
+    expect(document.documentElement.dataset.theme).toBe(theme)
+    view.unmount()
+  })
+
+  it('follows the main window when it changes between light and dark', async () => {
+    localStorage.setItem('corvalesse-theme', 'classic')
+    vi.stubGlobal('fetch', vi.fn())
+    const view = mount(WidgetView)
+    await flushPromises()
+    expect(document.documentElement.dataset.theme).toBe('liquid')
+    localStorage.setItem('corvalesse-theme', 'night')
+    window.dispatchEvent(new StorageEvent('storage', { key: 'corvalesse-theme', newValue: 'night' }))
+    expect(document.documentElement.dataset.theme).toBe('liquid-night')
+    expect(localStorage.getItem('widget_glass_theme')).toBe('dark')
+    view.unmount()
+  })
 })

@@ -12,6 +12,7 @@ import { widgetShell } from './widgetShell'
 import { createWidgetSync, localDay, type WidgetState } from './widgetSync'
 import { useStoredLanguage, wt } from './widgetTexts'
 import { LANGUAGE_STORAGE_KEY } from '@/core/languages'
+import { THEME_KEY, isDarkTheme, normaliseTheme } from '@/core/theme/themes'
 
 export const WIDGET_THEME_KEY = 'widget_glass_theme'
 export const WIDGET_REFRESH_MS = 60_000
@@ -25,7 +26,14 @@ function readKey(key: string): string | null {
   }
 }
 
+function mainWindowDark(stored: string | null): boolean | null {
+  return stored === null ? null : isDarkTheme(normaliseTheme(stored))
+}
+
+/** The main window's light or dark, else the widget's own last choice, else the system's. */
 function initialDark(): boolean {
+  const main = mainWindowDark(readKey(THEME_KEY))
+  if (main !== null) return main
   const stored = readKey(WIDGET_THEME_KEY)
   if (stored === 'dark' || stored === 'light') return stored === 'dark'
   return typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches
@@ -77,14 +85,25 @@ export function useWidgetPanel() {
     void synchronizer.refresh()
   }
 
-  function toggleTheme(): void {
-    dark.value = !dark.value
-    applyTheme(dark.value)
+  function useDark(next: boolean): void {
+    dark.value = next
+    applyTheme(next)
     try {
-      localStorage.setItem(WIDGET_THEME_KEY, dark.value ? 'dark' : 'light')
+      localStorage.setItem(WIDGET_THEME_KEY, next ? 'dark' : 'light')
     } catch {
       // The choice holds while the widget stays open.
     }
+  }
+
+  function toggleTheme(): void {
+    useDark(!dark.value)
+  }
+
+  /** The header moves the window; its buttons stay buttons. */
+  function startDrag(event: MouseEvent): void {
+    if (event.button !== 0 || (event.target as Element | null)?.closest?.('button')) return
+    event.preventDefault()
+    widgetShell.startDragging().catch(() => undefined)
   }
 
   async function setCollapsed(next: boolean): Promise<void> {
@@ -128,10 +147,21 @@ export function useWidgetPanel() {
     listen(window, 'storage', (event) => {
       const key = (event as StorageEvent).key
       if (key === LANGUAGE_STORAGE_KEY) void useStoredLanguage()
+      // The main window changed its appearance: the widget follows it.
+      if (key === THEME_KEY) {
+        const main = mainWindowDark((event as StorageEvent).newValue)
+        if (main !== null) useDark(main)
+      }
       if (key === TOKEN_KEY || key === API_ENVIRONMENT_KEY || key === null) {
         synchronizer.sync()
         refresh()
       }
+    })
+    listen(window, 'keydown', (event) => {
+      const key = event as KeyboardEvent
+      if (key.key !== 'Escape' || key.defaultPrevented) return
+      key.preventDefault()
+      void hide()
     })
     listen(window, 'focus', refresh)
     listen(window, 'online', refresh)
@@ -162,6 +192,7 @@ export function useWidgetPanel() {
     firstLoad,
     refresh,
     toggleTheme,
+    startDrag,
     setCollapsed,
     hide,
     openMain,

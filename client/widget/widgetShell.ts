@@ -19,6 +19,8 @@ function invoke(command: string, args: Record<string, unknown> = {}): Promise<un
 export const widgetShell = {
   resize: (collapsed: boolean) => invoke('resize_widget', { collapsed }),
   hide: () => invoke('window:hide'),
+  /** The window manager moves the widget while the pressed button stays down. */
+  startDragging: () => invoke('window:start_dragging'),
   /** Brings the main window forward; with a todo, the main window also opens it. */
   showMainWindow: (todo?: { id: number; date: string }) =>
     invoke('show_main_window', todo ? { todoId: todo.id, date: todo.date } : {}),

@@ -119,6 +119,7 @@ AccessTable AccessTable::standard(std::string_view assetOrigin, std::string_view
                 "is_visible",
                 "is_enabled",
                 "is_always_on_top",
+                "start_dragging",
                 "show",
                 "hide",
                 "close",

@@ -24,4 +24,27 @@ WidgetPlacement dockWidget(const WorkArea& work, double scale, bool collapsed, i
   return placed;
 }
 
+namespace {
+
+bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength) {
+  return a < b + bLength && b < a + aLength;
+}
+
+}  // namespace
+
+int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed,
+                     const ScreenRect& titleBar) {
+  auto covers = [&](int64_t y) {
+    return titleBar.width > 0 && titleBar.height > 0 &&
+           overlaps(placed.x, placed.width, titleBar.x, titleBar.width) &&
+           overlaps(y, placed.height, titleBar.y, titleBar.height);
+  };
+  if (!covers(placed.y)) return placed.y;
+  const int64_t below = titleBar.y + titleBar.height;
+  if (below + placed.height <= work.y + work.height) return std::max(below, work.y);
+  const int64_t above = titleBar.y - placed.height;
+  if (above >= work.y) return above;
+  return placed.y;
+}
+
 }  // namespace velmoria::shell

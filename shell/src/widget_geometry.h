@@ -31,6 +31,14 @@ struct WidgetPlacement {
   bool operator==(const WidgetPlacement&) const = default;
 };
 
+// A rectangle on the screen, in physical pixels.
+struct ScreenRect {
+  int64_t x = 0;
+  int64_t y = 0;
+  int64_t width = 0;
+  int64_t height = 0;
+};
+
 // One side: round(logical × scale), clamped to an unsigned 32-bit size, and
 // never more than the work area offers.
 int64_t physicalSide(int logical, double scale, int64_t available);
@@ -39,5 +47,15 @@ int64_t physicalSide(int logical, double scale, int64_t available);
 // outer y: it is kept while the widget fits below it, raised just enough when
 // it does not, and moved into the work area when it sits above it.
 WidgetPlacement dockWidget(const WorkArea& work, double scale, bool collapsed, int64_t currentY);
+
+}  // namespace velmoria::shell
+
+namespace velmoria::shell {
+
+// The y of a widget appearing for the first time at `placed`: kept, unless the
+// widget would cover `titleBar` (the main window's title bar with its close
+// button); then just below it, or just above it when below does not fit.
+int64_t firstWidgetY(const WorkArea& work, const WidgetPlacement& placed,
+                     const ScreenRect& titleBar);
 
 }  // namespace velmoria::shell

@@ -23,13 +23,13 @@ class RecordingDesktop : public Desktop {
     opened.emplace_back(address);
     return CommandResult::success();
   }
-  CommandResult toggleWidget() override {
+  void toggleWidget(DesktopDone done) override {
     ++toggles;
-    return CommandResult::success();
+    done(CommandResult::success());
   }
-  CommandResult resizeWidget(bool collapsed) override {
+  void resizeWidget(bool collapsed, DesktopDone done) override {
     resizes.push_back(collapsed);
-    return CommandResult::success();
+    done(CommandResult::success());
   }
   void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override {
     sent.emplace_back(std::string(event), payload);

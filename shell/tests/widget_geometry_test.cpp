@@ -56,5 +56,39 @@ TEST(WidgetGeometry, SidesAreClampedToAnUnsignedWindowSize) {
   EXPECT_EQ(physicalSide(42, 1.25, huge), 53);  // 52.5 rounds away from zero
 }
 
+TEST(WidgetGeometry, AppearsFirstClearOfTheMainWindowsTitleBar) {
+  struct Case {
+    std::string name;
+    WorkArea work;
+    WidgetPlacement placed;
+    ScreenRect titleBar;
+    int64_t expectedY;
+  };
+  const WorkArea screen{0, 0, 1920, 1080};
+  const WidgetPlacement top{1580, 0, 340, 560};
+  const std::vector<Case> cases = {
+      {"a centred 1280 window on 1920: below its title bar",
+       screen,
+       top,
+       {320, 116, 1280, 24},
+       140},
+      {"a window left of the widget's column is not in the way",
+       screen,
+       top,
+       {0, 116, 1500, 24},
+       0},
+      {"a title bar below the widget is not in the way", screen, top, {320, 600, 1280, 24}, 0},
+      {"a title bar low on the screen: above it",
+       screen,
+       {1580, 500, 340, 560},
+       {320, 900, 1600, 24},
+       340},
+      {"a window without a title bar", screen, top, {320, 140, 1280, 0}, 0},
+      {"no room either way: stays", WorkArea{0, 0, 1920, 600}, top, {320, 100, 1600, 24}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(firstWidgetY(c.work, c.placed, c.titleBar), c.expectedY) << c.name;
+}
+
 }  // namespace
 }  // namespace velmoria::shell

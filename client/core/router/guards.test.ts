@@ -4,6 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import type { Router } from 'vue-router'
+import { useAuthStore } from '@/core/auth/store'
 import { collectAreaViews } from './areaViews'
 import { installGuards } from './guards'
 import { buildRoutes } from './routes'
@@ -14,13 +15,18 @@ const server = setupServer(
       ? HttpResponse.json({ success: true, data: { user: { id: 5, email: 'ios@example.com' } } })
       : HttpResponse.json({ success: false }, { status: 401 }),
   ),
+  http.post('https://velmoria.example/api/auth/logout', () => HttpResponse.json({ success: true })),
 )
 
 let clock = 0
 
-async function routerAt(path: string): Promise<Router> {
+async function routerAt(path: string, inDesktopShell = false): Promise<Router> {
   const router = createRouter({ history: createMemoryHistory(), routes: buildRoutes(new Map()) })
-  installGuards(router, () => clock)
+  installGuards(
+    router,
+    () => clock,
+    () => inDesktopShell,
+  )
   await router.push(path)
   return router
 }
@@ -75,6 +81,29 @@ describe('route guard', () => {
   it('an invalid hand-over token leaves the visitor signed out on the start page', async () => {
     const router = await routerAt('/app?token=bad&source=ios')
     expect(router.currentRoute.value.path).toBe('/')
+  })
+})
+
+describe('the start page in the desktop app', () => {
+  it.each([
+    ['a signed-out visitor opening /', false, '/', '/login'],
+    ['a signed-out visitor opening a private page', false, '/settings', '/login'],
+    ['a signed-in visitor opening /', true, '/', '/app'],
+  ])('%s (signed in: %s, path %s) lands on %s', async (_name, signedIn, path, expected) => {
+    if (signedIn) signIn()
+    expect((await routerAt(path, true)).currentRoute.value.path).toBe(expected)
+  })
+
+  it('signing out, and the way home from sign-in, end on sign-in', async () => {
+    signIn()
+    const router = await routerAt('/app', true)
+    clock += 1000
+    useAuthStore().logout()
+    await router.push('/')
+    expect(router.currentRoute.value.path).toBe('/login')
+    clock += 1000
+    await router.push('/')
+    expect(router.currentRoute.value.path).toBe('/login')
   })
 })
 

@@ -2,6 +2,7 @@ import type { Router } from 'vue-router'
 import { ADMIN_TOKEN_KEY } from '@/core/api/adminToken'
 import { isAccountSignIn } from '@/core/auth/accountSignIn'
 import { useAuthStore } from '@/core/auth/store'
+import { runsInDesktopShell } from '@/core/desktopStart'
 import { applyHead, headForPath } from './head'
 import { createNavigationThrottle } from './throttle'
 
@@ -20,7 +21,11 @@ function hasAdminToken(): boolean {
 }
 
 /** The route guard and the after-navigation head update; the first step that decides wins. */
-export function installGuards(router: Router, now: () => number = () => Date.now()): void {
+export function installGuards(
+  router: Router,
+  now: () => number = () => Date.now(),
+  inDesktopShell: () => boolean = () => runsInDesktopShell(),
+): void {
   const acceptNavigation = createNavigationThrottle(now)
 
   router.beforeEach(async (to, from) => {
@@ -41,6 +46,9 @@ export function installGuards(router: Router, now: () => number = () => Date.now
     if (to.meta.access === 'private' && !auth.isAuthenticated) return '/'
     if (to.name === 'home' && auth.isAuthenticated) return '/app'
     if (to.name === 'login' && auth.isAuthenticated && !isAccountSignIn(to.query)) return '/app'
+    // The public start page belongs to the website: every way to it in the desktop app (signing
+    // out, the sign-in page's way home, a private page left signed out) ends on sign-in.
+    if (to.name === 'home' && inDesktopShell()) return '/login'
     if (!acceptNavigation(from.path, to.path)) return false
     return true
   })

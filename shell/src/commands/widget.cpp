@@ -3,12 +3,13 @@
 namespace velmoria::shell {
 
 void registerWidgetCommands(CommandRegistry& registry, Desktop& desktop) {
-  registry.add("toggle_widget", {},
-               [&desktop](const CommandCall&) { return desktop.toggleWidget(); });
-  registry.add("resize_widget", {{"collapsed", ArgKind::Boolean}},
-               [&desktop](const CommandCall& call) {
-                 return desktop.resizeWidget(call.args.at("collapsed").get<bool>());
-               });
+  registry.addAsync("toggle_widget", {}, [&desktop](const CommandCall&, Completion done) {
+    desktop.toggleWidget(std::move(done));
+  });
+  registry.addAsync("resize_widget", {{"collapsed", ArgKind::Boolean}},
+                    [&desktop](const CommandCall& call, Completion done) {
+                      desktop.resizeWidget(call.args.at("collapsed").get<bool>(), std::move(done));
+                    });
 }
 
 }  // namespace velmoria::shell

@@ -262,6 +262,17 @@ TEST_F(DocumentWindows, ADownloadGoesThroughTheSaveDialogAndAnOutsideLinkToTheSy
   EXPECT_EQ(run(main(), "return location.pathname"), json({{"ok", true}, {"value", "/login"}}));
 }
 
+TEST_F(DocumentWindows, TheStartPageNeverShowsInTheDesktopApp) {
+  // The way back to "/" (as the sign-in page's way home and signing out take
+  // it): the address says "/" at once, the router then decides.
+  ASSERT_TRUE(run(main(), "history.pushState({}, '', '/'); "
+                          "dispatchEvent(new PopStateEvent('popstate', { state: {} }))")
+                  .value("ok", false));
+  EXPECT_TRUE(waitIn(main(), "return location.pathname === '/login' && "
+                             "!!document.querySelector('[data-testid=method-password]')"))
+      << run(main(), "return location.pathname").dump();
+}
+
 }  // namespace
 }  // namespace velmoria::shell::gtk
 

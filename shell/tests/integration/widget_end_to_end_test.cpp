@@ -19,13 +19,7 @@
 
 #include "page_driver.h"
 #include "signed_in_desktop.h"
-
-// Last, for the window-manager check: Xlib's macros clash with names above.
-#include <gdk/gdkx.h>
-#undef None
-#undef Bool
-#undef Success
-#undef Status
+#include "window_manager.h"
 
 namespace velmoria::shell::gtk {
 namespace {
@@ -34,41 +28,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_support::Clock;
 using testing_support::SignedInDesktop;
+using testing_support::WindowManager;
 
 constexpr auto kStepDeadline = std::chrono::seconds(20);
-
-// Window-manager hints (keep above, no taskbar entry, no frame) only take
-// effect under a window manager; one is started for the test when the display
-// has none, and stopped with it.
-class WindowManager {
- public:
-  WindowManager() {
-    if (running()) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    testing_support::spinUntil([this] { return running(); }, std::chrono::seconds(10));
-  }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
-  static bool running() {
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen && GDK_IS_X11_SCREEN(screen) &&
-           gdk_x11_screen_supports_net_wm_hint(
-               screen, gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE"));
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::string today() {
   std::time_t now = std::time(nullptr);

@@ -30,6 +30,17 @@ void addFilters(GtkFileChooser* chooser, const nlohmann::json& args) {
   }
 }
 
+// A bare file name is saved where the user keeps documents, else downloads,
+// never in the folder the process happened to start in.
+std::string startingFolder() {
+  for (GUserDirectory kind : {G_USER_DIRECTORY_DOCUMENTS, G_USER_DIRECTORY_DOWNLOAD}) {
+    const char* folder = g_get_user_special_dir(kind);
+    std::error_code error;
+    if (folder && std::filesystem::is_directory(folder, error)) return folder;
+  }
+  return g_get_home_dir();
+}
+
 }  // namespace
 
 void registerDialogFacility(CommandRegistry& registry,
@@ -37,14 +48,17 @@ void registerDialogFacility(CommandRegistry& registry,
                             SavePermits& permits) {
   registry.addFacility("dialog", "save", {}, [parentOf, &permits](const CommandCall& call,
                                                                   Completion done) {
+    // Titled by the page, in the page's language.
+    std::string title = optionalText(call.args, "title");
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        nullptr, parentOf(call.caller.windowLabel), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+        title.empty() ? "保存文件" : title.c_str(), parentOf(call.caller.windowLabel),
+        GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
     std::filesystem::path suggested = optionalText(call.args, "defaultPath");
-    if (suggested.has_parent_path())
-      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
-                                          suggested.parent_path().c_str());
+    gtk_file_chooser_set_current_folder(
+        GTK_FILE_CHOOSER(chooser),
+        suggested.has_parent_path() ? suggested.parent_path().c_str() : startingFolder().c_str());
     if (suggested.has_filename())
       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested.filename().c_str());
     addFilters(GTK_FILE_CHOOSER(chooser), call.args);

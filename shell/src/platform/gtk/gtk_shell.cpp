@@ -1,11 +1,13 @@
 #include "gtk_shell.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "../../app_identity.h"
 #include "../../asset_headers.h"
@@ -22,12 +24,24 @@
 
 namespace velmoria::shell::gtk {
 
+using Clock = std::chrono::steady_clock;
+
 struct GtkShell::WebWindow {
   GtkShell* shell;
   std::string label;
   GtkWidget* window;
   WebKitWebView* view;
   WebKitUserContentManager* manager;
+};
+
+// A resize of the widget that waits for the window manager to carry it out.
+struct GtkShell::WidgetDocking {
+  GdkRectangle target{};
+  std::vector<DesktopDone> waiting;
+  Clock::time_point started;
+  Clock::time_point askedAt;
+  int asked = 1;
+  guint timer = 0;
 };
 
 namespace {
@@ -43,6 +57,62 @@ void addScript(WebKitUserContentManager* manager, const std::string& source, con
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+// How long the window manager gets to carry out one request for the widget's
+// size and place, and how long in all before the resize counts as failed.
+constexpr auto kDockingRetryAfter = std::chrono::milliseconds(200);
+constexpr auto kDockingLimit = std::chrono::seconds(3);
+
+GdkRectangle screenPlaceOf(GtkWindow* window) {
+  GdkRectangle frame{};
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window)))
+    gdk_window_get_frame_extents(surface, &frame);
+  return frame;
+}
+
+// Right-click offers editing where there is something to edit or copy, and
+// nothing else: no page navigation, reloading or inspection.
+gboolean keepEditingItemsOnly(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                              WebKitHitTestResult* hit, gpointer) {
+  if (!webkit_hit_test_result_context_is_editable(hit) &&
+      !webkit_hit_test_result_context_is_selection(hit))
+    return TRUE;
+  static constexpr WebKitContextMenuAction kEditing[] = {
+      WEBKIT_CONTEXT_MENU_ACTION_CUT,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+      WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI,
+  };
+  auto itemsNow = [menu] {
+    std::vector<WebKitContextMenuItem*> now;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next)
+      now.push_back(static_cast<WebKitContextMenuItem*>(entry->data));
+    return now;
+  };
+  int kept = 0;
+  for (WebKitContextMenuItem* item : itemsNow()) {
+    if (webkit_context_menu_item_is_separator(item)) continue;
+    const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    if (std::find(std::begin(kEditing), std::end(kEditing), action) == std::end(kEditing))
+      webkit_context_menu_remove(menu, item);
+    else
+      ++kept;
+  }
+  // Separators only between kept items, never two in a row.
+  std::vector<WebKitContextMenuItem*> left = itemsNow();
+  for (size_t i = 0; i < left.size(); ++i)
+    if (webkit_context_menu_item_is_separator(left[i]) &&
+        (i == 0 || i + 1 == left.size() || webkit_context_menu_item_is_separator(left[i + 1])))
+      webkit_context_menu_remove(menu, left[i]);
+  return kept == 0 ? TRUE : FALSE;
 }
 
 bool hasGpuRenderNode() {
@@ -97,9 +167,25 @@ GtkShell::GtkShell(AppContext& context, ShellOptions options)
     hideWindow(target);
     done(CommandResult::success());
   });
+  // The window manager moves the calling window with the pointer while the
+  // button that the page saw go down stays pressed (the widget's header).
+  registry_.addFacility(
+      "window", "start_dragging", {}, [this](const CommandCall& call, Completion done) {
+        GtkWindow* target = window(call.caller.windowLabel);
+        if (!target) return done(CommandResult::failure("window missing"));
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(target)));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return done(CommandResult::failure("no pointer"));
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(target, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+        done(CommandResult::success());
+      });
 }
 
 GtkShell::~GtkShell() {
+  if (docking_ && docking_->timer) g_source_remove(docking_->timer);
+  docking_.reset();
   auto windows = std::move(windows_);
   windows_.clear();
   for (auto& [label, window] : windows) {
@@ -235,6 +321,7 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
                                                      win->manager, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(win->manager);  // the view holds it now
+  g_signal_connect(win->view, "context-menu", G_CALLBACK(keepEditingItemsOnly), nullptr);
   // For developers: the pages' console on standard output.
   if (std::getenv("VELMORIA_PAGE_CONSOLE"))
     webkit_settings_set_enable_write_console_messages_to_stdout(
@@ -270,7 +357,7 @@ GtkWindow* GtkShell::createMainWindow() {
   GtkWidget* menuBar = buildApplicationMenu(accelerators, [this](std::string_view id) {
     if (options_.onMenuEvent) return options_.onMenuEvent(id);
     // A failed toggle from the menu has no one to tell; it is dropped.
-    if (id == kDesktopWidgetMenuId) toggleWidget();
+    if (id == kDesktopWidgetMenuId) toggleWidget([](CommandResult) {});
   });
   WindowSpec spec{std::string(kMainWindowLabel), std::string(kMainWindowTitle), "/",
                   kMainWindowWidth, kMainWindowHeight};
@@ -398,7 +485,19 @@ void GtkShell::forgetWindow(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   windows_.erase(it);
-  if (windows_.empty() && options_.onLastWindowClosed) options_.onLastWindowClosed();
+  if (label == kWidgetWindowLabel && docking_)
+    finishWidgetDocking(CommandResult::failure("widget missing"));
+  if (windows_.empty() && options_.onLastWindowClosed)
+    options_.onLastWindowClosed();
+  else
+    endIfNothingShows();
+}
+
+void GtkShell::endIfNothingShows() {
+  if (windows_.contains(kMainWindowLabel) || !options_.onLastWindowClosed) return;
+  for (const auto& [label, win] : windows_)
+    if (gtk_widget_get_visible(win->window)) return;
+  options_.onLastWindowClosed();
 }
 
 GtkWindow* GtkShell::window(std::string_view label) const {
@@ -413,6 +512,8 @@ WebKitWebView* GtkShell::webView(std::string_view label) const {
 
 CommandResult GtkShell::showMainWindow() {
   GtkWindow* main = window(kMainWindowLabel);
+  // Closed while the widget stayed open: the widget brings it back.
+  if (!main && !createMainWindow()) return CommandResult::failure("failed to create main window");
   if (!main) return CommandResult::success();
   gtk_widget_show(GTK_WIDGET(main));
   gtk_window_present(main);
@@ -426,28 +527,31 @@ void GtkShell::hideWindow(GtkWindow* target) {
     widgetPosition_ = std::pair{x, y};
   }
   gtk_widget_hide(GTK_WIDGET(target));
+  endIfNothingShows();
 }
 
-CommandResult GtkShell::toggleWidget() {
+void GtkShell::toggleWidget(DesktopDone done) {
   GtkWindow* widget = window(kWidgetWindowLabel);
-  if (!widget) return createWidgetWindow();
+  if (!widget) return createWidgetWindow(std::move(done));
   if (gtk_widget_get_visible(GTK_WIDGET(widget))) {
     hideWindow(widget);
-    return CommandResult::success();
+    // The keyboard goes back to the main window, where the shortcut lives.
+    if (GtkWindow* main = window(kMainWindowLabel)) gtk_window_present(main);
+    return done(CommandResult::success());
   }
   // Shown again where it was hidden, with its page and state as they were.
   if (widgetPosition_) gtk_window_move(widget, widgetPosition_->first, widgetPosition_->second);
   gtk_widget_show(GTK_WIDGET(widget));
   gtk_window_present(widget);
-  return CommandResult::success();
+  done(CommandResult::success());
 }
 
-CommandResult GtkShell::createWidgetWindow() {
+void GtkShell::createWidgetWindow(DesktopDone done) {
   WindowSpec spec{std::string(kWidgetWindowLabel), "栗舟 · 桌面小组件", "/desktop-widget.html",
                   kWidgetExpanded.width, kWidgetExpanded.height};
   // Sharing the main view's web process keeps the widget's memory small.
   WebWindow* win = buildWindow(spec, nullptr, webView(kMainWindowLabel));
-  if (!win) return CommandResult::failure("the widget window could not be created");
+  if (!win) return done(CommandResult::failure("the widget window could not be created"));
   GtkWindow* widget = GTK_WINDOW(win->window);
   gtk_window_set_decorated(widget, FALSE);
   gtk_window_set_resizable(widget, FALSE);
@@ -462,9 +566,29 @@ CommandResult GtkShell::createWidgetWindow() {
   gtk_widget_set_app_paintable(win->window, TRUE);
   const GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(win->view, &clear);
+  // An app-paintable window keeps what the last frame left: every frame
+  // starts from transparent, or the translucent page is drawn over its own
+  // older pictures. The web view has a window of its own inside, which the
+  // toplevel's drawing does not reach, so both are cleared.
+  auto clearFrame = +[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+  };
+  g_signal_connect(win->window, "draw", G_CALLBACK(clearFrame), nullptr);
+  g_signal_connect(win->view, "draw", G_CALLBACK(clearFrame), nullptr);
+  // The menu's shortcut hides the widget from the widget too, before the page sees it.
+  g_signal_connect(win->window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) -> gboolean {
+                     return static_cast<GtkShell*>(data)->handleWidgetKey(*key);
+                   }),
+                   this);
 
   // Placed before it is shown, so that it never flashes elsewhere.
-  resizeWidget(false);
+  requestWidgetPlace(false, true);
   gtk_widget_show_all(win->window);
   webkit_web_view_load_uri(win->view, pageAddress(spec.page).c_str());
 
@@ -477,17 +601,26 @@ CommandResult GtkShell::createWidgetWindow() {
         "velmoria: no translucent window backdrop on this platform; the widget draws its own\n",
         stderr);
   }
-  return resizeWidget(false);
+  dock(false, true, std::move(done));
 }
 
-CommandResult GtkShell::resizeWidget(bool collapsed) {
+bool GtkShell::handleWidgetKey(const GdkEventKey& key) {
+  const auto modifiers = key.state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return false;
+  if (gdk_keyval_to_lower(key.keyval) != GDK_KEY_w) return false;
+  toggleWidget([](CommandResult) {});
+  return true;
+}
+
+std::optional<GdkRectangle> GtkShell::requestWidgetPlace(bool collapsed, bool first) {
   GtkWindow* widget = window(kWidgetWindowLabel);
-  if (!widget) return CommandResult::failure("widget missing");
+  if (!widget) return std::nullopt;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(widget));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(widget));
   GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) return CommandResult::failure("monitor missing");
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
 
   // GTK speaks logical pixels at an integer scale; the docking rule speaks
   // physical ones.
@@ -499,16 +632,118 @@ CommandResult GtkShell::resizeWidget(bool collapsed) {
   int currentX = 0, currentY = 0;
   gtk_window_get_position(widget, &currentX, &currentY);
   WidgetPlacement placed = dockWidget(work, scale, collapsed, int64_t{currentY} * scale);
+  if (first) {
+    // The main window's title bar, with its close button, stays in reach.
+    GtkWindow* main = window(kMainWindowLabel);
+    GdkWindow* mainSurface = main ? gtk_widget_get_window(GTK_WIDGET(main)) : nullptr;
+    if (mainSurface && gtk_widget_get_mapped(GTK_WIDGET(main))) {
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(mainSurface, &frame);
+      int originX = 0, originY = 0;
+      gdk_window_get_origin(mainSurface, &originX, &originY);
+      ScreenRect titleBar{int64_t{frame.x} * scale, int64_t{frame.y} * scale,
+                          int64_t{frame.width} * scale, int64_t{originY - frame.y} * scale};
+      placed.y = firstWidgetY(work, placed, titleBar);
+    }
+  }
 
-  const int width = static_cast<int>(placed.width / scale);
-  const int height = static_cast<int>(placed.height / scale);
+  const GdkRectangle target{static_cast<int>(placed.x / scale), static_cast<int>(placed.y / scale),
+                            static_cast<int>(placed.width / scale),
+                            static_cast<int>(placed.height / scale)};
   // A window that the user cannot resize takes the size its content asks for.
   if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget)))
-    gtk_widget_set_size_request(content, width, height);
-  gtk_window_set_default_size(widget, width, height);
-  gtk_window_resize(widget, width, height);
-  gtk_window_move(widget, static_cast<int>(placed.x / scale), static_cast<int>(placed.y / scale));
-  return CommandResult::success();
+    gtk_widget_set_size_request(content, target.width, target.height);
+  gtk_window_set_default_size(widget, target.width, target.height);
+  gtk_window_resize(widget, target.width, target.height);
+  gtk_window_move(widget, target.x, target.y);
+  return target;
+}
+
+void GtkShell::resizeWidget(bool collapsed, DesktopDone done) {
+  dock(collapsed, false, std::move(done));
+}
+
+void GtkShell::dock(bool collapsed, bool first, DesktopDone done) {
+  if (!window(kWidgetWindowLabel)) return done(CommandResult::failure("widget missing"));
+  std::optional<GdkRectangle> target = requestWidgetPlace(collapsed, first);
+  if (!target) return done(CommandResult::failure("monitor missing"));
+  GtkWindow* widget = window(kWidgetWindowLabel);
+  // A hidden widget takes its place when it is shown; nothing to wait for.
+  if (!gtk_widget_get_visible(GTK_WIDGET(widget)) && !docking_)
+    return done(CommandResult::success());
+
+  // The window manager may carry out a request late, or miss one that raced
+  // with the new size hints; the answer waits until the window is there.
+  if (!docking_) docking_ = std::make_unique<WidgetDocking>();
+  docking_->target = *target;
+  docking_->started = docking_->askedAt = Clock::now();
+  docking_->asked = 1;
+  docking_->waiting.push_back(std::move(done));
+  if (!docking_->timer)
+    docking_->timer = g_timeout_add(
+        25,
+        +[](gpointer data) -> gboolean {
+          auto* shell = static_cast<GtkShell*>(data);
+          shell->dockingTick_ = true;
+          const bool waiting = shell->checkWidgetDocking();
+          shell->dockingTick_ = false;
+          return waiting ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        this);
+  checkWidgetDocking();
+}
+
+bool GtkShell::checkWidgetDocking() {
+  if (!docking_) return false;
+  GtkWindow* widget = window(kWidgetWindowLabel);
+  if (!widget) {
+    finishWidgetDocking(CommandResult::failure("widget missing"));
+    return false;
+  }
+  const GdkRectangle want = docking_->target;
+  const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(widget));
+  const GdkRectangle now = mapped ? screenPlaceOf(widget) : GdkRectangle{};
+  if (mapped && now.x == want.x && now.y == want.y && now.width == want.width &&
+      now.height == want.height) {
+    finishWidgetDocking(CommandResult::success());
+    return false;
+  }
+  auto place = [](const GdkRectangle& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+           "+" + std::to_string(r.y);
+  };
+  if (Clock::now() - docking_->started > kDockingLimit) {
+    finishWidgetDocking(CommandResult::failure(mapped
+                                                   ? "the window manager kept the widget at " +
+                                                         place(now) + " instead of " + place(want)
+                                                   : std::string("the widget was not shown")));
+    return false;
+  }
+  if (mapped && Clock::now() - docking_->askedAt > kDockingRetryAfter) {
+    // GTK does not repeat a request it believes it has made; ask the window
+    // system directly, size hints first.
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(widget));
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = want.width;
+    hints.min_height = hints.max_height = want.height;
+    gdk_window_set_geometry_hints(
+        surface, &hints, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gdk_window_move_resize(surface, want.x, want.y, want.width, want.height);
+    docking_->askedAt = Clock::now();
+    ++docking_->asked;
+  }
+  return true;
+}
+
+void GtkShell::finishWidgetDocking(const CommandResult& result) {
+  if (!docking_) return;
+  std::unique_ptr<WidgetDocking> finished = std::move(docking_);
+  // From its own tick the timer ends by returning, not by removal.
+  if (finished->timer && !dockingTick_) g_source_remove(finished->timer);
+  if (finished->asked > 1)
+    std::fprintf(stderr, "velmoria: the widget's place took %d requests\n", finished->asked);
+  for (DesktopDone& done : finished->waiting)
+    done(result);
 }
 
 void GtkShell::sendToMainWindow(std::string_view event, const nlohmann::json& payload) {
@@ -561,11 +796,35 @@ CommandResult GtkShell::openDocumentWindow(std::string_view html, bool autoPrint
                      return TRUE;
                    }),
                    nullptr);
+  centreOverMainWindow(GTK_WINDOW(win->window));
   gtk_widget_show_all(win->window);
   gtk_window_present(GTK_WINDOW(win->window));
   gtk_widget_grab_focus(GTK_WIDGET(win->view));
   webkit_web_view_load_uri(win->view, pageAddress(spec.page).c_str());
   return CommandResult::success(spec.label);
+}
+
+void GtkShell::centreOverMainWindow(GtkWindow* target) {
+  GtkWindow* main = window(kMainWindowLabel);
+  GdkWindow* mainSurface = main ? gtk_widget_get_window(GTK_WIDGET(main)) : nullptr;
+  if (!mainSurface || !gtk_widget_get_visible(GTK_WIDGET(main))) {
+    gtk_window_set_position(target, GTK_WIN_POS_CENTER);
+    return;
+  }
+  GdkRectangle over{};
+  gdk_window_get_frame_extents(mainSurface, &over);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(target, &width, &height);
+  // Kept on the main window's monitor, inside its work area.
+  GdkRectangle area = over;
+  if (GdkMonitor* monitor =
+          gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(main)), mainSurface))
+    gdk_monitor_get_workarea(monitor, &area);
+  int x = over.x + (over.width - width) / 2;
+  int y = over.y + (over.height - height) / 2;
+  x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
+  y = std::clamp(y, area.y, std::max(area.y, area.y + area.height - height));
+  gtk_window_move(target, x, y);
 }
 
 namespace {

@@ -34,7 +34,9 @@ struct ShellOptions {
   // Without one: why, for the pages to say (see page_scripts.h).
   LocalServiceProblem localServiceProblem = LocalServiceProblem::NotStarted;
   std::string localServiceDetail;
-  // Runs when the last window has gone.
+  // Runs when the last window has gone, or when the main window has been
+  // closed and no other window shows any more (a hidden widget alone does not
+  // keep the application).
   std::function<void()> onLastWindowClosed;
   // Menu events by item id; the default runs the widget toggle for
   // "desktop-widget" and ignores every other id.
@@ -89,8 +91,8 @@ class GtkShell final : public Desktop {
 
   CommandResult showMainWindow() override;
   CommandResult openExternal(std::string_view address) override;
-  CommandResult toggleWidget() override;
-  CommandResult resizeWidget(bool collapsed) override;
+  void toggleWidget(DesktopDone done) override;
+  void resizeWidget(bool collapsed, DesktopDone done) override;
   void sendToMainWindow(std::string_view event, const nlohmann::json& payload) override;
   CommandResult openDocumentWindow(std::string_view html, bool autoPrint) override;
   CommandResult printDocument(std::string_view label) override;
@@ -102,8 +104,23 @@ class GtkShell final : public Desktop {
   // `related`: a view whose web process the new one shares.
   WebWindow* buildWindow(const WindowSpec& spec, GtkWidget* above, WebKitWebView* related = nullptr,
                          const DocumentStart& start = {});
-  CommandResult createWidgetWindow();
+  struct WidgetDocking;
+
+  void createWidgetWindow(DesktopDone done);
+  // Asks for the widget's docked size and place; `first` also keeps it clear
+  // of the main window's title bar.
+  std::optional<GdkRectangle> requestWidgetPlace(bool collapsed, bool first);
+  // resize_widget; `first` for the widget's first appearance.
+  void dock(bool collapsed, bool first, DesktopDone done);
+  // Runs while a resize waits for the window manager: answers once the window
+  // has its place, asks again when the manager missed a request.
+  bool checkWidgetDocking();
+  void finishWidgetDocking(const CommandResult& result);
   void hideWindow(GtkWindow* window);
+  // The application ends once none of its windows shows and the main window is gone.
+  void endIfNothingShows();
+  bool handleWidgetKey(const GdkEventKey& key);
+  void centreOverMainWindow(GtkWindow* window);
   void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
   bool decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void forgetWindow(const std::string& label);
@@ -119,6 +136,8 @@ class GtkShell final : public Desktop {
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   // Where the widget was when it was hidden; showing it again puts it back.
   std::optional<std::pair<int, int>> widgetPosition_;
+  std::unique_ptr<WidgetDocking> docking_;
+  bool dockingTick_ = false;
   // Lets callbacks queued from other threads find out the shell has gone.
   std::shared_ptr<GtkShell*> alive_;
 };

@@ -1,0 +1,8 @@
+import type { MessageTree } from '../types'
+
+// The desktop adapter's own texts (the native dialogs it opens).
+export default {
+  desktop: {
+    saveTitle: '保存文件',
+  },
+} satisfies MessageTree
