@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -115,8 +116,13 @@ int main(int argc, char** argv) {
   spinFor(std::chrono::seconds(3));
   report("main");
 
-  if (CommandResult opened = shell.toggleWidget(); !opened.ok) {
-    std::fprintf(stderr, "the widget did not open: %s\n", opened.error.c_str());
+  // The toggle answers once the window manager has placed the widget.
+  std::optional<CommandResult> opened;
+  shell.toggleWidget([&](CommandResult result) { opened = std::move(result); });
+  spinFor(std::chrono::seconds(20), [&] { return opened.has_value(); });
+  if (!opened || !opened->ok) {
+    std::fprintf(stderr, "the widget did not open: %s\n",
+                 opened ? opened->error.c_str() : "no answer");
     return 1;
   }
   spinFor(std::chrono::seconds(20), [&] { return loaded(shell.webView("widget")); });
