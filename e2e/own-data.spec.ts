@@ -1,4 +1,5 @@
 import { API_BASE, SERVICE_ORIGIN } from "./environment";
+import { pageDay } from "./pageClock";
 import { expect, registerUser, seedSession, test } from "./fixtures";
 
 const SHOTS = "../test-results/screenshots";
@@ -34,7 +35,8 @@ test("a calendar address is shown once, serves the planned todos, and stops when
 }) => {
   const created = await request.post(`${API_BASE}/todos`, {
     headers: { Authorization: `Bearer ${user.token}` },
-    data: { title: "写季度计划", taskDate: "2027-01-05" },
+    // A few days ahead of the page's today: inside the feed's window at any date.
+    data: { title: "写季度计划", taskDate: pageDay(3) },
   });
   expect(created.ok()).toBe(true);
 
