@@ -115,8 +115,10 @@ export function popoverDate(
     date.getDate() === now.getDate()
   if (sameDay)
     return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hour12: false }).format(date)
-  const days = Math.floor((now.getTime() - date.getTime()) / DAY_MS)
-  // A moment of yesterday less than 24 hours ago still counts as a day.
-  if (days < 30) return daysAgo(Math.max(1, days))
+  const elapsed = now.getTime() - date.getTime()
+  const days = Math.floor(elapsed / DAY_MS)
+  // A moment of yesterday less than 24 hours ago still counts as a day; a date ahead of this
+  // device's clock shows as a date.
+  if (elapsed > 0 && days < 30) return daysAgo(Math.max(1, days))
   return new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric' }).format(date)
 }

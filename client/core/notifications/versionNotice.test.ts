@@ -63,6 +63,8 @@ describe('announcement dates', () => {
   it('shows the short month and day from 30 days on, and the fallback for an unreadable date', () => {
     const old = new Date(2026, 8, 1, 12, 0).toISOString()
     expect(popoverDate(old, now, 'en', daysAgo, '?')).toBe('Sep 1')
+    // Published after this device's clock: a date, not a negative count.
+    expect(popoverDate(new Date(2026, 11, 24, 8, 0).toISOString(), now, 'en', daysAgo, '?')).toBe('Dec 24')
     expect(popoverDate('not a date', now, 'zh-CN', daysAgo, '日期待确认')).toBe('日期待确认')
     expect(inlineDate('', '日期待确认')).toBe('日期待确认')
     expect(inlineDate(new Date(2026, 0, 5, 8, 7).toISOString(), '?')).toBe('2026/01/05 08:07')
