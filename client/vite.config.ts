@@ -34,7 +34,7 @@ export default defineConfig({
     __VELMORIA_SERVICE_HOST__: JSON.stringify(serviceHost),
     __VELMORIA_PUBLIC_WEB_ORIGIN__: JSON.stringify(publicWebOrigin),
     __VELMORIA_CONFIGURED_PUBLIC_ORIGIN__: JSON.stringify(configuredPublicOrigin),
-    __VELMORIA_VERSION__: JSON.stringify(process.env.npm_package_version || '3.0.2'),
+    __VELMORIA_VERSION__: JSON.stringify(process.env.npm_package_version || '3.0.6'),
   },
   build: {
     target: 'es2022',

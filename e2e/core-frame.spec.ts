@@ -52,6 +52,8 @@ test.describe('application frame', () => {
   test('switching the language changes every visible text of the frame, without a reload', async ({
     page,
   }) => {
+    // An afternoon outside every reminder window: no unread badge joins the frame's texts.
+    await page.clock.install({ time: new Date('2026-10-20T16:00:00+08:00') })
     await page.goto('/settings')
     await expect(page.getByTestId('sidebar')).toContainText('工作空间')
     const zhTexts = await frameTexts(page)

@@ -4,6 +4,7 @@ import { toast } from '@/core/toast'
 import { useAuthStore } from '@/core/auth/store'
 import { useFocusStore } from './store'
 import type { FocusSubject } from './timerMath'
+import { reportFirstUse } from '@/core/usage/productEvents'
 
 /**
  * Opens the panel idle for `subject`, for the signed-in account `accountId` only. Refuses (false)
@@ -14,7 +15,9 @@ export function requestFocus(subject: FocusSubject, accountId: number | null): b
   const focus = useFocusStore()
   if (accountId === null || auth.user?.id !== accountId) return false
   if (focus.isRunning || focus.pendingRestore) return false
-  return focus.openModal(subject) === 'ok'
+  const opened = focus.openModal(subject) === 'ok'
+  if (opened) reportFirstUse('focus')
+  return opened
 }
 
 /**
@@ -24,6 +27,7 @@ export function requestFocus(subject: FocusSubject, accountId: number | null): b
 export function openFocusFor(subject: FocusSubject): 'ok' | 'busy' {
   const focus = useFocusStore()
   const answer = focus.openModal(subject)
+  if (answer === 'ok') reportFirstUse('focus')
   if (answer === 'busy') {
     const running = focus.currentTodo?.title || t('focus.freeSubject')
     toast.warning(t('focus.busy', { title: running }))

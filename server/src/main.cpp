@@ -3,7 +3,9 @@
 //                  [--allow-host NAME]... [--public-origin ORIGIN] [--link-origin ORIGIN]
 //                  [--database URL] [--pool N] [--trust-proxy ADDR]... [--client-dir DIR]
 //                  [--smtp-host HOST] [--smtp-port N] [--smtp-security starttls|tls|none]
-//                  [--smtp-user NAME] [--smtp-from MAILBOX] [--smtp-config FILE] [--quiet]
+//                  [--smtp-user NAME] [--smtp-from MAILBOX] [--smtp-config FILE]
+//                  [--downloads-dir DIR] [--usage-retention-days N] [--no-product-events] [--quiet]
+// velmoria-service staff COMMAND ...   (see app/staff.cpp)
 //
 // The SMTP password comes from VELMORIA_SMTP_PASSWORD or the config file (mode
 // 0600), never from the command line, which every user of the machine can list.
@@ -30,7 +32,10 @@ int usage(const char* problem) {
                "                        [--smtp-host HOST] [--smtp-port N] "
                "[--smtp-security starttls|tls|none]\n"
                "                        [--smtp-user NAME] [--smtp-from MAILBOX] "
-               "[--smtp-config FILE] [--quiet]\n"
+               "[--smtp-config FILE]\n"
+               "                        [--downloads-dir DIR] [--usage-retention-days N] "
+               "[--no-product-events] [--quiet]\n"
+               "       velmoria-service staff announce|announcements|withdraw ...\n"
                "The SMTP password is read from VELMORIA_SMTP_PASSWORD or the config file.\n";
   return 2;
 }
@@ -61,6 +66,10 @@ int main(int argc, char** argv) {
   bool smtpGiven = false;
   std::string smtpFile;
   std::string smtpSecurity;
+  if (argc > 1 && std::string_view(argv[1]) == "staff") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return velmoria::service::runStaffCommand(config, args, std::cout, std::cerr);
+  }
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -150,6 +159,19 @@ int main(int argc, char** argv) {
       return usage(
           "the SMTP password is never taken from the command line: set "
           "VELMORIA_SMTP_PASSWORD or put it in the --smtp-config file (mode 0600)");
+    } else if (arg == "--downloads-dir") {
+      // Where releases.json, icons/, packages/ and SHA256SUMS.txt of /download/ are kept.
+      const char* v = next();
+      if (!v) return usage("--downloads-dir needs a folder");
+      config.downloadsDir = v;
+    } else if (arg == "--usage-retention-days") {
+      const char* v = next();
+      int days = 0;
+      if (!v || !parsePort(v, days) || days < 1 || days > 3650)
+        return usage("--usage-retention-days needs a number from 1 to 3650");
+      config.usageRetentionDays = days;
+    } else if (arg == "--no-product-events") {
+      config.productEvents = false;
     } else if (arg == "--quiet") {
       config.logToStderr = false;
     } else if (arg == "--help" || arg == "-h") {

@@ -16,6 +16,7 @@ import {
 } from './sessionPersistence'
 import { withDefaultTagColors } from './tagColors'
 import type { CreateTagReply, LoginCredentials, SavedAccount, SessionData, User } from './types'
+import { logActivity } from '@/core/usage/activityLog'
 
 /** Who a multi-step operation started for; compare it when the reply arrives. */
 export interface AccountScope {
@@ -143,6 +144,7 @@ export const useAuthStore = defineStore('auth', () => {
       user.value = body.data.user
       persist()
       await fetchProfile()
+      logActivity('login', { email: credentials.email })
       return body.data
     } catch (failure) {
       error.value = loginErrorText(failure)

@@ -3,6 +3,7 @@ import { ADMIN_TOKEN_KEY } from '@/core/api/adminToken'
 import { isAccountSignIn } from '@/core/auth/accountSignIn'
 import { useAuthStore } from '@/core/auth/store'
 import { runsInDesktopShell } from '@/core/desktopStart'
+import { reportPageView } from '@/core/usage/productEvents'
 import { applyHead, headForPath } from './head'
 import { createNavigationThrottle } from './throttle'
 
@@ -56,5 +57,6 @@ export function installGuards(
   router.afterEach((to, _from, failure) => {
     if (failure) return
     applyHead(headForPath(to.path))
+    reportPageView(to.path)
   })
 }

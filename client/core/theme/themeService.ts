@@ -16,6 +16,12 @@ import {
   normaliseTheme,
 } from './themes'
 import type { PaletteKey, SidebarStyle, ThemeKey, WorkspaceAlignment } from './themes'
+import {
+  reportDailyPaletteSnapshot,
+  reportDailyThemeSnapshot,
+  reportPaletteChoice,
+  reportThemeChoice,
+} from './themeReports'
 
 class StorageUnavailable extends Error {}
 
@@ -127,6 +133,8 @@ export function initTheme(): void {
     }
   }
   applyAttributes()
+  reportDailyThemeSnapshot(themeState.theme)
+  reportDailyPaletteSnapshot(themeState.palette, themeState.theme)
 }
 
 export function setTheme(key: string): void {
@@ -135,6 +143,8 @@ export function setTheme(key: string): void {
   themeState.theme = theme
   applyAttributes()
   if (!writeKey(THEME_KEY, theme)) themeState.visitOnly = true
+  reportThemeChoice(theme)
+  reportDailyPaletteSnapshot(themeState.palette, theme)
 }
 
 export function toggleTheme(): void {
@@ -142,9 +152,11 @@ export function toggleTheme(): void {
 }
 
 export function setLiquidPalette(key: string): void {
+  const previous = themeState.palette
   themeState.palette = normalisePalette(key)
   applyAttributes()
   themeState.visitOnly = !writeKey(PALETTE_KEY, themeState.palette)
+  if (themeState.palette !== previous) reportPaletteChoice(themeState.palette, themeState.theme)
 }
 
 export function setReduceTransparency(on: boolean): void {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,6 +91,13 @@ struct ServiceConfig {
   ClientFileSource clientFiles;
   // Mail goes through this server when set, else to <data>/outbox/.
   std::optional<SmtpConfig> smtp;
+  // Activities and product events older than this many days are removed.
+  int usageRetentionDays = 180;
+  // False: product events are answered but not stored.
+  bool productEvents = true;
+  // The release catalogue, icons, checksums and packages under /download/;
+  // empty: an empty catalogue and the built-in icons.
+  std::filesystem::path downloadsDir;
   bool logToStderr = true;  // the log also goes to <data>/service.log
   int threads = 16;         // request workers, busy only with requests that have arrived
   ConnectionLimits connections;
@@ -115,6 +123,12 @@ std::vector<std::string> defaultAllowedOrigins();
 // True when a Velmoria service answers at host:port and proves that it reads
 // `dataDir` (empty: defaultDataDir()), i.e. runs for this same account.
 bool isOwnServiceAt(const std::string& host, int port, const std::filesystem::path& dataDir);
+
+// Runs one staff command (`velmoria-service staff announce …`, see
+// app/staff.cpp) against the store `config` names, which it migrates first.
+// Writes what it did to `out` and problems to `err`; returns the exit status.
+int runStaffCommand(const ServiceConfig& config, const std::vector<std::string>& args,
+                    std::ostream& out, std::ostream& err);
 
 class Service {
  public:

@@ -27,6 +27,12 @@ class Keeper;
 
 namespace velmoria::service::app {
 
+// What the service keeps of the client's usage reports.
+struct UsageSettings {
+  int retentionDays = 180;    // activities and events older than this are removed
+  bool productEvents = true;  // false: product events are answered and dropped
+};
+
 struct Context {
   db::Database& db;
   std::filesystem::path dataDir;
@@ -44,6 +50,9 @@ struct Context {
   // serves this machine alone (bound to loopback), since a copy turns back
   // every account of the store.
   bool restoreAllowed = false;
+  UsageSettings usage = {};
+  // Release catalogue, icons and packages served under /download/; empty: none.
+  std::filesystem::path downloadsDir = {};
 };
 
 class Area {

@@ -105,6 +105,21 @@ namespace archive {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_NOTIFICATIONS
+namespace notifications {
+void registerArea(app::Area& area);
+}
+#endif
+#ifdef VELMORIA_AREA_USAGE
+namespace usage {
+void registerArea(app::Area& area);
+}
+#endif
+#ifdef VELMORIA_AREA_DOWNLOADS
+namespace downloads {
+void registerArea(app::Area& area);
+}
+#endif
 }  // namespace velmoria::service
 
 namespace velmoria::service::app {
@@ -142,6 +157,15 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_SCENES
   scenes::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_NOTIFICATIONS
+  notifications::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_USAGE
+  usage::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_DOWNLOADS
+  downloads::registerArea(area);
 #endif
 #ifdef VELMORIA_AREA_BACKUP
   backup::registerArea(area);

@@ -105,6 +105,33 @@ std::unique_ptr<db::Database> openDatabase(const ServiceConfig& cfg) {
 
 }  // namespace
 
+namespace app {
+
+// The store of `cfg` with every area's schema in place, as a started service
+// would leave it, for commands that work on the store without serving.
+std::unique_ptr<db::Database> openMigratedStore(const ServiceConfig& cfg,
+                                                std::filesystem::path dataDir) {
+  util::initCrypto();
+  util::makePrivateTree(dataDir);
+  ServiceConfig withFolder = cfg;
+  withFolder.dataDir = dataDir;
+  auto database = openDatabase(withFolder);
+  util::Log log(dataDir / "service.log", false);
+  mail::Outbox outbox(dataDir / "outbox");
+  Context context{*database, dataDir, dataDir / "uploads", log, outbox, "", "", ""};
+  http::Router router;
+  Area area(router, context);
+  registerAreas(area);
+  auto conn = database->connection();
+  if (database->dialect() == db::Dialect::Postgres)
+    db::applyMigrations(*conn, {"store", db::postgresFunctions()});
+  for (const auto& m : area.migrations())
+    db::applyMigrations(*conn, m);
+  return database;
+}
+
+}  // namespace app
+
 struct Service::Impl {
   ServiceConfig config;
   std::mutex mutex;  // start() and stop() may come from different threads
@@ -197,6 +224,8 @@ StartResult Service::start() {
       s.context->backups = s.backups.get();
       s.context->restoreAllowed = isLoopback(cfg.bindAddress);
     }
+    s.context->usage = {cfg.usageRetentionDays, cfg.productEvents};
+    s.context->downloadsDir = cfg.downloadsDir;
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     s.router->setFaultAnswer([db = s.db.get()]() -> std::optional<http::Response> {

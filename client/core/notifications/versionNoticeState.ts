@@ -1,0 +1,9 @@
+import { reactive } from 'vue'
+
+/** Whether the version notice is open, and who opened it (the settings page thanks on confirm). */
+export const versionNoticeState = reactive({ open: false, fromSettings: false })
+
+export function openVersionNotice(fromSettings = false): void {
+  versionNoticeState.fromSettings = fromSettings
+  versionNoticeState.open = true
+}

@@ -1,0 +1,71 @@
+import type { MessageTree } from '../types'
+
+export default {
+  notify: {
+    bell: 'Notificaciones',
+    bellUnread: 'Notificaciones, {n} sin leer',
+    panelTitle: 'Notificaciones',
+    communityUnread: 'Comunidad, 1 novedad sin leer | Comunidad, {n} novedades sin leer',
+    reminder: {
+      noonTitle: 'Recordatorio de mediodía',
+      noonContent: '¡Recuerda registrar el tiempo de esta mañana para que tu esfuerzo no se escape!',
+      nightTitle: 'Recordatorio antes de dormir',
+      nightContent:
+        'Antes de dormir, ¡no olvides registrar el tiempo de hoy y escribir unas líneas de repaso!',
+      todoEveningTitle: 'Cierra tus tareas',
+      todoEveningContent: '«{title}» aún no está terminada hoy. Toca para ver la tarea.',
+      todoMorningTitle: 'Pendiente de ayer',
+      todoMorningContent: '«{title}» no se terminó ayer. Toca para ver la tarea.',
+      untitledTodo: 'Tarea sin título',
+    },
+    list: {
+      loading: 'Cargando notificaciones…',
+      loadFailed: 'Ahora no se pueden cargar las notificaciones; lo que ya se ve se mantiene.',
+      retry: 'Reintentar',
+      emptyTitle: 'No hay notificaciones nuevas',
+      emptyHint: 'Aquí aparecen los avisos del sistema y los recordatorios diarios.',
+      dateUnknown: 'Fecha por confirmar',
+      daysAgo: 'hace 1 día | hace {n} días',
+      goTo: 'Ver',
+      dismiss: 'No recordar más',
+      unreadTitle: 'Sin leer: {title}',
+      markAllPartial:
+        'Algunos mensajes no se pudieron marcar como leídos. Lo hecho se ha guardado; reintenta el resto.',
+      markAllFailed: 'No se pudo marcar todo como leído. Inténtalo más tarde.',
+    },
+    settings: {
+      recordTitle: 'Recordatorios de registro',
+      recordEnabled: 'Activar recordatorios',
+      noon: 'Recordatorio de mediodía (11:30 – 14:00)',
+      night: 'Recordatorio antes de dormir (21:00 – 23:30)',
+      todoTitle: 'Recordatorios de tareas',
+      todoEnabled: 'Activar recordatorios de tareas',
+      todoNight: 'Cierre de la noche (22:00 – 23:30)',
+      todoMorning: 'Recordatorio a la mañana siguiente (09:00 – 10:30)',
+    },
+    version: {
+      kicker: 'Velmoria · ',
+      major: 'Versión totalmente nueva',
+      update: 'Actualización',
+      title: 'Velmoria 3.0.6: actualización',
+      tagline: 'Guarda un momento cada día; registrar y repasar es más fluido',
+      fixTag: 'Corrección',
+      viewAll: 'Ver la actualización completa',
+      later: 'Más tarde',
+      start: 'Empezar',
+      thanks: '¡Gracias por seguir nuestras actualizaciones!',
+      aboutNotice: 'Esta actualización',
+      openNotice: 'Ver novedades',
+      f1Title: 'Recordatorios y notificaciones',
+      f1Text:
+        'Los recordatorios de mediodía, de la noche y de tareas llegan a tiempo; los avisos se reúnen en una lista.',
+      f2Title: 'Descargas',
+      f2Text:
+        'Encuentra las apps de tus otros dispositivos en el menú de usuario; cada paquete se comprueba antes.',
+      f3Title: 'Registro más fluido',
+      f3Text: 'Las páginas de registro y consulta abren más rápido y cambian de día con más estabilidad.',
+      f4Title: 'Correcciones',
+      f4Text: 'Se corrigieron varios problemas de visualización y sincronización.',
+    },
+  },
+} satisfies MessageTree
