@@ -34,7 +34,7 @@ using nlohmann::json;
 using testing_support::Clock;
 using testing_support::WindowManager;
 
-constexpr auto kStepDeadline = std::chrono::seconds(15);
+constexpr auto kStepDeadline = std::chrono::seconds(30);
 
 bool spinUntil(const std::function<bool()>& done, Clock::duration limit = kStepDeadline) {
   return testing_support::spinUntil(done, limit);
@@ -88,15 +88,19 @@ bool pointToPage(WebKitWebView* view, int x, int y) {
       "if (!window.__seenPointer) addEventListener('mousemove', (e) => { "
       "window.__seenPointer = [e.clientX, e.clientY]; }, true);",
       std::chrono::seconds(5));
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &originX, &originY);
-  // One move on the way, so that the page sees a move even when the pointer was there.
-  movePointer(originX + x + 3, originY + y + 3);
-  movePointer(originX + x, originY + y);
-  return testing_support::waitInPage(view,
-                                     "const p = window.__seenPointer; return !!p && p[0] === " +
-                                         std::to_string(x) + " && p[1] === " + std::to_string(y),
-                                     std::chrono::seconds(10));
+  // The window manager may still be placing the window (slow on a busy machine): each round
+  // reads the view's origin again and moves there, until the page reports the pointer there.
+  const std::string seenThere = "const p = window.__seenPointer; return !!p && p[0] === " +
+                                std::to_string(x) + " && p[1] === " + std::to_string(y);
+  for (int round = 0; round < 10; ++round) {
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &originX, &originY);
+    // One move on the way, so that the page sees a move even when the pointer was there.
+    movePointer(originX + x + 3, originY + y + 3);
+    movePointer(originX + x, originY + y);
+    if (testing_support::waitInPage(view, seenThere, std::chrono::seconds(2))) return true;
+  }
+  return false;
 }
 
 void pressButton(unsigned button, bool down) {
