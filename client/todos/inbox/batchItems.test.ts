@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest'
 import { checkItem, itemDraft, newItem, previewLines, setInbox, splitLines } from './batchItems'
 
-const defaults = { location: 'scheduled' as const, day: '2027-01-08', today: '2027-01-06', zone: 'Asia/Shanghai', now: 0 }
+const defaults = {
+  location: 'scheduled' as const,
+  day: '2027-01-08',
+  today: '2027-01-06',
+  zone: 'Asia/Shanghai',
+  now: 0,
+}
 
 describe('batch lines', () => {
   it.each([
@@ -35,7 +41,11 @@ describe('batch lines', () => {
 describe('batch items', () => {
   it('takes the default day and its slot, or the inbox without times', () => {
     const item = newItem('写方案', defaults)
-    expect(item).toMatchObject({ day: '2027-01-08', plannedStart: '2027-01-08T09:00', plannedEnd: '2027-01-08T09:30' })
+    expect(item).toMatchObject({
+      day: '2027-01-08',
+      plannedStart: '2027-01-08T09:00',
+      plannedEnd: '2027-01-08T09:30',
+    })
     expect(item.clientId).toMatch(/^batch-todo-0-\d+$/)
     expect(newItem('x', defaults).clientId).not.toBe(item.clientId)
     expect(newItem('x', { ...defaults, location: 'inbox' })).toMatchObject({ day: null, plannedStart: '' })

@@ -57,7 +57,8 @@ export interface LinePreview {
 export function previewLines(text: string): LinePreview | null {
   const all = splitLines(text)
   if (!all.length) return null
-  if (all.length > BATCH_MAX_ITEMS) return { lines: all.slice(0, BATCH_MAX_ITEMS), warning: { kind: 'tooMany' } }
+  if (all.length > BATCH_MAX_ITEMS)
+    return { lines: all.slice(0, BATCH_MAX_ITEMS), warning: { kind: 'tooMany' } }
   const duplicate = new Set(all).size !== all.length
   return { lines: all, warning: duplicate ? { kind: 'duplicate' } : null }
 }

@@ -14,7 +14,12 @@ import {
   weekSunday,
 } from './inboxModel'
 
-const todo = (id: number, rest: Partial<Todo> = {}): Todo => ({ id, title: `t${id}`, status: 'pending', ...rest })
+const todo = (id: number, rest: Partial<Todo> = {}): Todo => ({
+  id,
+  title: `t${id}`,
+  status: 'pending',
+  ...rest,
+})
 
 // A parent whose only tagged member is its subtask, a tagged single, an untagged single, a done one.
 const fixture: Todo[] = [

@@ -47,7 +47,9 @@ export function writeInboxDisplayMode(mode: InboxDisplayMode): void {
 }
 export function readInboxSortMode(): TodoSortMode {
   const stored = read(INBOX_SORT_KEY)
-  return stored && (INBOX_SORT_MODES as readonly string[]).includes(stored) ? (stored as TodoSortMode) : 'manual'
+  return stored && (INBOX_SORT_MODES as readonly string[]).includes(stored)
+    ? (stored as TodoSortMode)
+    : 'manual'
 }
 export function writeInboxSortMode(mode: TodoSortMode): void {
   write(INBOX_SORT_KEY, mode)
@@ -59,7 +61,9 @@ const isDone = (todo: Todo) => todo.status === 'completed'
 export function inboxTag(todo: Pick<Todo, 'tag' | 'tags'>): string {
   const tag = (todo.tag ?? '').trim()
   if (tag) return tag
-  const first = Array.isArray(todo.tags) ? todo.tags.find((entry) => typeof entry === 'string' && entry.trim()) : ''
+  const first = Array.isArray(todo.tags)
+    ? todo.tags.find((entry) => typeof entry === 'string' && entry.trim())
+    : ''
   return (first ?? '').trim()
 }
 
@@ -73,7 +77,10 @@ export function openGroups(todos: readonly Todo[]): Todo[][] {
   const openIds = new Set(open.map((todo) => todo.id))
   const groups = new Map<number, Todo[]>()
   for (const todo of open) {
-    const root = todo.parentId != null && todo.parentId !== todo.id && openIds.has(todo.parentId) ? todo.parentId : todo.id
+    const root =
+      todo.parentId != null && todo.parentId !== todo.id && openIds.has(todo.parentId)
+        ? todo.parentId
+        : todo.id
     const group = groups.get(root) ?? []
     if (root === todo.id) group.unshift(todo)
     else group.push(todo)
@@ -104,7 +111,8 @@ export function inboxTabs(todos: readonly Todo[]): InboxTab[] {
       if (tag && !levels.includes(firstLevel(tag))) levels.push(firstLevel(tag))
     }
   const tabs: InboxTab[] = [{ key: ALL_FILTER, count: groups.length }]
-  for (const level of levels) tabs.push({ key: level, count: groups.filter((group) => groupHasTag(group, level)).length })
+  for (const level of levels)
+    tabs.push({ key: level, count: groups.filter((group) => groupHasTag(group, level)).length })
   const untagged = groups.filter(groupUntagged).length
   if (untagged) tabs.push({ key: UNTAGGED_FILTER, count: untagged })
   const done = todos.filter(isDone).length
@@ -122,7 +130,12 @@ export interface InboxSummary {
 export function inboxSummary(todos: readonly Todo[]): InboxSummary {
   const groups = openGroups(todos)
   const untagged = groups.filter(groupUntagged).length
-  return { groups: groups.length, tagged: groups.length - untagged, untagged, completed: todos.filter(isDone).length }
+  return {
+    groups: groups.length,
+    tagged: groups.length - untagged,
+    untagged,
+    completed: todos.filter(isDone).length,
+  }
 }
 
 /** The rows a filter and a search show, in input order. */
@@ -130,7 +143,9 @@ export function shownRows(todos: readonly Todo[], filter: string, search: string
   let rows: Todo[]
   if (filter === COMPLETED_FILTER) rows = todos.filter(isDone)
   else {
-    const openTop = new Set(todos.filter((todo) => !isDone(todo) && todo.parentId == null).map((todo) => todo.id))
+    const openTop = new Set(
+      todos.filter((todo) => !isDone(todo) && todo.parentId == null).map((todo) => todo.id),
+    )
     const groups = openGroups(todos)
     const chosen =
       filter === ALL_FILTER
@@ -224,7 +239,8 @@ export function weekSunday(day: string): string {
 
 /** The update a schedule button sends: the day and the planned span 07:00–21:00 (to Sunday for "week"). */
 export function assignmentChanges(kind: AssignKind, today: string, zone: string): TodoChanges {
-  const day = kind === 'today' || kind === 'week' ? today : kind === 'tomorrow' ? addDaysToDate(today, 1) : kind.day
+  const day =
+    kind === 'today' || kind === 'week' ? today : kind === 'tomorrow' ? addDaysToDate(today, 1) : kind.day
   const endDay = kind === 'week' ? weekSunday(today) : day
   return {
     taskDate: day,
@@ -241,7 +257,9 @@ export function parentLeftAlone(subtask: Todo, inboxAfter: readonly Todo[]): Tod
   if (subtask.parentId == null) return null
   const parent = inboxAfter.find((todo) => todo.id === subtask.parentId && !isDone(todo) && !todo.taskDate)
   if (!parent) return null
-  const remaining = inboxAfter.some((todo) => todo.parentId === parent.id && todo.id !== subtask.id && !todo.taskDate)
+  const remaining = inboxAfter.some(
+    (todo) => todo.parentId === parent.id && todo.id !== subtask.id && !todo.taskDate,
+  )
   return remaining ? null : parent
 }
 
