@@ -255,6 +255,42 @@ test("batch entry from the inbox tab files the lines into the inbox", async ({
   expect(inbox.map((todo) => todo.title).sort()).toEqual(["乙", "甲", "甲"]);
 });
 
+test("the assistant reads free text into preview items and refuses a text over its limit", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const tomorrow = pageDay(1);
+  await page.goto("/todo");
+  await page.getByTestId("todo-new-menu").click();
+  await page.getByRole("menuitem", { name: "批量添加" }).click();
+  const text = page.getByTestId("batch-text");
+  await text.fill("字".repeat(1801));
+  await page.getByTestId("batch-assist").click();
+  await expect(page.getByTestId("batch-error")).toHaveText(
+    "AI 智能整理最多支持约 1800 字；可以改用“按行生成预览”，或分两批处理。",
+  );
+  await text.fill("明天下午3点到4点写方案\n买两本书");
+  await page.getByTestId("batch-assist").click();
+  await expect(page.getByTestId("batch-item")).toHaveCount(2);
+  const titles = page.getByTestId("batch-item-title");
+  await expect(titles.nth(0)).toHaveValue("写方案");
+  await expect(titles.nth(1)).toHaveValue("买两本书");
+  await expect(page.getByTestId("batch-item").nth(0)).toContainText(
+    `${tomorrow} · 15:00–16:00`,
+  );
+  await page.getByTestId("batch-create").click();
+  await expect(page.getByTestId("batch-summary")).toHaveText("成功 2 项");
+  const made = await call<(TodoRow & { plannedStartTime?: string })[]>(
+    request,
+    user,
+    `/todos?taskDate=${tomorrow}`,
+  );
+  expect(
+    made.find((todo) => todo.title === "写方案")?.plannedStartTime,
+  ).toMatch(new RegExp(`^${tomorrow}T15:00`));
+});
+
 // Pictures for a person to look at; they assert only what they show.
 const SHOTS = "../test-results/screenshots";
 for (const [theme, label] of [
