@@ -1,366 +1,312 @@
-import type { APIRequestContext, Locator, Page } from "@playwright/test";
-import { API_BASE } from "./environment";
-import {
-  expect,
-  registerUser,
-  seedSession,
-  test,
-  type TestUser,
-} from "./fixtures";
-import { pageDay } from "./pageClock";
+import type { APIRequestContext, Locator, Page } from '@playwright/test'
+import { API_BASE } from './environment'
+import { expect, registerUser, seedSession, test, type TestUser } from './fixtures'
+import { pageDay } from './pageClock'
 
 interface TodoRow {
-  id: number;
-  title: string;
-  status: string;
-  taskDate: string | null;
-  sortOrder?: number;
+  id: number
+  title: string
+  status: string
+  taskDate: string | null
+  sortOrder?: number
 }
 
-async function call<T>(
-  request: APIRequestContext,
-  user: TestUser,
-  path: string,
-) {
+async function call<T>(request: APIRequestContext, user: TestUser, path: string) {
   const response = await request.get(`${API_BASE}${path}`, {
     headers: { Authorization: `Bearer ${user.token}` },
-  });
-  return ((await response.json()) as { data: T }).data;
+  })
+  return ((await response.json()) as { data: T }).data
 }
 
 /** Drags with the pointer in small steps, as the list's drag library expects. */
 async function drag(page: Page, from: Locator, to: Locator) {
-  const a = (await from.boundingBox())!;
-  const b = (await to.boundingBox())!;
-  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
-  await page.mouse.down();
+  const a = (await from.boundingBox())!
+  const b = (await to.boundingBox())!
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2)
+  await page.mouse.down()
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 8, {
     steps: 4,
-  });
-  await page.mouse.move(b.x + b.width / 2, b.y + 4, { steps: 12 });
-  await page.mouse.move(b.x + b.width / 2, b.y + 2, { steps: 4 });
-  await page.mouse.up();
+  })
+  await page.mouse.move(b.x + b.width / 2, b.y + 4, { steps: 12 })
+  await page.mouse.move(b.x + b.width / 2, b.y + 2, { steps: 4 })
+  await page.mouse.up()
 }
 
-const rowTitles = (page: Page) =>
-  page.getByTestId("inbox-row-title").allInnerTexts();
+const rowTitles = (page: Page) => page.getByTestId('inbox-row-title').allInnerTexts()
 
-test("jotting, sticky notes that a reload keeps, a tag filter, a drag that a reload keeps, two scheduled for tomorrow and a note completed", async ({
+test('jotting, sticky notes that a reload keeps, a tag filter, a drag that a reload keeps, two scheduled for tomorrow, one sent back and a note completed', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  test.setTimeout(120_000);
-  await page.goto("/inbox");
-  await expect(page.getByTestId("inbox-empty")).toBeVisible();
-  const quick = page.getByTestId("inbox-quick-input");
-  for (const line of ["写方案 #工作", "买牛奶", "读论文 #学习"]) {
-    await quick.fill(line);
-    await quick.press("Enter");
-    await expect(
-      page
-        .getByTestId("inbox-row-title")
-        .filter({ hasText: line.split(" ")[0] }),
-    ).toHaveCount(1);
+  test.setTimeout(120_000)
+  await page.goto('/inbox')
+  await expect(page.getByTestId('inbox-empty')).toBeVisible()
+  const quick = page.getByTestId('inbox-quick-input')
+  for (const line of ['写方案 #工作', '买牛奶', '读论文 #学习']) {
+    await quick.fill(line)
+    await quick.press('Enter')
+    await expect(page.getByTestId('inbox-row-title').filter({ hasText: line.split(' ')[0] })).toHaveCount(1)
   }
-  await expect(page.getByTestId("inbox-count")).toHaveText("3");
-  expect(await rowTitles(page)).toEqual(["写方案", "买牛奶", "读论文"]);
+  await expect(page.getByTestId('inbox-count')).toHaveText('3')
+  expect(await rowTitles(page)).toEqual(['写方案', '买牛奶', '读论文'])
 
   // The mode is remembered.
-  await page.getByTestId("inbox-mode-sticky").click();
-  await expect(page.getByTestId("inbox-note")).toHaveCount(3);
-  await page.reload();
-  await expect(page.getByTestId("inbox-note")).toHaveCount(3);
-  await page.getByTestId("inbox-mode-list").click();
-  await expect(page.getByTestId("inbox-row")).toHaveCount(3);
+  await page.getByTestId('inbox-mode-sticky').click()
+  await expect(page.getByTestId('inbox-note')).toHaveCount(3)
+  await page.reload()
+  await expect(page.getByTestId('inbox-note')).toHaveCount(3)
+  await page.getByTestId('inbox-mode-list').click()
+  await expect(page.getByTestId('inbox-row')).toHaveCount(3)
 
   // Filters by first-level tag and the untagged tab.
-  await expect(page.getByTestId("inbox-tab-all")).toContainText("3");
-  await page.getByTestId("inbox-tab-工作").click();
-  expect(await rowTitles(page)).toEqual(["写方案"]);
-  await page.getByTestId("inbox-tab-默认").click();
-  expect(await rowTitles(page)).toEqual(["买牛奶"]);
-  await page.getByTestId("inbox-tab-all").click();
-  await page.getByTestId("inbox-search").fill("论文");
-  expect(await rowTitles(page)).toEqual(["读论文"]);
-  await page.getByTestId("inbox-search").fill("");
+  await expect(page.getByTestId('inbox-tab-all')).toContainText('3')
+  await page.getByTestId('inbox-tab-工作').click()
+  expect(await rowTitles(page)).toEqual(['写方案'])
+  await page.getByTestId('inbox-tab-默认').click()
+  expect(await rowTitles(page)).toEqual(['买牛奶'])
+  await page.getByTestId('inbox-tab-all').click()
+  await page.getByTestId('inbox-search').fill('论文')
+  expect(await rowTitles(page)).toEqual(['读论文'])
+  await page.getByTestId('inbox-search').fill('')
 
   // Manual order by drag: the last row goes first, and stays there after a reload.
-  await expect(page.getByTestId("inbox-row")).toHaveCount(3);
-  await drag(
-    page,
-    page.getByTestId("inbox-handle").nth(2),
-    page.getByTestId("inbox-row").nth(0),
-  );
-  await expect
-    .poll(() => rowTitles(page))
-    .toEqual(["读论文", "写方案", "买牛奶"]);
+  await expect(page.getByTestId('inbox-row')).toHaveCount(3)
+  await drag(page, page.getByTestId('inbox-handle').nth(2), page.getByTestId('inbox-row').nth(0))
+  await expect.poll(() => rowTitles(page)).toEqual(['读论文', '写方案', '买牛奶'])
   await expect
     .poll(async () =>
-      (await call<TodoRow[]>(request, user, "/todos?taskDate=null"))
+      (await call<TodoRow[]>(request, user, '/todos?taskDate=null'))
         .sort((a, b) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0))
         .map((todo) => todo.title),
     )
-    .toEqual(["读论文", "写方案", "买牛奶"]);
-  await page.reload();
-  await expect
-    .poll(() => rowTitles(page))
-    .toEqual(["读论文", "写方案", "买牛奶"]);
+    .toEqual(['读论文', '写方案', '买牛奶'])
+  await page.reload()
+  await expect.poll(() => rowTitles(page)).toEqual(['读论文', '写方案', '买牛奶'])
 
   // Two selected go to tomorrow and leave the inbox.
-  const rows = page.getByTestId("inbox-row");
-  await rows.filter({ hasText: "读论文" }).getByTestId("inbox-select").check();
-  await rows.filter({ hasText: "买牛奶" }).getByTestId("inbox-select").check();
-  await expect(page.getByTestId("inbox-selection-bar")).toContainText(
-    "已选 2 项",
-  );
-  await page.getByTestId("inbox-bulk-tomorrow").click();
-  await expect(page.getByTestId("inbox-row")).toHaveCount(1);
-  await expect(page.getByTestId("inbox-count")).toHaveText("1");
-  const tomorrow = pageDay(1);
-  const moved = await call<TodoRow[]>(
-    request,
-    user,
-    `/todos?taskDate=${tomorrow}`,
-  );
-  expect(moved.map((todo) => todo.title).sort()).toEqual(
-    ["买牛奶", "读论文"].sort(),
-  );
-  await page.goto(`/todo?date=${tomorrow}`);
-  await expect(
-    page.getByTestId("todo-row-title").filter({ hasText: "读论文" }),
-  ).toHaveCount(1);
-  await expect(
-    page.getByTestId("todo-row-title").filter({ hasText: "买牛奶" }),
-  ).toHaveCount(1);
+  const rows = page.getByTestId('inbox-row')
+  await rows.filter({ hasText: '读论文' }).getByTestId('inbox-select').check()
+  await rows.filter({ hasText: '买牛奶' }).getByTestId('inbox-select').check()
+  await expect(page.getByTestId('inbox-selection-bar')).toContainText('已选 2 项')
+  await page.getByTestId('inbox-bulk-tomorrow').click()
+  await expect(page.getByTestId('inbox-row')).toHaveCount(1)
+  await expect(page.getByTestId('inbox-count')).toHaveText('1')
+  const tomorrow = pageDay(1)
+  const moved = await call<TodoRow[]>(request, user, `/todos?taskDate=${tomorrow}`)
+  expect(moved.map((todo) => todo.title).sort()).toEqual(['买牛奶', '读论文'].sort())
+  await page.goto(`/todo?date=${tomorrow}`)
+  await expect(page.getByTestId('todo-row-title').filter({ hasText: '读论文' })).toHaveCount(1)
+  await expect(page.getByTestId('todo-row-title').filter({ hasText: '买牛奶' })).toHaveCount(1)
+
+  // And back: one of them returns to the inbox from its day.
+  await page
+    .getByTestId('todo-row')
+    .filter({ hasText: '买牛奶' })
+    .getByRole('button', { name: '放回收集箱' })
+    .click()
+  await expect(page.getByTestId('todo-row-title').filter({ hasText: '买牛奶' })).toHaveCount(0)
 
   // Completing from a note: it moves to the completed tab.
-  await page.goto("/inbox");
-  await page.getByTestId("inbox-mode-sticky").click();
-  await page
-    .getByTestId("inbox-note")
-    .filter({ hasText: "写方案" })
-    .getByTestId("inbox-note-done")
-    .click();
-  await expect(page.getByTestId("inbox-tab-__completed__")).toContainText("1");
-  await expect(page.getByTestId("inbox-empty")).toHaveCount(0);
-  await expect(page.getByTestId("inbox-count")).toHaveText("0");
-  const left = await call<TodoRow[]>(request, user, "/todos?taskDate=null");
-  expect(left.map((todo) => [todo.title, todo.status])).toEqual([
-    ["写方案", "completed"],
-  ]);
-});
+  await page.goto('/inbox')
+  await expect(page.getByTestId('inbox-count')).toHaveText('2')
+  await page.getByTestId('inbox-mode-sticky').click()
+  await page.getByTestId('inbox-note').filter({ hasText: '写方案' }).getByTestId('inbox-note-done').click()
+  await expect(page.getByTestId('inbox-tab-__completed__')).toContainText('1')
+  await expect(page.getByTestId('inbox-count')).toHaveText('1')
+  const left = await call<TodoRow[]>(request, user, '/todos?taskDate=null')
+  expect(left.map((todo) => [todo.title, todo.status]).sort()).toEqual([
+    ['买牛奶', 'pending'],
+    ['写方案', 'completed'],
+  ])
+})
 
-test("twelve pasted lines with an empty and an over-long one become exactly the valid todos, once, however often create is pressed", async ({
+test('twelve pasted lines with an empty and an over-long one become exactly the valid todos, once, however often create is pressed', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  test.setTimeout(120_000);
-  const today = pageDay();
-  const long = "长".repeat(501);
+  test.setTimeout(120_000)
+  const today = pageDay()
+  const long = '长'.repeat(501)
   const lines = [
-    "1. 背英语单词",
-    "- [x] 买菜",
-    "（2）写周报",
-    "写方案 #工作",
-    "",
-    "* 排版论文",
-    "• 上 FPGA 理论课",
-    "3、检查论文",
+    '1. 背英语单词',
+    '- [x] 买菜',
+    '（2）写周报',
+    '写方案 #工作',
+    '',
+    '* 排版论文',
+    '• 上 FPGA 理论课',
+    '3、检查论文',
     long,
-    "[ ] 打电话给妈妈",
-    "(4) 交水费",
-    "跑步",
-  ];
-  await page.goto("/todo");
-  await page.getByTestId("todo-new-menu").click();
-  await page.getByRole("menuitem", { name: "批量添加" }).click();
-  const text = page.getByTestId("batch-text");
-  await expect(text).toBeFocused();
-  await text.fill(lines.join("\n"));
-  await text.press("Control+Enter");
-  await expect(page.getByTestId("batch-item")).toHaveCount(11);
-  await expect(page.getByTestId("batch-count")).toHaveText("11 项待办");
-  await expect(page.getByTestId("batch-item-title").nth(1)).toHaveValue("买菜");
-  await expect(page.getByTestId("batch-item-title").nth(2)).toHaveValue(
-    "写周报",
-  );
+    '[ ] 打电话给妈妈',
+    '(4) 交水费',
+    '跑步',
+  ]
+  await page.goto('/todo')
+  await page.getByTestId('todo-new-menu').click()
+  await page.getByRole('menuitem', { name: '批量添加' }).click()
+  const text = page.getByTestId('batch-text')
+  await expect(text).toBeFocused()
+  await text.fill(lines.join('\n'))
+  await text.press('Control+Enter')
+  await expect(page.getByTestId('batch-item')).toHaveCount(11)
+  await expect(page.getByTestId('batch-count')).toHaveText('11 项待办')
+  await expect(page.getByTestId('batch-item-title').nth(1)).toHaveValue('买菜')
+  await expect(page.getByTestId('batch-item-title').nth(2)).toHaveValue('写周报')
 
   // An emptied title is refused before sending, the over-long one by the service.
-  await page.getByTestId("batch-item-title").nth(10).fill("  ");
-  await page.getByTestId("batch-create").dblclick();
-  await expect(page.getByTestId("batch-result")).toBeVisible();
-  await expect(page.getByTestId("batch-summary")).toHaveText(
-    "成功 9 项，失败 2 项",
-  );
-  const failures = page
-    .getByTestId("batch-result-item")
-    .filter({ hasText: "!" });
-  await expect(failures).toHaveCount(2);
-  await expect(page.getByTestId("batch-result")).toContainText(
-    "任务标题不能为空",
-  );
-  await expect(page.getByTestId("batch-result")).toContainText(
-    "任务标题不能超过500个字符",
-  );
-  await page.getByTestId("batch-retry").click();
-  await expect(page.getByTestId("batch-summary")).toHaveText(
-    "成功 9 项，失败 2 项",
-  );
+  await page.getByTestId('batch-item-title').nth(10).fill('  ')
+  await page.getByTestId('batch-create').dblclick()
+  await expect(page.getByTestId('batch-result')).toBeVisible()
+  await expect(page.getByTestId('batch-summary')).toHaveText('成功 9 项，失败 2 项')
+  const failures = page.getByTestId('batch-result-item').filter({ hasText: '!' })
+  await expect(failures).toHaveCount(2)
+  await expect(page.getByTestId('batch-result')).toContainText('任务标题不能为空')
+  await expect(page.getByTestId('batch-result')).toContainText('任务标题不能超过500个字符')
+  await page.getByTestId('batch-retry').click()
+  await expect(page.getByTestId('batch-summary')).toHaveText('成功 9 项，失败 2 项')
 
-  const made = await call<(TodoRow & { tags?: string[] })[]>(
-    request,
-    user,
-    `/todos?taskDate=${today}`,
-  );
+  const made = await call<(TodoRow & { tags?: string[] })[]>(request, user, `/todos?taskDate=${today}`)
   expect(made.map((todo) => todo.title).sort()).toEqual(
     [
-      "背英语单词",
-      "买菜",
-      "写周报",
-      "写方案",
-      "排版论文",
-      "上 FPGA 理论课",
-      "检查论文",
-      "打电话给妈妈",
-      "交水费",
+      '背英语单词',
+      '买菜',
+      '写周报',
+      '写方案',
+      '排版论文',
+      '上 FPGA 理论课',
+      '检查论文',
+      '打电话给妈妈',
+      '交水费',
     ].sort(),
-  );
-  expect(made.find((todo) => todo.title === "写方案")?.tags).toEqual(["工作"]);
-  await page.getByTestId("batch-finish").click();
-  await expect(page.getByTestId("batch-todo")).toHaveCount(0);
-});
+  )
+  expect(made.find((todo) => todo.title === '写方案')?.tags).toEqual(['工作'])
+  await page.getByTestId('batch-finish').click()
+  await expect(page.getByTestId('batch-todo')).toHaveCount(0)
+})
 
-test("batch entry from the inbox tab files the lines into the inbox", async ({
+test('batch entry from the inbox tab files the lines into the inbox', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  await page.goto("/todo");
-  await page.getByTestId("todo-tab-inbox").click();
-  await expect(page.getByTestId("inbox-view")).toBeVisible();
-  await page.getByTestId("todo-new-menu").click();
-  await page.getByRole("menuitem", { name: "批量添加" }).click();
-  await page.getByTestId("batch-text").fill("甲\n乙\n甲");
-  await page.getByTestId("batch-preview").click();
-  await expect(page.getByTestId("batch-warning")).toHaveText(
-    "检测到同名任务，已按原清单全部保留，请在创建前确认。",
-  );
-  await page.getByTestId("batch-create").click();
-  await expect(page.getByTestId("batch-summary")).toHaveText("成功 3 项");
-  await page.getByTestId("batch-finish").click();
-  await expect(page.getByTestId("inbox-row")).toHaveCount(3);
-  const inbox = await call<TodoRow[]>(request, user, "/todos?taskDate=null");
-  expect(inbox.map((todo) => todo.title).sort()).toEqual(["乙", "甲", "甲"]);
-});
+  await page.goto('/todo')
+  await page.getByTestId('todo-tab-inbox').click()
+  await expect(page.getByTestId('inbox-view')).toBeVisible()
+  await page.getByTestId('todo-new-menu').click()
+  await page.getByRole('menuitem', { name: '批量添加' }).click()
+  await page.getByTestId('batch-text').fill('甲\n乙\n甲')
+  await page.getByTestId('batch-preview').click()
+  await expect(page.getByTestId('batch-warning')).toHaveText(
+    '检测到同名任务，已按原清单全部保留，请在创建前确认。',
+  )
+  await page.getByTestId('batch-create').click()
+  await expect(page.getByTestId('batch-summary')).toHaveText('成功 3 项')
+  await page.getByTestId('batch-finish').click()
+  await expect(page.getByTestId('inbox-row')).toHaveCount(3)
+  const inbox = await call<TodoRow[]>(request, user, '/todos?taskDate=null')
+  expect(inbox.map((todo) => todo.title).sort()).toEqual(['乙', '甲', '甲'])
+})
 
-test("the assistant reads free text into preview items and refuses a text over its limit", async ({
+test('the assistant reads free text into preview items and refuses a text over its limit', async ({
   signedInPage: page,
   signedInUser: user,
   request,
 }) => {
-  const tomorrow = pageDay(1);
-  await page.goto("/todo");
-  await page.getByTestId("todo-new-menu").click();
-  await page.getByRole("menuitem", { name: "批量添加" }).click();
-  const text = page.getByTestId("batch-text");
-  await text.fill("字".repeat(1801));
-  await page.getByTestId("batch-assist").click();
-  await expect(page.getByTestId("batch-error")).toHaveText(
-    "AI 智能整理最多支持约 1800 字；可以改用“按行生成预览”，或分两批处理。",
-  );
-  await text.fill("明天下午3点到4点写方案\n买两本书");
-  await page.getByTestId("batch-assist").click();
-  await expect(page.getByTestId("batch-item")).toHaveCount(2);
-  const titles = page.getByTestId("batch-item-title");
-  await expect(titles.nth(0)).toHaveValue("写方案");
-  await expect(titles.nth(1)).toHaveValue("买两本书");
-  await expect(page.getByTestId("batch-item").nth(0)).toContainText(
-    `${tomorrow} · 15:00–16:00`,
-  );
-  await page.getByTestId("batch-create").click();
-  await expect(page.getByTestId("batch-summary")).toHaveText("成功 2 项");
+  const tomorrow = pageDay(1)
+  await page.goto('/todo')
+  await page.getByTestId('todo-new-menu').click()
+  await page.getByRole('menuitem', { name: '批量添加' }).click()
+  const text = page.getByTestId('batch-text')
+  await text.fill('字'.repeat(1801))
+  await page.getByTestId('batch-assist').click()
+  await expect(page.getByTestId('batch-error')).toHaveText(
+    'AI 智能整理最多支持约 1800 字；可以改用“按行生成预览”，或分两批处理。',
+  )
+  await text.fill('明天下午3点到4点写方案\n买两本书')
+  await page.getByTestId('batch-assist').click()
+  await expect(page.getByTestId('batch-item')).toHaveCount(2)
+  const titles = page.getByTestId('batch-item-title')
+  await expect(titles.nth(0)).toHaveValue('写方案')
+  await expect(titles.nth(1)).toHaveValue('买两本书')
+  await expect(page.getByTestId('batch-item').nth(0)).toContainText(`${tomorrow} · 15:00–16:00`)
+  await page.getByTestId('batch-create').click()
+  await expect(page.getByTestId('batch-summary')).toHaveText('成功 2 项')
   const made = await call<(TodoRow & { plannedStartTime?: string })[]>(
     request,
     user,
     `/todos?taskDate=${tomorrow}`,
-  );
-  expect(
-    made.find((todo) => todo.title === "写方案")?.plannedStartTime,
-  ).toMatch(new RegExp(`^${tomorrow}T15:00`));
-});
+  )
+  expect(made.find((todo) => todo.title === '写方案')?.plannedStartTime).toMatch(
+    new RegExp(`^${tomorrow}T15:00`),
+  )
+})
 
 // Pictures for a person to look at; they assert only what they show.
-const SHOTS = "../test-results/screenshots";
+const SHOTS = '../test-results/screenshots'
 for (const [theme, label] of [
-  ["liquid", "light"],
-  ["night", "dark"],
+  ['liquid', 'light'],
+  ['night', 'dark'],
 ] as const) {
   test(`the inbox as notes and as a list, and batch entry, in the ${label} theme`, async ({
     page,
     request,
   }) => {
-    const user = await registerUser(request, "林小舟");
+    const user = await registerUser(request, '林小舟')
     const post = (data: unknown) =>
       request.post(`${API_BASE}/todos`, {
         data,
         headers: { Authorization: `Bearer ${user.token}` },
-      });
+      })
     const parent = (await (
       await post({
-        title: "准备搬家",
+        title: '准备搬家',
         taskDate: null,
-        tags: ["生活"],
-        tag: "生活",
+        tags: ['生活'],
+        tag: '生活',
       })
     ).json()) as {
-      data: { id: number };
-    };
-    await post({ title: "打包书籍", taskDate: null, parentId: parent.data.id });
+      data: { id: number }
+    }
+    await post({ title: '打包书籍', taskDate: null, parentId: parent.data.id })
     await post({
-      title: "写季度总结",
+      title: '写季度总结',
       taskDate: null,
-      tags: ["工作"],
-      tag: "工作",
+      tags: ['工作'],
+      tag: '工作',
       isImportant: true,
       priority: 1,
-    });
+    })
     await post({
-      title: "读 https://example.org 的文章",
+      title: '读 https://example.org 的文章',
       taskDate: null,
-      description: "周末看 https://example.org",
-    });
-    await post({ title: "买绿植", taskDate: null, noteColor: "green" });
-    await seedSession(page, user);
+      description: '周末看 https://example.org',
+    })
+    await post({ title: '买绿植', taskDate: null, noteColor: 'green' })
+    await seedSession(page, user)
     await page.addInitScript(
       ([key]) => {
-        localStorage.setItem("corvalesse-theme-intro-20261015", "done");
-        localStorage.setItem("corvalesse-theme", key);
-        localStorage.setItem("inbox_display_mode", "sticky");
+        localStorage.setItem('corvalesse-theme-intro-20261015', 'done')
+        localStorage.setItem('corvalesse-theme', key)
+        localStorage.setItem('inbox_display_mode', 'sticky')
       },
       [theme] as const,
-    );
-    await page.goto("/inbox");
-    await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
-    await expect(page.getByTestId("inbox-note")).toHaveCount(4);
-    await page
-      .getByTestId("inbox-note")
-      .first()
-      .getByTestId("inbox-select")
-      .check();
-    await page.screenshot({ path: `${SHOTS}/todos-inbox-notes-${label}.png` });
-    await page.getByTestId("inbox-mode-list").click();
-    await expect(page.getByTestId("inbox-row")).toHaveCount(5);
-    await page.screenshot({ path: `${SHOTS}/todos-inbox-list-${label}.png` });
-    await page.goto("/todo");
-    await page.getByTestId("todo-new-menu").click();
-    await page.getByRole("menuitem", { name: "批量添加" }).click();
-    await page
-      .getByTestId("batch-text")
-      .fill("1. 背英语单词\n2. 排版新期刊论文\n3. 背英语单词");
-    await page.getByTestId("batch-preview").click();
-    await expect(page.getByTestId("batch-item")).toHaveCount(3);
-    await page.screenshot({ path: `${SHOTS}/todos-batch-${label}.png` });
-  });
+    )
+    await page.goto('/inbox')
+    await expect(page.locator('html')).toHaveAttribute('data-theme', theme)
+    await expect(page.getByTestId('inbox-note')).toHaveCount(4)
+    await page.getByTestId('inbox-note').first().getByTestId('inbox-select').check()
+    await page.screenshot({ path: `${SHOTS}/todos-inbox-notes-${label}.png` })
+    await page.getByTestId('inbox-mode-list').click()
+    await expect(page.getByTestId('inbox-row')).toHaveCount(5)
+    await page.screenshot({ path: `${SHOTS}/todos-inbox-list-${label}.png` })
+    await page.goto('/todo')
+    await page.getByTestId('todo-new-menu').click()
+    await page.getByRole('menuitem', { name: '批量添加' }).click()
+    await page.getByTestId('batch-text').fill('1. 背英语单词\n2. 排版新期刊论文\n3. 背英语单词')
+    await page.getByTestId('batch-preview').click()
+    await expect(page.getByTestId('batch-item')).toHaveCount(3)
+    await page.screenshot({ path: `${SHOTS}/todos-batch-${label}.png` })
+  })
 }
