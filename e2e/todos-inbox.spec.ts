@@ -243,6 +243,57 @@ test('the assistant reads free text into preview items and refuses a text over i
   )
 })
 
+test('a tag set on two selected todos at once, a colour and a priority from a note menu', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  const post = (data: unknown) =>
+    request.post(`${API_BASE}/todos`, { data, headers: { Authorization: `Bearer ${user.token}` } })
+  await post({ title: '订机票', taskDate: null, tags: ['旅行'], tag: '旅行' })
+  await post({ title: '换护照', taskDate: null })
+  await post({ title: '收拾行李', taskDate: null })
+  await page.goto('/inbox')
+  const rows = page.getByTestId('inbox-row')
+  await expect(rows).toHaveCount(3)
+  await rows.filter({ hasText: '换护照' }).getByTestId('inbox-select').check()
+  await rows.filter({ hasText: '收拾行李' }).getByTestId('inbox-select').check()
+  await page.getByTestId('inbox-bulk-tags').click()
+  const panel = page.getByTestId('inbox-tag-panel')
+  await panel.getByPlaceholder('搜索或选择标签...').fill('旅')
+  await panel.getByRole('button', { name: '旅行' }).click()
+  await expect(panel).toHaveCount(0)
+  await expect(page.getByTestId('inbox-selection-bar')).toHaveCount(0)
+  await expect(page.getByTestId('inbox-tab-旅行')).toContainText('3')
+  await expect(page.getByTestId('inbox-tab-默认')).toHaveCount(0)
+
+  await page.getByTestId('inbox-mode-sticky').click()
+  const note = page.getByTestId('inbox-note').filter({ hasText: '订机票' })
+  await note.getByTestId('inbox-more').click()
+  await page.getByTestId('inbox-item-menu').getByRole('menuitem', { name: '重要紧急', exact: true }).click()
+  await expect(note).toContainText('重要紧急')
+  await note.getByTestId('inbox-more').click()
+  await page.getByTestId('inbox-item-menu').getByRole('menuitem', { name: '绿色', exact: true }).click()
+  await expect(note).toHaveClass(/inbox-note--green/)
+  const inbox = await call<(TodoRow & { tags?: string[]; noteColor?: string; isImportant?: boolean })[]>(
+    request,
+    user,
+    '/todos?taskDate=null',
+  )
+  expect(inbox.map((todo) => [todo.title, todo.tags]).sort()).toEqual(
+    [
+      ['收拾行李', ['旅行']],
+      ['换护照', ['旅行']],
+      ['订机票', ['旅行']],
+    ].sort(),
+  )
+  expect(inbox.find((todo) => todo.title === '订机票')).toMatchObject({
+    noteColor: 'green',
+    isImportant: true,
+    priority: 1,
+  })
+})
+
 // Pictures for a person to look at; they assert only what they show.
 const SHOTS = '../test-results/screenshots'
 for (const [theme, label] of [
