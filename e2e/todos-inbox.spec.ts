@@ -203,7 +203,11 @@ test('batch entry from the inbox tab files the lines into the inbox', async ({
   )
   await page.getByTestId('batch-create').click()
   await expect(page.getByTestId('batch-summary')).toHaveText('成功 3 项')
-  await page.getByTestId('batch-finish').click()
+  // A created todo opens for its details; the list then shows the batch.
+  await page.getByTestId('batch-result-item').nth(1).getByRole('button', { name: '详细设置' }).click()
+  await expect(page.getByTestId('task-detail').getByRole('combobox', { name: '任务标题' })).toHaveValue('乙')
+  await page.keyboard.press('Escape')
+  await expect(page.getByTestId('task-detail')).toHaveCount(0)
   await expect(page.getByTestId('inbox-row')).toHaveCount(3)
   const inbox = await call<TodoRow[]>(request, user, '/todos?taskDate=null')
   expect(inbox.map((todo) => todo.title).sort()).toEqual(['乙', '甲', '甲'])
