@@ -228,6 +228,15 @@ test('the assistant reads free text into preview items and refuses a text over i
   await expect(page.getByTestId('batch-error')).toHaveText(
     'AI 智能整理最多支持约 1800 字；可以改用“按行生成预览”，或分两批处理。',
   )
+  // Typed text is not lost to a stray Escape: closing asks first.
+  const asked: string[] = []
+  page.once('dialog', (dialog) => {
+    asked.push(dialog.message())
+    void dialog.dismiss()
+  })
+  await text.press('Escape')
+  await expect.poll(() => asked).toEqual(['当前批量清单还未创建完成，确定关闭吗？'])
+  await expect(text).toBeVisible()
   await text.fill('明天下午3点到4点写方案\n买两本书')
   await page.getByTestId('batch-assist').click()
   await expect(page.getByTestId('batch-item')).toHaveCount(2)
