@@ -307,6 +307,21 @@ test('a tag set on two selected todos at once, a colour and a priority from a no
   })
 })
 
+test('batch entry from a day of the week board takes that day', async ({ signedInPage: page }) => {
+  // Two days ahead is in this week or the next; the board is moved there when needed.
+  const day = pageDay(2)
+  await page.goto('/todo')
+  await page.getByTestId('todo-tab-plan').click()
+  await expect(page.getByTestId(`week-body-${pageDay()}`)).toBeVisible()
+  const body = page.getByTestId(`week-body-${day}`)
+  if (!(await body.count())) await page.getByRole('button', { name: '下一周' }).click()
+  await body.dblclick({ position: { x: 20, y: 20 } })
+  await page.getByRole('button', { name: '批量添加', exact: true }).click()
+  await page.getByTestId('batch-text').fill('周会准备')
+  await page.getByTestId('batch-preview').click()
+  await expect(page.getByTestId('batch-item')).toContainText(`${day} · 未设置时间`)
+})
+
 // Pictures for a person to look at; they assert only what they show.
 const SHOTS = '../test-results/screenshots'
 for (const [theme, label] of [
