@@ -322,6 +322,35 @@ test('batch entry from a day of the week board takes that day', async ({ signedI
   await expect(page.getByTestId('batch-item')).toContainText(`${day} · 未设置时间`)
 })
 
+test('a failed inbox read keeps the list and offers a retry', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await request.post(`${API_BASE}/todos`, {
+    data: { title: '留着的任务', taskDate: null },
+    headers: { Authorization: `Bearer ${user.token}` },
+  })
+  await page.goto('/inbox')
+  await expect(page.getByTestId('inbox-row')).toHaveCount(1)
+  // Inbox reads fail for a while; the quick entry's write goes through.
+  let failing = true
+  await page.route('**/api/todos?taskDate=null*', (route) =>
+    failing ? route.fulfill({ status: 500, json: { success: false, message: 'down' } }) : route.continue(),
+  )
+  const quick = page.getByTestId('inbox-quick-input')
+  await quick.fill('新想法')
+  await quick.press('Enter')
+  await expect(page.getByTestId('inbox-refresh-failed')).toContainText(
+    '收集箱暂时无法更新，已保存的安排不会撤销，请重试刷新。',
+  )
+  await expect(page.getByTestId('inbox-row')).toHaveCount(1)
+  failing = false
+  await page.getByTestId('inbox-refresh-failed').getByRole('button', { name: '重试' }).click()
+  await expect(page.getByTestId('inbox-refresh-failed')).toHaveCount(0)
+  await expect(page.getByTestId('inbox-row')).toHaveCount(2)
+})
+
 // Pictures for a person to look at; they assert only what they show.
 const SHOTS = '../test-results/screenshots'
 for (const [theme, label] of [
