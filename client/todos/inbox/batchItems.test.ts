@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { checkItem, itemDraft, newItem, previewLines, setInbox, splitLines } from './batchItems'
+import type { Todo } from '../types'
+import { checkItem, createItems, itemDraft, newItem, previewLines, setInbox, splitLines } from './batchItems'
 
 const defaults = {
   location: 'scheduled' as const,
@@ -85,5 +86,49 @@ describe('batch items', () => {
     setInbox(item)
     expect(itemDraft(item, 'Asia/Shanghai', undefined)).toMatchObject({ taskDate: null })
     expect(itemDraft(item, 'Asia/Shanghai', undefined)).not.toHaveProperty('plannedStartTime')
+  })
+})
+
+describe('creating a batch', () => {
+  function run() {
+    const made: string[] = []
+    const created = new Map<string, Todo>()
+    let refuse = ''
+    const steps = {
+      create: async (item: { title: string }) => {
+        made.push(item.title)
+        if (item.title === refuse) throw new Error('服务拒绝')
+        return { id: made.length, title: item.title, status: 'pending' } as Todo
+      },
+      checkText: (failure: string) => failure,
+      failureText: (failure: unknown) => (failure as Error).message,
+    }
+    return { made, created, steps, refuseNext: (title: string) => (refuse = title) }
+  }
+
+  it('creates the first and third when the second has an empty title, and marks the second', async () => {
+    const batch = run()
+    const items = ['一', ' ', '三'].map((title) => newItem(title, defaults))
+    await createItems(items, batch.created, batch.steps)
+    expect(batch.made).toEqual(['一', '三'])
+    expect(items.map((item) => [item.status, item.errorMessage, item.expanded])).toEqual([
+      ['success', '', false],
+      ['error', 'emptyTitle', true],
+      ['success', '', false],
+    ])
+  })
+
+  it('never creates an item twice, however often it runs; a refused one is created on the retry', async () => {
+    const batch = run()
+    const items = ['一', '二'].map((title) => newItem(title, defaults))
+    batch.refuseNext('二')
+    await createItems(items, batch.created, batch.steps)
+    expect(items[1]).toMatchObject({ status: 'error', errorMessage: '服务拒绝' })
+    batch.refuseNext('')
+    await createItems(items, batch.created, batch.steps)
+    await createItems(items, batch.created, batch.steps)
+    expect(batch.made).toEqual(['一', '二', '二'])
+    expect(items.map((item) => item.status)).toEqual(['success', 'success'])
+    expect([...batch.created.values()].map((todo) => todo.title)).toEqual(['一', '二'])
   })
 })

@@ -3,7 +3,7 @@
  * creating and the todo each item creates.
  */
 import { defaultSlot, localWallClockToStored, wallClockMs } from '../plannedTimes'
-import type { TodoDraft, TodoStatus } from '../types'
+import type { Todo, TodoDraft, TodoStatus } from '../types'
 
 export const BATCH_MAX_ITEMS = 30
 export const BATCH_MAX_CHARS = 6000
@@ -141,4 +141,47 @@ export function itemDraft(item: BatchItem, zone: string, status: TodoStatus | un
     draft.plannedEndTime = localWallClockToStored(item.plannedEnd, zone)
   }
   return draft
+}
+
+export interface CreateSteps {
+  create: (item: BatchItem) => Promise<Todo>
+  /** The text of a check failure and of a refused create. */
+  checkText: (failure: CheckFailure) => string
+  failureText: (failure: unknown) => string
+  /** After each item, created or not. */
+  progressed?: () => void
+}
+
+/**
+ * Creates the items one after another. An item already in `created` is skipped, so a second run
+ * (a retry, a second press) never creates it again; an item failing its check is opened and the
+ * next one is tried.
+ */
+export async function createItems(
+  queue: readonly BatchItem[],
+  created: Map<string, Todo>,
+  steps: CreateSteps,
+): Promise<void> {
+  for (const item of queue) {
+    if (created.has(item.clientId)) continue
+    const failure = checkItem(item)
+    if (failure) {
+      item.status = 'error'
+      item.errorMessage = steps.checkText(failure)
+      item.expanded = true
+    } else {
+      item.status = 'creating'
+      try {
+        const todo = await steps.create(item)
+        created.set(item.clientId, todo)
+        item.createdTodoId = todo.id
+        item.status = 'success'
+        item.errorMessage = ''
+      } catch (refusal) {
+        item.status = 'error'
+        item.errorMessage = steps.failureText(refusal)
+      }
+    }
+    steps.progressed?.()
+  }
 }
