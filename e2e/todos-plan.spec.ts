@@ -321,15 +321,20 @@ test('long titles stay inside their week cards, a timed series shows in later we
   await expect(mornings).toHaveCount(3)
   for (const index of [0, 1, 2]) await expect(mornings.nth(index)).toContainText('07:00–07:30')
 
-  // A month cell names a subtask by its own title, the parent's set apart.
+  // A month cell names a subtask by its own title, the parent's set apart. Its day is one of this
+  // month's days without the morning series (a Tuesday), so the cell has room for both whatever
+  // the date today.
   const today = shanghaiDay()
+  const firstOfMonth = `${today.slice(0, 8)}01`
+  const firstWeekday = (new Date(`${firstOfMonth}T00:00:00Z`).getUTCDay() + 6) % 7
+  const quietDay = addDays(firstOfMonth, (1 - firstWeekday + 7) % 7)
   const parent = await call<TodoRow>(request, user, 'post', '/todos', {
     title: '装修新房子的全部事项',
-    taskDate: today,
+    taskDate: quietDay,
   })
   await call<TodoRow>(request, user, 'post', '/todos', {
     title: '买瓷砖',
-    taskDate: today,
+    taskDate: quietDay,
     parentId: parent.id,
   })
   await page.goto('/todo-calendar')
