@@ -178,8 +178,14 @@ test.describe('notifications', () => {
 
 test.describe('client downloads', () => {
   async function openDownloads(page: Page) {
-    await page.getByTestId('user-button').click()
-    await page.getByRole('menuitem', { name: '下载与安装' }).click()
+    // A press while the frame is still settling (a slow machine) can leave the menu shut: press
+    // again until its entry shows.
+    const entry = page.getByRole('menuitem', { name: '下载与安装' })
+    await expect(async () => {
+      if (!(await entry.isVisible())) await page.getByTestId('user-button').click()
+      await expect(entry).toBeVisible({ timeout: 2_000 })
+    }).toPass()
+    await entry.click()
     const dialog = page.getByTestId('downloads-dialog')
     await expect(dialog).toBeVisible()
     return dialog
