@@ -139,6 +139,8 @@ describe('signing in, out and switching', () => {
   })
 
   it('A, sign-out, B leaves the account list A then B; switching to A keeps the order', async () => {
+    // The page's clock is set, so the later switch has a later login time whenever this runs.
+    vi.useFakeTimers({ toFake: ['Date'], now: new Date('2026-05-01T08:00:00Z') })
     const auth = useAuthStore()
     await auth.login(credentials(alice.email))
     auth.logout()
@@ -152,7 +154,7 @@ describe('signing in, out and switching', () => {
     expect(before.map((entry) => entry.user.id)).toEqual([1, 2])
 
     // The switch happens a minute later on the page's clock, so its login time is later.
-    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() + 60_000 })
+    vi.setSystemTime(new Date('2026-05-01T08:01:00Z'))
     expect(await auth.switchAccount(1)).toBe(true)
     vi.useRealTimers()
     const after = JSON.parse(localStorage.getItem('saved_accounts')!) as {

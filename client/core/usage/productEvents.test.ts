@@ -21,6 +21,8 @@ let failSends = false
 
 beforeEach(() => {
   vi.useFakeTimers()
+  // A fixed instant, so no case depends on when the suite runs.
+  vi.setSystemTime(new Date('2026-10-20T04:00:00Z'))
   localStorage.clear()
   sessionStorage.clear()
   resetProductEvents()
