@@ -8,7 +8,8 @@ import { chartInk } from './theme'
 import { dailyReviewsApi } from '@/diary/api'
 import type { TimeRecord } from '@/records/types'
 import type { Todo } from '@/todos/types'
-import { download, groupByDay, pdfLayout, recordArchive, recordFile, todosCsv, todosJson } from './exports'
+import { saveBlob as download } from '@/core/saveBlob'
+import { groupByDay, pdfLayout, recordArchive, recordFile, todosCsv, todosJson } from './exports'
 import type { RecordFormat, ReviewNotes } from './exports'
 
 type Translate = (key: string, values?: Record<string, unknown>) => string
