@@ -15,7 +15,7 @@
 #include "http/json.h"
 #include "http/json_writer.h"
 #include "records/repository.h"
-#include "todos/day_lists.h"
+#include "todos/day_rows.h"
 #include "todos/local_time.h"
 #include "todos/repository.h"
 #include "todos/todo_json.h"
@@ -99,13 +99,8 @@ std::vector<std::string> tagsOf(const std::string& json) {
 void addTodos(CalendarWriter& calendar, db::Connection& conn, std::int64_t userId,
               const std::string& zone, todos::DayNumber from, todos::DayNumber to) {
   todos::TodoRepository repo(conn, userId);
-  auto placed = repo.placedBetween(todos::formatDay(from), todos::formatDay(to));
-  auto series = repo.series();
-  std::vector<std::int64_t> ids;
-  for (const auto& t : series)
-    if (todos::isSeriesRelated(t)) ids.push_back(t.id);
-  auto states = repo.occurrencesBetween(ids, from, to);
-  for (const auto& row : todos::rowsBetween(placed, series, states, from, to, std::nullopt, zone)) {
+  auto days = todos::readDayRows(repo, from, to, std::nullopt, zone);
+  for (const auto& row : days.rows) {
     const auto& t = *row.todo;
     CalendarEvent event;
     auto day = row.day ? todos::formatDay(*row.day) : t.taskDate.value_or("");

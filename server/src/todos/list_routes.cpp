@@ -8,6 +8,7 @@
 #include "http/envelope.h"
 #include "http/json_writer.h"
 #include "todos/day_lists.h"
+#include "todos/day_rows.h"
 #include "todos/handlers.h"
 #include "todos/local_time.h"
 #include "todos/todo_changes.h"
@@ -38,14 +39,6 @@ DayNumber requireDay(const http::Request& req, const std::string& name) {
   return *day;
 }
 
-std::vector<std::int64_t> seriesIds(const std::vector<Todo>& todos) {
-  std::vector<std::int64_t> ids;
-  for (const auto& t : todos) {
-    if (isSeriesRelated(t)) ids.push_back(t.id);
-  }
-  return ids;
-}
-
 http::Response rowsReply(const std::vector<TodoRow>& rows, const OccurrenceMap& states,
                          const LastCompletedMap* lastCompleted = nullptr) {
   http::JsonWriter w;
@@ -57,14 +50,9 @@ http::Response rowsReply(const std::vector<TodoRow>& rows, const OccurrenceMap& 
 // The todos placed on [from, to] and every series day in it.
 http::Response daysReply(db::Connection& conn, TodoRepository& repo, std::int64_t userId,
                          DayNumber from, DayNumber to, const StatusFilter& filter) {
-  auto zone = accounts::accountTimeZone(conn, userId);
-  auto placed = repo.placedBetween(formatDay(from), formatDay(to));
-  auto series = repo.series();
-  // `series` also holds stopped series, whose stop day is among `placed`.
-  auto ids = seriesIds(series);
-  auto states = repo.occurrencesBetween(ids, from, to);
-  auto last = repo.lastCompletedDays(ids);
-  return rowsReply(rowsBetween(placed, series, states, from, to, filter, zone), states, &last);
+  auto days = readDayRows(repo, from, to, filter, accounts::accountTimeZone(conn, userId));
+  auto last = repo.lastCompletedDays(days.seriesIds);
+  return rowsReply(days.rows, days.states, &last);
 }
 
 http::Response listTodos(const app::Context& ctx, const http::Request& req) {
