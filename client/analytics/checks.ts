@@ -4,7 +4,7 @@
  * service picks out as possible focus sessions.
  */
 import type { TimeRecord } from '@/records/types'
-import { instantToWallClock } from '@/records/timeZone'
+import { instantToWallClock } from '@/core/time/timeZone'
 import { daysBetween } from './periods'
 import type { FocusRecord, RecordCheckStats } from './types'
 

@@ -10,7 +10,7 @@
  */
 import type { TimeRecord } from '@/records/types'
 import type { Todo } from '@/todos/types'
-import { instantToWallClock } from '@/records/timeZone'
+import { instantToWallClock } from '@/core/time/timeZone'
 
 /** A record's length in whole minutes; 0 for an unreadable or non-positive span. */
 function recordMinutes(record: TimeRecord): number {

@@ -2,7 +2,7 @@
  * The periods of the analytics page, on the calendar of the account's zone;
  * weeks start on Monday. Pure date arithmetic on "YYYY-MM-DD" texts.
  */
-import { addDaysToDate, daysInMonth } from '@/records/timeZone'
+import { addDaysToDate, daysInMonth } from '@/core/time/timeZone'
 
 export const PERIOD_KEYS = [
   'today',

@@ -3,7 +3,7 @@
 import * as chrono from 'chrono-node'
 import { bench, describe } from 'vitest'
 import { parseMultipleRecords, parseTimeRecord } from './timeParser'
-import { addDaysToDate } from './timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 
 // Lines as people type them into the capture box, valid and not.
 const CORPUS = [

@@ -2,7 +2,7 @@
 import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
 import { parseMultipleRecords, parseTimeRecord, splitCrossDayRecord, type ParseResult } from './timeParser'
-import { dayBounds, instantToWallClock } from './timeZone'
+import { dayBounds, instantToWallClock } from '@/core/time/timeZone'
 
 const ZONES = [
   'Asia/Shanghai',

@@ -27,7 +27,7 @@ import {
   splitCrossDayRecord,
   type ParseResult,
 } from './timeParser'
-import { instantToWallClock, TimeZoneError } from './timeZone'
+import { instantToWallClock, TimeZoneError } from '@/core/time/timeZone'
 
 const ZONE = 'Asia/Shanghai'
 const DAY = '2026-11-05'

@@ -17,7 +17,7 @@ import {
   wallTimeMs,
   wallTimeToInstantMs,
   type CalendarDate,
-} from './timeZone'
+} from '@/core/time/timeZone'
 
 const MINUTE_MS = 60_000
 const HOUR_MS = 3_600_000

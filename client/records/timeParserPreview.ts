@@ -3,7 +3,7 @@
 
 import { charCount } from '@/tags/tagRules'
 import type { ParseResult } from './timeParser'
-import { instantToWallTimeMs, isValidTimeZone, resolveAccountTimeZone } from './timeZone'
+import { instantToWallTimeMs, isValidTimeZone, resolveAccountTimeZone } from '@/core/time/timeZone'
 
 export const CONTENT_LIMIT = 500
 export const CONTENT_WARNING_LENGTH = 400

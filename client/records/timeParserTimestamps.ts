@@ -2,7 +2,7 @@
 // are reduced to HH:mm so that the time patterns see plain clocks, and the first one's date
 // becomes the day the entry is placed on.
 
-import { formatCalendarDate, isExistingDate, isSupportedDate, type CalendarDate } from './timeZone'
+import { formatCalendarDate, isExistingDate, isSupportedDate, type CalendarDate } from '@/core/time/timeZone'
 
 // Year, month and day with 年月日 or - / . between them, an optional weekday, then the clock;
 // blanks may sit between the parts and the blanks after it belong to it.

@@ -1,6 +1,6 @@
 /** Day and time texts of the todo views, in the current language and the account zone. */
 import { currentLanguage } from '@/core/i18n'
-import { parseTimestamp, instantToWallClock } from '@/records/timeZone'
+import { parseTimestamp, instantToWallClock } from '@/core/time/timeZone'
 
 function utcDate(day: string): Date {
   const [year, month, date] = day.split('-').map(Number)

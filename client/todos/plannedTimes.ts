@@ -3,7 +3,7 @@
  * the value of a datetime-local field), read from either stored form and written back as the
  * service keeps them.
  */
-import { addDaysToDate, instantToWallClock, parseTimestamp, todayInZone } from '@/records/timeZone'
+import { addDaysToDate, instantToWallClock, parseTimestamp, todayInZone } from '@/core/time/timeZone'
 import { plannedWallClock } from './todoDates'
 
 const WALL_CLOCK = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})/

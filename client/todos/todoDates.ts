@@ -1,4 +1,9 @@
-import { TimeZoneError, instantToWallClock, parseCalendarDate, wallClockToInstant } from '@/records/timeZone'
+import {
+  TimeZoneError,
+  instantToWallClock,
+  parseCalendarDate,
+  wallClockToInstant,
+} from '@/core/time/timeZone'
 import { isSeriesRelated } from './series'
 import type { Todo } from './types'
 

@@ -2,7 +2,7 @@
  * The todo side of the desktop widget: today's list, its order, progress and detail lines. Pure,
  * so that the widget page's own small bundle can use it without the web client.
  */
-import { parseTimestamp } from '@/records/timeZone'
+import { parseTimestamp } from '@/core/time/timeZone'
 import { isPinned, pinnedFirst } from './todoPin'
 import type { Todo } from './types'
 

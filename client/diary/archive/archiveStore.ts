@@ -9,7 +9,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, shallowRef, watch } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
-import { resolveAccountTimeZone } from '@/records/timeZone'
+import { resolveAccountTimeZone } from '@/core/time/timeZone'
 import { localDateText } from '../composables/useReviewDates'
 import { useDayThemeStore } from '../dayThemeStore'
 import { useDailyReviewsStore } from '../store'

@@ -1,4 +1,4 @@
-import { wallTimeMs, wallTimeToInstantMs } from '@/records/timeZone'
+import { wallTimeMs, wallTimeToInstantMs } from '@/core/time/timeZone'
 import { readCsv } from './csv'
 
 /**

@@ -1,7 +1,7 @@
 // The checks a draft passes before its one batch save: each item on its own, then the lines
 // against each other. Times are read in the account zone. Pure: no Vue, no requests.
 
-import { wallClockToInstant, isExistingDate } from '../timeZone'
+import { wallClockToInstant, isExistingDate } from '@/core/time/timeZone'
 import { MAX_TAGS, isValidTagPath, type ReadLine } from './draftLines'
 
 export const MAX_CONTENT = 1000

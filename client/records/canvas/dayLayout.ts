@@ -3,7 +3,7 @@
 // and the drag logic can be checked without a browser.
 
 import { recordTagList, type TimeRecord } from '../types'
-import { instantToWallTimeMs, wallClockToInstant } from '../timeZone'
+import { instantToWallTimeMs, wallClockToInstant } from '@/core/time/timeZone'
 
 export const DAY_MINUTES = 1440
 export const MIN_GAP_MINUTES = 30

@@ -2,7 +2,7 @@
 
 import { daySegment, DAY_MINUTES, type Segment } from './dayLayout'
 import { recordMainTag, type TimeRecord } from '../types'
-import { addDaysToDate, instantToWallClock } from '../timeZone'
+import { addDaysToDate, instantToWallClock } from '@/core/time/timeZone'
 
 export interface TagShare {
   name: string

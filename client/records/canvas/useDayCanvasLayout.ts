@@ -3,7 +3,7 @@
 
 import { computed, type Ref } from 'vue'
 import type { TimeRecord } from '../types'
-import { todayInZone } from '../timeZone'
+import { todayInZone } from '@/core/time/timeZone'
 import { latestPoint, visibleHeight } from './canvasMotion'
 import {
   buildAxis,

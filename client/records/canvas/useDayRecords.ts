@@ -4,7 +4,7 @@
 import { ref, shallowRef, watch, type Ref } from 'vue'
 import { recordsApi } from '../api'
 import { normaliseRecord, type TimeRecord, type WireRecord } from '../types'
-import { dayBounds } from '../timeZone'
+import { dayBounds } from '@/core/time/timeZone'
 import { daySegment } from './dayLayout'
 
 const PAGE_LIMIT = 500

@@ -1,7 +1,7 @@
 // The daily check-in book of one user, kept in the browser: one entry per day, its statistics,
 // and the queue of facts still to tell the service. Storage is passed in; nothing here renders.
 // Anything unreadable found under the book's key is a storage error and is never overwritten.
-import { addDaysToDate, instantToWallClock, todayInZone, wallClockToInstant } from '../timeZone'
+import { addDaysToDate, instantToWallClock, todayInZone, wallClockToInstant } from '@/core/time/timeZone'
 
 export type Meaning = 'wake' | 'checkin'
 

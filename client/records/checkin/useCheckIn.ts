@@ -4,7 +4,7 @@ import { computed, onBeforeUnmount, onMounted, ref, shallowRef, watch, type Ref 
 import { t } from '@/core/i18n'
 import { useAuthStore } from '@/core/auth/store'
 import { toast } from '@/core/toast'
-import { todayInZone, instantToWallClock } from '../timeZone'
+import { todayInZone, instantToWallClock } from '@/core/time/timeZone'
 import { checkinApi } from './api'
 import {
   bookKey,

@@ -1,6 +1,6 @@
 // The day timeline picture: its themes, its texts and the height its records need. Measuring is
 // passed in, so the layout is computed the same way for the preview, the download and the tests.
-import { instantToWallClock } from '../timeZone'
+import { instantToWallClock } from '@/core/time/timeZone'
 import type { TimeRecord } from '../types'
 
 export const PAGE_WIDTH = 1080

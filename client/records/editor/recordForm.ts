@@ -2,7 +2,7 @@
 // and its save step (useRecordEditor.ts) hold the state and talk to the stores.
 
 import { deriveRecordTags, isValidNewTagPath, normalizeChipPath, RECORD_MAX_TAGS } from '@/tags/tagRules'
-import { instantToWallClock, wallClockToInstant } from '../timeZone'
+import { instantToWallClock, wallClockToInstant } from '@/core/time/timeZone'
 import { recordTagList, type TimeRecord, type TimeRecordChanges } from '../types'
 
 export const FOCUS_TIMER_SOURCE = 'focus_timer'

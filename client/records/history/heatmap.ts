@@ -2,7 +2,7 @@
 // levels and laid out as twelve small month calendars. Kept free of Vue and fast: a year of
 // twenty thousand records is counted with one zone lookup per day, not one per record.
 
-import { instantToWallTimeMs } from '../timeZone'
+import { instantToWallTimeMs } from '@/core/time/timeZone'
 
 const DAY_MS = 86_400_000
 const HOUR_MS = 3_600_000

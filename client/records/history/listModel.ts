@@ -1,6 +1,6 @@
 // The list view's periods, the years each one needs, and the statistics shown above the cards.
 
-import { addDaysToDate } from '../timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import { recordMainTag, recordTagList, type TimeRecord } from '../types'
 import { dayNumberOf, localDayReader, recordInstants } from './heatmap'
 

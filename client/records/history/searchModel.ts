@@ -1,7 +1,7 @@
 // The search over all records: its periods, the client-side text filter, the summary of the matches
 // and the marked content of a result.
 
-import { addDaysToDate } from '../timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import { recordMainTag, recordTagList, type TimeRecord } from '../types'
 import { localDateReader } from './heatmap'
 import { mondayOf, type DateSpan } from './listModel'

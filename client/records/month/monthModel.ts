@@ -1,7 +1,7 @@
 // The month calendar: 42 days from the Monday on or before the 1st, each with its records (by
 // local start date, in time order), its todos (by task date, by planned start) and its hours.
 
-import { addDaysToDate } from '../timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import type { TimeRecord } from '../types'
 import { localDayReader, recordInstants, dayNumberOf } from '../history/heatmap'
 import { mondayOf } from '../history/listModel'

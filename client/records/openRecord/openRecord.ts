@@ -4,7 +4,7 @@
 import { generateTags } from '@/tags/tagRules'
 import { parseMultipleRecords } from '../timeParser'
 import { cleanContent, formatTime } from '../timeParserPreview'
-import { calendarDateOfWallTime, instantToWallTimeMs, todayInZone } from '../timeZone'
+import { calendarDateOfWallTime, instantToWallTimeMs, todayInZone } from '@/core/time/timeZone'
 import type { TimeRecordDraft } from '../types'
 
 export const MINUTE_MS = 60_000

@@ -1,5 +1,5 @@
 // The rules of quick buttons without Vue: lengths, labels, affected days and editor checks.
-import { addDaysToDate } from '../timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import type { QuickButtonFields } from './api'
 
 export const ICON_IDS = Array.from({ length: 23 }, (_, i) => `svg${String(i + 1).padStart(2, '0')}`)

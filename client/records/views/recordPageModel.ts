@@ -1,7 +1,7 @@
 // Small rules of the record page kept out of the component.
 
 import type { LinkedTodo } from '../capture/useCapture'
-import { addDaysToDate, dayBounds } from '../timeZone'
+import { addDaysToDate, dayBounds } from '@/core/time/timeZone'
 
 export type PageLinkTodo = LinkedTodo
 

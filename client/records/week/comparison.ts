@@ -2,7 +2,7 @@
 // the planned todos shown for one day or the whole week, with the label the analysis is filed under.
 
 import type { ComparisonRequest } from '../api'
-import { addDaysToDate, wallClockToInstant } from '../timeZone'
+import { addDaysToDate, wallClockToInstant } from '@/core/time/timeZone'
 import { recordTagList, type TimeRecord } from '../types'
 import { plannedSegment, type PlannedTodo } from './weekModel'
 

@@ -3,7 +3,7 @@
 
 import { ref, watch, type Ref } from 'vue'
 import { recordsApi } from '../api'
-import { dayBounds } from '../timeZone'
+import { dayBounds } from '@/core/time/timeZone'
 import { normaliseRecord, type TimeRecord, type WireRecord } from '../types'
 
 const PAGE_LIMIT = 500

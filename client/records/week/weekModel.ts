@@ -1,7 +1,7 @@
 // The week view's pure rules: which seven dates, which blocks fall in each day, how a drag or a
 // stretch lands (snapped to 15 minutes, kept inside the day), and how well a plan was kept.
 
-import { addDaysToDate } from '../timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import type { TimeRecord } from '../types'
 import { dayGaps, daySegment, type Segment } from '../canvas/dayLayout'
 import { storedToLocalWallClock } from '@/todos/plannedTimes'

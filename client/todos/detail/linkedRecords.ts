@@ -1,6 +1,6 @@
 /** The linked-records dialog's groups, durations and tag colours. */
 import { t } from '@/core/i18n'
-import { addDaysToDate, instantToWallClock, parseTimestamp } from '@/records/timeZone'
+import { addDaysToDate, instantToWallClock, parseTimestamp } from '@/core/time/timeZone'
 import type { WireRecord } from '@/records/types'
 
 export interface LinkedRecordRow {

@@ -3,7 +3,7 @@
  * day and planned times, and the record a submit sends. Pure, so every rule is testable.
  */
 import { t } from '@/core/i18n'
-import { todayInZone } from '@/records/timeZone'
+import { todayInZone } from '@/core/time/timeZone'
 import { todoTagList } from '../presentation'
 import { quadrantFields, quadrantOf, type Quadrant } from '../quadrant'
 import {

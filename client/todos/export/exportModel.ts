@@ -3,7 +3,7 @@
  * leading = + - @ defused so that a spreadsheet never reads a title as a formula) and the
  * printable list (every user field escaped).
  */
-import { addDaysToDate, daysInMonth } from '@/records/timeZone'
+import { addDaysToDate, daysInMonth } from '@/core/time/timeZone'
 import type { Todo } from '../types'
 
 export const EXPORT_RANGES = ['today', 'week', 'month', 'quarter', 'year', 'all'] as const

@@ -2,7 +2,7 @@
  * The inbox's pure rules: groups of a parent with its inbox subtasks, the filter tabs and their
  * counts, the shown rows, their order, the manual-order write and the day a schedule button gives.
  */
-import { addDaysToDate } from '@/records/timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import { localWallClockToStored } from '../plannedTimes'
 import { priorityRank } from '../quadrant'
 import type { TodoSortMode } from '../sortMode'

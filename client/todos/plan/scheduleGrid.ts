@@ -9,7 +9,7 @@ import {
   instantToWallClock,
   parseTimestamp,
   wallClockToInstant,
-} from '@/records/timeZone'
+} from '@/core/time/timeZone'
 import { plannedTimeDay } from '../todoDates'
 import { isSeriesRelated } from '../series'
 import { pinnedFirst } from '../todoPin'

@@ -3,7 +3,7 @@
  * gets focus and when the page becomes visible, and never while the page is hidden.
  */
 import { computed, onBeforeUnmount, onMounted, ref, type Ref } from 'vue'
-import { instantToWallClock } from '@/records/timeZone'
+import { instantToWallClock } from '@/core/time/timeZone'
 
 export function useScheduleClock(zone: Ref<string>) {
   const now = ref(Date.now())

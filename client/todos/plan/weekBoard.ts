@@ -3,7 +3,7 @@
  * which columns, what a drop or a multi-day plan writes, and the figures the host shows.
  * Weeks start on Monday; days are calendar days of the account zone.
  */
-import { addDaysToDate, dayBounds, parseTimestamp } from '@/records/timeZone'
+import { addDaysToDate, dayBounds, parseTimestamp } from '@/core/time/timeZone'
 import { plannedTimeDay, plannedWallClock } from '../todoDates'
 import { isPinned } from '../todoPin'
 import { occurrenceStatus } from '../series'

@@ -1,5 +1,5 @@
 /** The completed and history views' rules: groups, figures, relative labels, completion times. Pure. */
-import { addDaysToDate, instantToWallClock, wallClockToInstant } from '@/records/timeZone'
+import { addDaysToDate, instantToWallClock, wallClockToInstant } from '@/core/time/timeZone'
 import { isSeriesRelated } from '../series'
 import type { Todo } from '../types'
 

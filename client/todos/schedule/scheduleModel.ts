@@ -2,7 +2,7 @@
  * A todo's planned slots: its own span (block id "primary") and its extra schedule blocks, as
  * rows of the slot editor, as short labels of a list row, and the rules of the slot form. Pure.
  */
-import { instantToWallClock, parseTimestamp, wallClockToInstant } from '@/records/timeZone'
+import { instantToWallClock, parseTimestamp, wallClockToInstant } from '@/core/time/timeZone'
 import { storedToLocalWallClock } from '../plannedTimes'
 import { isActiveSeries, isSeriesRelated } from '../series'
 import {

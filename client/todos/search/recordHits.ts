@@ -7,7 +7,7 @@
  * text) and, when it is one word, as a tag (matched on the tag and its children).
  */
 import type { RecordSearchQuery } from '@/records/api'
-import { instantToWallClock } from '@/records/timeZone'
+import { instantToWallClock } from '@/core/time/timeZone'
 import type { WireRecord } from '@/records/types'
 import { MAX_QUERY_LENGTH, type SearchFilters, type SearchTarget } from './searchModel'
 

@@ -3,7 +3,7 @@
  * request a search sends, how results are grouped, dated and labelled, where choosing one leads,
  * and how the query is highlighted.
  */
-import { addDaysToDate, daysInMonth, instantToWallClock } from '@/records/timeZone'
+import { addDaysToDate, daysInMonth, instantToWallClock } from '@/core/time/timeZone'
 import type { TodoSearchQuery } from '../api'
 import type { Todo } from '../types'
 

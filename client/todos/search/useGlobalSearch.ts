@@ -5,7 +5,7 @@
 import { computed, ref, shallowRef } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
 import { recordsApi } from '@/records/api'
-import { resolveAccountTimeZone, todayInZone } from '@/records/timeZone'
+import { resolveAccountTimeZone, todayInZone } from '@/core/time/timeZone'
 import type { WireRecord } from '@/records/types'
 import { todoEndpoints } from '../api'
 import type { Todo } from '../types'

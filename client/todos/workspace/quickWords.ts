@@ -3,7 +3,7 @@
  * front of the line, relative to today, and left out of the title. Only the front is read, so a
  * title that merely mentions a time ("读第3点") keeps its words.
  */
-import { addDaysToDate } from '@/records/timeZone'
+import { addDaysToDate } from '@/core/time/timeZone'
 import { adjustHourByPeriod } from '@/records/timeParser'
 
 export interface QuickWords {

@@ -1,7 +1,7 @@
 // Rules of the time picker: presets, the current clock in the account zone, and whether a chosen
 // range may be written (not empty, not overlapping a record of the day).
 
-import { addDaysToDate, instantToWallClock, TimeZoneError, wallClockToInstant } from '../../timeZone'
+import { addDaysToDate, instantToWallClock, TimeZoneError, wallClockToInstant } from '@/core/time/timeZone'
 import { clockMinutes, clockOf, normaliseClock, type ClockRange } from './leadingRange'
 
 export const TIME_PRESETS = [30, 60, 120, 180] as const
