@@ -253,6 +253,68 @@ TEST_F(DiaryApi, ImprintStreamVersionsDraftsAndRestore) {
       400);
 }
 
+TEST_F(DiaryApi, ARepeatedSaveWithOneCaptureIdStoresOneCapture) {
+  const std::string base = "/daily-reviews/2026-05-07/captures";
+  Json capture = {{"id", "7f0c1c9e-2b1d-4c55-9a43-1a2b3c4d5e6f"}, {"text", "楼下的桂花开了"}};
+  auto first = post(base, capture);
+  ASSERT_EQ(first.status, 200) << first.raw;
+  auto again = post(base, capture);
+  ASSERT_EQ(again.status, 200) << again.raw;
+  ASSERT_EQ(again.body["data"]["entries"].size(), 1u);
+  EXPECT_EQ(again.body["data"]["entries"][0]["id"], capture["id"]);
+  EXPECT_EQ(again.body["data"]["revision"], first.body["data"]["revision"])
+      << "a repeat changes nothing";
+
+  capture["text"] = "另一句话";
+  EXPECT_EQ(post(base, capture).code(), "CAPTURE_ID_CONFLICT");
+  for (const char* bad : {"", "has space", "../x", "x\"y"}) {
+    EXPECT_EQ(post(base, {{"id", bad}, {"text", "x"}}).code(), "INVALID_CAPTURE_ID") << bad;
+  }
+  EXPECT_EQ(post(base, {{"id", std::string(101, 'a')}, {"text", "x"}}).code(),
+            "INVALID_CAPTURE_ID");
+  // Another day may carry the same id: ids are the writer's, per day.
+  EXPECT_EQ(post("/daily-reviews/2026-05-08/captures", capture).status, 200);
+}
+
+TEST_F(DiaryApi, TheDraftIsWrittenFromMomentsRecordsAndTodosOfTheDay) {
+  ASSERT_EQ(
+      service_->put("/api/auth/profile", {{"settings", {{"timezone", "Asia/Shanghai"}}}}, token_)
+          .status,
+      200);
+  const std::string base = "/daily-reviews/2026-05-09";
+  auto records = post(
+      "/records/batch",
+      Json::array({{{"startTime", "2026-05-09T09:00:00+08:00"},
+                    {"endTime", "2026-05-09T10:30:00+08:00"},
+                    {"content", "读<书>"},
+                    {"tags", {"学习"}}},
+                   // Another day in Shanghai, though the same day in UTC.
+                   {{"startTime", "2026-05-10T02:00:00+08:00"},
+                    {"endTime", "2026-05-10T03:00:00+08:00"},
+                    {"content", "第二天的事"}}}));
+  ASSERT_EQ(records.status, 201) << records.raw;
+  auto done = post("/todos", {{"title", "买菜"}, {"taskDate", "2026-05-09"}});
+  put("/todos/" + std::to_string(done.body["data"]["id"].get<std::int64_t>()),
+      {{"status", "completed"}});
+  post("/todos", {{"title", "回邮件"}, {"taskDate", "2026-05-09"}});
+
+  // No moment yet: records and todos are enough for a draft.
+  auto composed = post(base + "/compose", Json::object());
+  ASSERT_EQ(composed.status, 200) << composed.raw;
+  auto html = composed.body["data"]["draft"]["html"].get<std::string>();
+  EXPECT_NE(html.find("09:00–10:30 读&lt;书&gt;（学习）"), std::string::npos) << html;
+  EXPECT_NE(html.find("1 小时 30 分钟"), std::string::npos) << html;
+  EXPECT_EQ(html.find("第二天的事"), std::string::npos) << html;
+  EXPECT_NE(html.find("完成了 1 / 2 件待办：买菜。"), std::string::npos) << html;
+  EXPECT_NE(html.find("还没完成：回邮件。"), std::string::npos) << html;
+
+  ASSERT_EQ(post(base + "/captures", {{"text", "午后下了雨"}, {"capturedAt", "2026-05-09T06:05:00Z"}})
+                .status,
+            200);
+  html = post(base + "/compose", Json::object()).body["data"]["draft"]["html"].get<std::string>();
+  EXPECT_LT(html.find("<strong>14:05</strong> 午后下了雨"), html.find("时间都去了哪儿")) << html;
+}
+
 TEST_F(DiaryApi, Writers) {
   Json dayRecords = {{{"startTime", "2026-05-06T01:00:00.000Z"},
                       {"endTime", "2026-05-06T03:00:00.000Z"},

@@ -55,6 +55,11 @@ namespace diary {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_VOICE
+namespace voice {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_JOURNALS
 namespace journals {
 void registerArea(app::Area& area);
@@ -139,6 +144,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_DIARY
   diary::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_VOICE
+  voice::registerArea(area);
 #endif
 #ifdef VELMORIA_AREA_JOURNALS
   journals::registerArea(area);  // after records, todos and diary: reads their tables

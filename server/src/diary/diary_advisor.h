@@ -32,6 +32,27 @@ struct Moment {
   std::vector<std::string> images;
 };
 
+// One time record of the day, its clock times already local ("HH:MM").
+struct DayActivity {
+  std::string from, to;
+  std::int64_t minutes = 0;
+  std::string content;
+  std::vector<std::string> tags;  // tag paths
+};
+
+// One todo planned on the day.
+struct DayTodo {
+  std::string title;
+  bool done = false;
+};
+
+// What a diary draft of a day is written from; at least one list is not empty.
+struct DayMaterials {
+  std::vector<Moment> moments;
+  std::vector<DayActivity> activities;
+  std::vector<DayTodo> todos;
+};
+
 // How the person wants summaries and weekly drafts written (each field one of
 // the page's choices, "default" when not chosen; `custom` is their own words).
 struct StylePrefs {
@@ -52,9 +73,8 @@ class DiaryAdvisor {
   virtual std::string organiseSpokenReview(const std::string& spokenText) const = 0;
   // A short title for the day from its text; empty text gives a gentle default.
   virtual std::string dayTitle(const std::string& dayText) const = 0;
-  // A diary draft (HTML) from the day's moments; `moments` is not empty.
-  virtual std::string composeDraft(const std::string& date,
-                                   const std::vector<Moment>& moments) const = 0;
+  // A diary draft (HTML) from the day's moments, time records and todos.
+  virtual std::string composeDraft(const std::string& date, const DayMaterials& day) const = 0;
   // A plain-text reflection of the week from its written days; `days` is not
   // empty and in date order.
   virtual std::string weeklyJournalDraft(const std::string& weekStart,

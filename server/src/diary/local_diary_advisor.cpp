@@ -272,16 +272,46 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
     return title;
   }
 
-  std::string composeDraft(const std::string&, const std::vector<Moment>& moments) const override {
+  // Moments in their order with their images, then the day's time as a list,
+  // then the todos done and left: the person's own words stay as written.
+  std::string composeDraft(const std::string&, const DayMaterials& day) const override {
     std::string html;
-    for (const auto& m : moments) {
-      html += "<p>";
-      if (!m.clock.empty()) html += "<strong>" + escapeHtml(m.clock) + "</strong> ";
-      html += escapeHtml(trimBlank(m.text)) + "</p>";
+    for (const auto& m : day.moments) {
+      auto text = trimBlank(m.text);
+      if (!text.empty() || !m.clock.empty()) {
+        html += "<p>";
+        if (!m.clock.empty()) html += "<strong>" + escapeHtml(m.clock) + "</strong> ";
+        html += escapeHtml(text) + "</p>";
+      }
       for (const auto& image : m.images) {
         html += "<div class=\"image-container\" data-image-container=\"true\"><img src=\"" +
                 escapeHtml(image) + "\" alt=\"印记图片\" data-scale=\"75\"></div>";
       }
+    }
+    if (!day.activities.empty()) {
+      std::int64_t total = 0;
+      for (const auto& a : day.activities)
+        total += a.minutes;
+      html += "<h4>时间都去了哪儿</h4><p>这一天记录了 " + std::to_string(day.activities.size()) +
+              " 段时间，共 " + durationText(total) + "。</p><ul>";
+      for (const auto& a : day.activities) {
+        auto content = trimBlank(a.content);
+        html += "<li>" + escapeHtml(a.from) + "–" + escapeHtml(a.to) + " " +
+                escapeHtml(content.empty() ? "未命名的记录" : content);
+        if (!a.tags.empty()) html += "（" + escapeHtml(a.tags.front()) + "）";
+        html += "</li>";
+      }
+      html += "</ul>";
+    }
+    if (!day.todos.empty()) {
+      std::vector<std::string> done, open;
+      for (const auto& t : day.todos)
+        (t.done ? done : open).push_back(escapeHtml(trimBlank(t.title)));
+      html += "<h4>待办</h4><p>完成了 " + std::to_string(done.size()) + " / " +
+              std::to_string(day.todos.size()) + " 件待办";
+      html += done.empty() ? "。" : "：" + joined(done, "、") + "。";
+      html += "</p>";
+      if (!open.empty()) html += "<p>还没完成：" + joined(open, "、") + "。</p>";
     }
     return html;
   }
@@ -310,6 +340,17 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
   }
 
  private:
+  static std::string durationText(std::int64_t minutes) {
+    auto h = minutes / 60, m = minutes % 60;
+    if (h == 0) return std::to_string(m) + " 分钟";
+    return std::to_string(h) + " 小时" + (m ? " " + std::to_string(m) + " 分钟" : "");
+  }
+  static std::string joined(const std::vector<std::string>& parts, const std::string& glue) {
+    std::string out;
+    for (const auto& p : parts)
+      out += (out.empty() ? "" : glue) + p;
+    return out;
+  }
   // 0 for Monday … 6 for Sunday, by the civil calendar.
   static int weekdayOf(const std::string& date) {
     int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)),

@@ -278,13 +278,16 @@ std::int64_t DiaryRepository::captureCount(const std::string& date) {
   return s.int64(0);
 }
 
-void DiaryRepository::addCapture(const std::string& date, const Capture& c, std::int64_t now) {
+bool DiaryRepository::addCapture(const std::string& date, const Capture& c, std::int64_t now) {
+  // Two copies of one save racing each other: the key keeps one, the other is a no-op.
   auto s = conn_.prepare(
       "INSERT INTO imprint_captures (id, user_id, day, text, images, captured_at, version, source,"
-      " raw_transcript, created_at) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)");
+      " raw_transcript, created_at) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"
+      " ON CONFLICT (user_id, day, id) DO NOTHING");
   s.bindAll(c.id, userId_, date, c.text, c.imagesJson, c.capturedAt, c.source, c.rawTranscript,
             now);
   s.run();
+  return conn_.changes() > 0;
 }
 
 void DiaryRepository::updateCapture(const std::string& date, const std::string& id,
@@ -324,6 +327,28 @@ void DiaryRepository::saveStreamDay(const std::string& date, const StreamDay& da
       " draft = excluded.draft, previous_diary = excluded.previous_diary");
   s.bindAll(userId_, date, day.draftJson, day.previousJson);
   s.run();
+}
+
+std::vector<DayRecordRow> DiaryRepository::recordsBetween(std::int64_t fromMs, std::int64_t toMs) {
+  auto s = conn_.prepare(
+      "SELECT start_time, end_time, content, tags FROM records"
+      " WHERE user_id = ? AND start_time < ? AND end_time > ? ORDER BY start_time, id");
+  s.bindAll(userId_, toMs, fromMs);
+  std::vector<DayRecordRow> out;
+  while (s.step())
+    out.push_back({s.int64(0), s.int64(1), s.text(2), s.text(3)});
+  return out;
+}
+
+std::vector<DayTodoRow> DiaryRepository::todosOn(const std::string& date) {
+  auto s = conn_.prepare(
+      "SELECT title, status FROM todos WHERE user_id = ? AND task_date = ?"
+      " AND parent_id IS NULL AND status <> 'cancelled' ORDER BY sort_order, id");
+  s.bindAll(userId_, date);
+  std::vector<DayTodoRow> out;
+  while (s.step())
+    out.push_back({s.text(0), s.text(1) == "completed"});
+  return out;
 }
 
 AutoSettings DiaryRepository::autoSettings() {

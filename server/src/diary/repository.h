@@ -64,6 +64,18 @@ struct StreamDay {
   std::optional<std::string> previousJson;  // {html, savedAt}
 };
 
+// A time record of a day as the diary draft reads it.
+struct DayRecordRow {
+  std::int64_t startMs = 0, endMs = 0;
+  std::string content;
+  std::string tagsJson = "[]";
+};
+
+struct DayTodoRow {
+  std::string title;
+  bool done = false;
+};
+
 struct AutoSettings {
   bool enabled = false;
   std::string time = "23:30";
@@ -98,7 +110,8 @@ class DiaryRepository {
   std::vector<Capture> captures(const std::string& date);
   std::optional<Capture> capture(const std::string& date, const std::string& id);
   std::int64_t captureCount(const std::string& date);
-  void addCapture(const std::string& date, const Capture& capture, std::int64_t now);
+  // False when the day already holds a capture with that id (a repeated save).
+  bool addCapture(const std::string& date, const Capture& capture, std::int64_t now);
   void updateCapture(const std::string& date, const std::string& id, const std::string& text,
                      const std::optional<std::string>& imagesJson);
   void deleteCapture(const std::string& date, const std::string& id);
@@ -106,6 +119,11 @@ class DiaryRepository {
   StreamDay streamDay(const std::string& date);
   // Raises the day's revision and stores the draft and previous diary as given.
   void saveStreamDay(const std::string& date, const StreamDay& day);
+
+  // The records overlapping [fromMs, toMs) in start order, and the day's own
+  // todos (not subtasks, not cancelled): what a diary draft is written from.
+  std::vector<DayRecordRow> recordsBetween(std::int64_t fromMs, std::int64_t toMs);
+  std::vector<DayTodoRow> todosOn(const std::string& date);
 
   AutoSettings autoSettings();
   void saveAutoSettings(const AutoSettings& settings);

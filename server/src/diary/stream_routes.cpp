@@ -3,7 +3,9 @@
 // it can be restored) and the nightly draft settings. Every change raises the
 // day's revision, and every reply is the whole stream, so a client orders
 // replies by revision. A capture is changed only by a writer that names the
-// version it saw (409 otherwise).
+// version it saw (409 otherwise). A capture carries the id its writer chose,
+// so a save repeated after a lost reply stores one capture.
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -123,6 +125,15 @@ bool isBlankText(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The writer's own id (letters, digits, "-" and "_", at most 100), else a new one.
+std::string captureIdOf(const http::Json& body) {
+  auto id = http::optionalString(body, "id");
+  if (!id) return util::randomHex(12);
+  static const std::regex shape(R"(^[A-Za-z0-9_-]{1,100}$)");
+  if (!std::regex_match(*id, shape)) http::refuse(400, "片段编号无效", "INVALID_CAPTURE_ID");
+  return *id;
+}
+
 http::Response getStream(const app::Context& ctx, const http::Request& req) {
   auto date = dayParam(req);
   auto conn = ctx.db.connection();
@@ -151,8 +162,13 @@ http::Response appendCapture(const app::Context& ctx, const http::Request& req) 
       http::refuse(400, "片段内容太长", "TEXT_TOO_LONG");
     capture.rawTranscript = *raw;
   }
-  capture.id = util::randomHex(12);
+  capture.id = captureIdOf(body);
   return changeStream(ctx, req, date, [&](DiaryRepository& repo, StreamDay&) {
+    if (auto stored = repo.capture(date, capture.id)) {
+      if (stored->text != capture.text || stored->imagesJson != capture.imagesJson)
+        http::refuse(409, "这个片段编号已用于另一条内容", "CAPTURE_ID_CONFLICT");
+      return;
+    }
     if (repo.captureCount(date) >= kCapturesPerDay)
       http::refuse(400, "今天的片段已经很多了", "TOO_MANY_CAPTURES");
     repo.addCapture(date, capture, util::nowMs());
@@ -187,6 +203,42 @@ http::Response deleteCapture(const app::Context& ctx, const http::Request& req) 
   });
 }
 
+std::string localClock(std::int64_t ms, const records::ZoneClock& clock) {
+  auto local = records::formatLocalMinute(ms, clock);
+  return local.size() >= 5 ? local.substr(local.size() - 5) : "";
+}
+
+DayMaterials materialsOf(DiaryRepository& repo, const std::string& date,
+                         const records::ZoneClock& clock) {
+  DayMaterials day;
+  for (const auto& c : repo.captures(date)) {
+    Moment m{"", c.text, {}};
+    if (auto at = records::parseInstant(c.capturedAt)) m.clock = localClock(*at, clock);
+    for (const auto& image : parsedOr(c.imagesJson, http::Json::array())) {
+      if (image.is_string()) m.images.push_back(image);
+    }
+    day.moments.push_back(std::move(m));
+  }
+  records::CivilDate civil;
+  records::parsePlainDate(date, &civil);
+  auto from = clock.startOfDay(civil);
+  auto to = clock.startOfDay(records::civilFromDays(records::daysFromCivil(civil) + 1));
+  for (const auto& r : repo.recordsBetween(from, to)) {
+    DayActivity a;
+    a.from = localClock(r.startMs, clock);
+    a.to = localClock(r.endMs, clock);
+    a.minutes = std::max<std::int64_t>(0, (std::min(r.endMs, to) - std::max(r.startMs, from) + 30000) / 60000);
+    a.content = r.content;
+    for (const auto& tag : parsedOr(r.tagsJson, http::Json::array())) {
+      if (tag.is_string()) a.tags.push_back(tag);
+    }
+    day.activities.push_back(std::move(a));
+  }
+  for (const auto& t : repo.todosOn(date))
+    day.todos.push_back({t.title, t.done});
+  return day;
+}
+
 http::Response compose(const app::Context& ctx, const http::Request& req,
                        const DiaryAdvisor& advisor) {
   auto date = dayParam(req);
@@ -197,20 +249,11 @@ http::Response compose(const app::Context& ctx, const http::Request& req,
   }
   auto clock = records::ZoneClock::of(zone);
   return changeStream(ctx, req, date, [&](DiaryRepository& repo, StreamDay& day) {
-    std::vector<Moment> moments;
-    for (const auto& c : repo.captures(date)) {
-      Moment m{"", c.text, {}};
-      if (auto at = records::parseInstant(c.capturedAt)) {
-        auto local = records::formatLocalMinute(*at, *clock);
-        m.clock = local.size() >= 5 ? local.substr(local.size() - 5) : "";
-      }
-      for (const auto& image : parsedOr(c.imagesJson, http::Json::array())) {
-        if (image.is_string()) m.images.push_back(image);
-      }
-      moments.push_back(std::move(m));
+    auto materials = materialsOf(repo, date, *clock);
+    if (materials.moments.empty() && materials.activities.empty() && materials.todos.empty()) {
+      http::refuse(400, "先记录一个片段，再生成日记草稿", "COMPOSE_EMPTY");
     }
-    if (moments.empty()) http::refuse(400, "先记录一个片段，再生成日记草稿", "COMPOSE_EMPTY");
-    auto html = cleanHtml(advisor.composeDraft(date, moments)).html;
+    auto html = cleanHtml(advisor.composeDraft(date, materials)).html;
     day.draftJson = http::dump(http::Json{{"id", util::randomHex(12)},
                                           {"html", html},
                                           {"source", "manual"},
