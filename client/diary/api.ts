@@ -314,3 +314,68 @@ export const diaryWritersApi = {
     )
   },
 }
+
+/** A word of the voice vocabulary and the list with its revision. */
+export interface VocabularyEntry {
+  id: string
+  term: string
+  aliases: string[]
+  note: string
+}
+export interface VoiceVocabulary {
+  revision: number
+  entries: VocabularyEntry[]
+}
+export interface VocabularyChange {
+  term: string
+  aliases: string[]
+  note: string
+  revision: number
+  accountId: string
+}
+
+export const INVALID_VOCABULARY = 'Invalid vocabulary response'
+export const INVALID_DICTATION = 'Invalid dictation response'
+
+function checkedVocabulary(body: ApiEnvelope<VoiceVocabulary>): VoiceVocabulary {
+  const data = body?.data
+  if (body?.success !== true || !data || !isSafeInteger(data.revision) || !Array.isArray(data.entries)) {
+    throw new Error(INVALID_VOCABULARY)
+  }
+  return data
+}
+
+/** Dictation tidy-up and the voice vocabulary (through `apiClient`). */
+export const voiceApi = {
+  async organizeDictation(voiceText: string, date: string, signal?: AbortSignal) {
+    const body = await apiClient.post<{ text: string; terms?: unknown[] }>(
+      '/ai/imprint-dictation',
+      { voiceText, date },
+      { timeout: 45_000, signal },
+    )
+    const text = body?.success === true ? body.data?.text : undefined
+    if (typeof text !== 'string' || !text.trim()) throw new Error(INVALID_DICTATION)
+    const terms = (Array.isArray(body.data?.terms) ? body.data.terms : [])
+      .filter((term): term is string => typeof term === 'string')
+      .slice(0, 5)
+    return { text, terms }
+  },
+  async vocabulary() {
+    return checkedVocabulary(await apiClient.get<VoiceVocabulary>('/users/voice-vocabulary'))
+  },
+  async addTerm(change: VocabularyChange) {
+    return checkedVocabulary(await apiClient.post<VoiceVocabulary>('/users/voice-vocabulary', change))
+  },
+  async changeTerm(id: string, change: VocabularyChange) {
+    return checkedVocabulary(
+      await apiClient.put<VoiceVocabulary>(`/users/voice-vocabulary/${encodeURIComponent(id)}`, change),
+    )
+  },
+  async removeTerm(id: string, revision: number, accountId: string) {
+    return checkedVocabulary(
+      await apiClient.delete<VoiceVocabulary>(`/users/voice-vocabulary/${encodeURIComponent(id)}`, {
+        data: { revision, accountId },
+      }),
+    )
+  },
+}
