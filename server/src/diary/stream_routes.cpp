@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <type_traits>
 
 #include "accounts/time_zone.h"
 #include "app/area.h"
@@ -98,8 +99,11 @@ http::Response changeStream(const app::Context& ctx, const http::Request& req,
   db::Transaction tx(*conn);
   DiaryRepository repo(*conn, req.userId);
   auto day = repo.streamDay(date);
-  change(repo, day);
-  repo.saveStreamDay(date, day);
+  // A change that answers false found nothing to do: the revision stays.
+  bool changed = true;
+  if constexpr (std::is_same_v<decltype(change(repo, day)), bool>) changed = change(repo, day);
+  else change(repo, day);
+  if (changed) repo.saveStreamDay(date, day);
   auto reply = streamReply(repo, date);
   tx.commit();
   return reply;
@@ -167,11 +171,11 @@ http::Response appendCapture(const app::Context& ctx, const http::Request& req) 
     if (auto stored = repo.capture(date, capture.id)) {
       if (stored->text != capture.text || stored->imagesJson != capture.imagesJson)
         http::refuse(409, "这个片段编号已用于另一条内容", "CAPTURE_ID_CONFLICT");
-      return;
+      return false;
     }
     if (repo.captureCount(date) >= kCapturesPerDay)
       http::refuse(400, "今天的片段已经很多了", "TOO_MANY_CAPTURES");
-    repo.addCapture(date, capture, util::nowMs());
+    return repo.addCapture(date, capture, util::nowMs());
   });
 }
 
