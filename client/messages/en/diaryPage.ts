@@ -9,10 +9,6 @@ export default {
       weekly: 'Weekly',
       new: 'New',
     },
-    todayPlaceholder: {
-      title: 'The today imprint panel is coming soon',
-      body: "Write today's review here for now; captured moments and automatic drafts come later.",
-    },
     subtitle: '{count} review · {words} words in all | {count} reviews · {words} words in all',
     subtitleFiltered: '{filtered} / {total} entries',
     searchPlaceholder: 'Search imprints…',

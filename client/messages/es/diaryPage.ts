@@ -9,10 +9,6 @@ export default {
       weekly: 'Semanal',
       new: 'Nuevo',
     },
-    todayPlaceholder: {
-      title: 'El panel de hoy llegará pronto',
-      body: 'Por ahora escribe aquí la revisión de hoy; los momentos capturados y los borradores automáticos llegarán más adelante.',
-    },
     subtitle: '{count} revisión · {words} palabras en total | {count} revisiones · {words} palabras en total',
     subtitleFiltered: '{filtered} / {total} entradas',
     searchPlaceholder: 'Buscar huellas…',

@@ -9,10 +9,6 @@ export default {
       weekly: '週記',
       new: '新着',
     },
-    todayPlaceholder: {
-      title: '今日の印記パネルは近日公開',
-      body: '今はここで今日の振り返りを書けます。瞬間の記録と自動下書きは後日追加されます。',
-    },
     subtitle: '振り返り {count} 件 · 累計 {words} 字',
     subtitleFiltered: '{filtered} / {total} 件',
     searchPlaceholder: '印記を検索…',

@@ -9,10 +9,6 @@ export default {
       weekly: '주간 일지',
       new: '새',
     },
-    todayPlaceholder: {
-      title: '오늘의 기록 패널이 곧 제공됩니다',
-      body: '지금은 여기에 오늘의 회고를 적으세요. 순간 기록과 자동 초안은 곧 추가됩니다.',
-    },
     subtitle: '회고 {count}편 · 누적 {words}자',
     subtitleFiltered: '{filtered} / {total}편',
     searchPlaceholder: '기록 검색…',

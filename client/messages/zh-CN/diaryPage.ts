@@ -9,10 +9,6 @@ export default {
       weekly: '周记',
       new: '新',
     },
-    todayPlaceholder: {
-      title: '今日印记面板即将上线',
-      body: '先在这里写下今天的复盘；捕捉瞬间和自动草稿稍后加入。',
-    },
     subtitle: '共 {count} 篇复盘 · 累计 {words} 字',
     subtitleFiltered: '{filtered} / {total} 篇',
     searchPlaceholder: '搜索印记…',

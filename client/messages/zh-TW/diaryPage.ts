@@ -9,10 +9,6 @@ export default {
       weekly: '週記',
       new: '新',
     },
-    todayPlaceholder: {
-      title: '今日印記面板即將上線',
-      body: '先在這裡寫下今天的復盤；捕捉瞬間和自動草稿稍後加入。',
-    },
     subtitle: '共 {count} 篇復盤 · 累計 {words} 字',
     subtitleFiltered: '{filtered} / {total} 篇',
     searchPlaceholder: '搜尋印記…',
