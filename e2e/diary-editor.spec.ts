@@ -114,7 +114,7 @@ test("today's review with a heading, a list, bold text and a picture survives a 
   // With the caret at the end of a word, bold takes the whole word.
   await page.getByRole("button", { name: "加粗" }).click();
   await editor.press("End");
-  await page.locator('input[type="file"]').setInputFiles({
+  await page.locator('.diary-editor-page input[type="file"]').setInputFiles({
     name: "sunset.png",
     mimeType: "image/png",
     buffer: png(),
