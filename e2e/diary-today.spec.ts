@@ -3,6 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { APIRequestContext, Page } from "@playwright/test";
 import { API_BASE } from "./environment";
+import { contrastOf } from "./contrast";
 import { expect, test, type TestUser } from "./fixtures";
 import { addDays } from "./pageClock";
 
@@ -119,14 +120,33 @@ test("moments with images are captured, edited and deleted, the composed diary i
   await expect(page.getByTestId("imprint-saved-diary")).toContainText("早上写的旧日记");
 });
 
-test("the panel in the dark theme", async ({ signedInPage: page, signedInUser: user, request }) => {
-  await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, { text: "夜里下了一场雨" });
-  await call(request, user, "POST", "/todos", { title: "给妈妈打电话", taskDate: TODAY });
-  await open(page, `/diary?tab=today&date=${TODAY}`, "dark");
-  await expect(page.getByTestId("imprint-capture")).toHaveCount(1);
-  await expect(page.getByTestId("today-todo-card")).toContainText("给妈妈打电话");
-  await page.screenshot({ path: `${SHOTS}/diary-today-dark.png`, fullPage: true });
-});
+for (const theme of ["liquid", "dark"]) {
+  test(`the panel's texts are readable in the ${theme} theme`, async ({
+    signedInPage: page,
+    signedInUser: user,
+    request,
+  }) => {
+    await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, { text: "夜里下了一场雨" });
+    await call(request, user, "POST", "/todos", { title: "给妈妈打电话", taskDate: TODAY });
+    await open(page, `/diary?tab=today&date=${TODAY}`, theme);
+    await expect(page.getByTestId("imprint-capture")).toHaveCount(1);
+    await expect(page.getByTestId("today-todo-card")).toContainText("给妈妈打电话");
+    const panel = page.getByTestId("today-imprint-panel");
+    for (const text of [
+      panel.locator(".composer-label"),
+      panel.locator(".composer .hint").first(),
+      panel.locator(".timeline .time").first(),
+      panel.locator(".timeline .text").first(),
+      panel.getByTestId("imprint-save"),
+      panel.getByTestId("imprint-compose"),
+      panel.locator(".week button").first(),
+      panel.locator("[data-testid=today-week-card] .hint"),
+    ]) {
+      expect(await contrastOf(text)).toBeGreaterThanOrEqual(4.5);
+    }
+    if (theme === "dark") await page.screenshot({ path: `${SHOTS}/diary-today-dark.png`, fullPage: true });
+  });
+}
 
 test("a save whose reply is lost sends the same capture id again and stores one moment; an edit that meets a newer revision keeps the text", async ({
   signedInPage: page,
