@@ -25,13 +25,21 @@ const PNG = Buffer.from(
 );
 const png = (name: string) => ({ name, mimeType: "image/png", buffer: PNG });
 
-async function call(api: APIRequestContext, user: TestUser, method: string, path: string, data?: unknown) {
+async function call(
+  api: APIRequestContext,
+  user: TestUser,
+  method: string,
+  path: string,
+  data?: unknown,
+) {
   const response = await api.fetch(`${API_BASE}${path}`, {
     method,
     data,
     headers: { Authorization: `Bearer ${user.token}` },
   });
-  expect(response.ok(), `${method} ${path}: ${await response.text()}`).toBe(true);
+  expect(response.ok(), `${method} ${path}: ${await response.text()}`).toBe(
+    true,
+  );
   return (await response.json()).data;
 }
 
@@ -60,12 +68,17 @@ test("moments with images are captured, edited and deleted, the composed diary i
   signedInUser: user,
   request,
 }) => {
-  await call(request, user, "PUT", `/daily-reviews/${TODAY}`, { content: "<p>早上写的旧日记</p>" });
+  await call(request, user, "PUT", `/daily-reviews/${TODAY}`, {
+    content: "<p>早上写的旧日记</p>",
+  });
   await open(page, `/diary?tab=today&date=${TODAY}`);
   const rows = page.getByTestId("imprint-capture");
 
   await page.locator("#imprint-composer").fill("楼下的桂花开了");
-  await page.getByTestId("imprint-image-input").first().setInputFiles([png("a.png"), png("b.png")]);
+  await page
+    .getByTestId("imprint-image-input")
+    .first()
+    .setInputFiles([png("a.png"), png("b.png")]);
   await expect(page.locator(".composer .count")).toHaveText("2 / 10");
   await page.getByTestId("imprint-save").click();
   await expect(rows).toHaveCount(1);
@@ -81,9 +94,14 @@ test("moments with images are captured, edited and deleted, the composed diary i
   await field.fill("午饭吃了牛肉面");
   await page.getByRole("button", { name: "保存修改" }).click();
   await expect(rows.filter({ hasText: "午饭吃了牛肉面" })).toBeVisible();
-  await expect(page.getByText("片段已修改，原记录时间和语音原文已保留。")).toBeVisible();
+  await expect(
+    page.getByText("片段已修改，原记录时间和语音原文已保留。"),
+  ).toBeVisible();
 
-  await rows.filter({ hasText: "下午开会" }).getByRole("button", { name: "删除" }).click();
+  await rows
+    .filter({ hasText: "下午开会" })
+    .getByRole("button", { name: "删除" })
+    .click();
   await expect(page.getByText("确定删除这条片段吗？")).toBeVisible();
   await page.getByRole("button", { name: "确认删除" }).click();
   await expect(rows).toHaveCount(2);
@@ -94,7 +112,9 @@ test("moments with images are captured, edited and deleted, the composed diary i
   await expect(draft).toContainText("午饭吃了牛肉面");
   await expect(draft.locator("img")).toHaveCount(2);
   await page.getByRole("button", { name: "采用这篇日记" }).click();
-  await expect(page.getByText("日记已保存，所有随手记仍然保留。")).toBeVisible();
+  await expect(
+    page.getByText("日记已保存，所有随手记仍然保留。"),
+  ).toBeVisible();
   await expect(draft).toHaveCount(0);
 
   const stored = await call(request, user, "GET", `/daily-reviews/${TODAY}`);
@@ -103,21 +123,30 @@ test("moments with images are captured, edited and deleted, the composed diary i
   // The review editor below the panel now holds the applied diary.
   await expect(page.locator(".review-content")).toContainText("午饭吃了牛肉面");
 
-  await page.screenshot({ path: `${SHOTS}/diary-today-light.png`, fullPage: true });
+  await page.screenshot({
+    path: `${SHOTS}/diary-today-light.png`,
+    fullPage: true,
+  });
 
   await page.reload();
   await expect(rows).toHaveCount(2);
   await expect(rows.first()).toContainText("楼下的桂花开了");
   await page.getByTestId("imprint-previous-diary").locator("summary").click();
-  await expect(page.getByTestId("imprint-previous-diary")).toContainText("早上写的旧日记");
+  await expect(page.getByTestId("imprint-previous-diary")).toContainText(
+    "早上写的旧日记",
+  );
   await page.getByRole("button", { name: "恢复整理前的日记" }).click();
-  await expect(page.getByText("已恢复整理前的日记，随手记仍保留。")).toBeVisible();
+  await expect(
+    page.getByText("已恢复整理前的日记，随手记仍保留。"),
+  ).toBeVisible();
   const restored = await call(request, user, "GET", `/daily-reviews/${TODAY}`);
   expect(restored.content).toContain("早上写的旧日记");
   await page.reload();
   await expect(rows).toHaveCount(2);
   await page.getByTestId("imprint-saved-diary").locator("summary").click();
-  await expect(page.getByTestId("imprint-saved-diary")).toContainText("早上写的旧日记");
+  await expect(page.getByTestId("imprint-saved-diary")).toContainText(
+    "早上写的旧日记",
+  );
 });
 
 for (const theme of ["liquid", "dark"]) {
@@ -126,11 +155,18 @@ for (const theme of ["liquid", "dark"]) {
     signedInUser: user,
     request,
   }) => {
-    await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, { text: "夜里下了一场雨" });
-    await call(request, user, "POST", "/todos", { title: "给妈妈打电话", taskDate: TODAY });
+    await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, {
+      text: "夜里下了一场雨",
+    });
+    await call(request, user, "POST", "/todos", {
+      title: "给妈妈打电话",
+      taskDate: TODAY,
+    });
     await open(page, `/diary?tab=today&date=${TODAY}`, theme);
     await expect(page.getByTestId("imprint-capture")).toHaveCount(1);
-    await expect(page.getByTestId("today-todo-card")).toContainText("给妈妈打电话");
+    await expect(page.getByTestId("today-todo-card")).toContainText(
+      "给妈妈打电话",
+    );
     const panel = page.getByTestId("today-imprint-panel");
     for (const text of [
       panel.locator(".composer-label"),
@@ -144,7 +180,11 @@ for (const theme of ["liquid", "dark"]) {
     ]) {
       expect(await contrastOf(text)).toBeGreaterThanOrEqual(4.5);
     }
-    if (theme === "dark") await page.screenshot({ path: `${SHOTS}/diary-today-dark.png`, fullPage: true });
+    if (theme === "dark")
+      await page.screenshot({
+        path: `${SHOTS}/diary-today-dark.png`,
+        fullPage: true,
+      });
   });
 }
 
@@ -175,22 +215,37 @@ test("a save whose reply is lost sends the same capture id again and stores one 
   await expect(page.getByText("已记下，随时可以再写一条。")).toBeVisible();
   expect(sentIds).toHaveLength(2);
   expect(sentIds[1]).toBe(sentIds[0]);
-  const stream = await call(request, user, "GET", `/daily-reviews/${TODAY}/captures`);
+  const stream = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
   expect(stream.entries).toHaveLength(1);
   await page.unroute(`**/api/daily-reviews/${TODAY}/captures`);
 
   // Another window changes the moment while this one edits it.
   await page.getByRole("button", { name: "编辑" }).click();
   await page.locator("textarea[id^=imprint-edit-]").fill("我在这里改的字");
-  await call(request, user, "PATCH", `/daily-reviews/${TODAY}/captures/${stream.entries[0].id}`, {
-    text: "别处改过了",
-    expectedVersion: 0,
-  });
+  await call(
+    request,
+    user,
+    "PATCH",
+    `/daily-reviews/${TODAY}/captures/${stream.entries[0].id}`,
+    {
+      text: "别处改过了",
+      expectedVersion: 0,
+    },
+  );
   await page.getByRole("button", { name: "保存修改" }).click();
   await expect(
-    page.getByText("片段已在其他地方更新，你的修改仍保留。重新载入会放弃本次修改。"),
+    page.getByText(
+      "片段已在其他地方更新，你的修改仍保留。重新载入会放弃本次修改。",
+    ),
   ).toBeVisible();
-  await expect(page.locator("textarea[id^=imprint-edit-]")).toHaveValue("我在这里改的字");
+  await expect(page.locator("textarea[id^=imprint-edit-]")).toHaveValue(
+    "我在这里改的字",
+  );
   await expect(page.getByRole("button", { name: "保存修改" })).toBeDisabled();
 });
 
@@ -200,11 +255,15 @@ test("a past day is back-filled, a future day cannot be chosen, and an entry of 
   request,
 }) => {
   const past = addDays(TODAY, -2);
-  await call(request, user, "PUT", "/daily-reviews/2025-05-04", { content: "<p>去年今天在海边散步，风很大。</p>" });
+  await call(request, user, "PUT", "/daily-reviews/2025-05-04", {
+    content: "<p>去年今天在海边散步，风很大。</p>",
+  });
   await open(page, `/diary?tab=today&date=${TODAY}`);
   await expect(page.getByTestId("imprint-date")).toHaveAttribute("max", TODAY);
   const week = page.getByTestId("today-week-card");
-  await expect(week.locator(`[data-date="${addDays(TODAY, 1)}"]`)).toBeDisabled();
+  await expect(
+    week.locator(`[data-date="${addDays(TODAY, 1)}"]`),
+  ).toBeDisabled();
 
   await week.locator(`[data-date="${past}"]`).click();
   await expect(page).toHaveURL(new RegExp(`date=${past}`));
@@ -215,8 +274,15 @@ test("a past day is back-filled, a future day cannot be chosen, and an entry of 
   await expect(echoes).toContainText("去年今天在海边散步");
 
   await capture(page, "补记：那天去看了展览");
-  const stream = await call(request, user, "GET", `/daily-reviews/${past}/captures`);
-  expect(stream.entries.map((e: { text: string }) => e.text)).toEqual(["补记：那天去看了展览"]);
+  const stream = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${past}/captures`,
+  );
+  expect(stream.entries.map((e: { text: string }) => e.text)).toEqual([
+    "补记：那天去看了展览",
+  ]);
   await expect(week.locator(`[data-date="${past}"]`)).toHaveClass(/written/);
 
   // A future date typed into the field is not taken.
@@ -253,7 +319,12 @@ test("dictation through a scripted recogniser is tidied up by the service and sa
       start() {
         setTimeout(() => {
           this.onstart?.();
-          const results = [Object.assign([{ transcript: "今天用立舟记了时间 晚上和 Anna 散步" }], { isFinal: true })];
+          const results = [
+            Object.assign(
+              [{ transcript: "今天用立舟记了时间 晚上和 Anna 散步" }],
+              { isFinal: true },
+            ),
+          ];
           this.onresult?.({ resultIndex: 0, results });
         }, 0);
       }
@@ -262,18 +333,28 @@ test("dictation through a scripted recogniser is tidied up by the service and sa
       }
       abort() {}
     }
-    (window as unknown as Record<string, unknown>).SpeechRecognition = ScriptedRecognition;
+    (window as unknown as Record<string, unknown>).SpeechRecognition =
+      ScriptedRecognition;
   });
   await open(page, `/diary?tab=today&date=${TODAY}`);
   await page.getByTestId("imprint-voice").click();
-  await expect(page.getByText("今天用立舟记了时间 晚上和 Anna 散步")).toBeVisible();
+  await expect(
+    page.getByText("今天用立舟记了时间 晚上和 Anna 散步"),
+  ).toBeVisible();
   await page.getByRole("button", { name: "结束并整理" }).click();
-  await expect(page.locator("#imprint-composer")).toHaveValue("今天用栗舟记了时间，晚上和 Anna 散步。");
+  await expect(page.locator("#imprint-composer")).toHaveValue(
+    "今天用栗舟记了时间，晚上和 Anna 散步。",
+  );
   await expect(page.getByText("本次语音已由 AI 整理")).toBeVisible();
   await expect(page.getByRole("button", { name: "+ Anna" })).toBeVisible();
   await page.getByTestId("imprint-save").click();
   await expect(page.getByText("已记下，随时可以再写一条。")).toBeVisible();
-  const stream = await call(request, user, "GET", `/daily-reviews/${TODAY}/captures`);
+  const stream = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
   expect(stream.entries[0]).toMatchObject({
     source: "voice",
     rawTranscript: "今天用立舟记了时间 晚上和 Anna 散步",
@@ -285,7 +366,9 @@ test("dictation through a scripted recogniser is tidied up by the service and sa
   const dialog = page.getByTestId("voice-vocabulary");
   await expect(dialog.getByLabel("正确词语")).toHaveValue("Anna");
   await dialog.getByRole("button", { name: "记住这个词" }).click();
-  await expect(dialog.getByText("已记住这个词，下次整理语音时会参考。")).toBeVisible();
+  await expect(
+    dialog.getByText("已记住这个词，下次整理语音时会参考。"),
+  ).toBeVisible();
   await expect(dialog).toContainText("2 / 200");
 });
 
@@ -299,14 +382,20 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   const count = page.locator(".composer .count");
   const error = page.locator(".composer .imprint-images .error");
 
-  await input.setInputFiles(Array.from({ length: 8 }, (_, i) => png(`p${i}.png`)));
+  await input.setInputFiles(
+    Array.from({ length: 8 }, (_, i) => png(`p${i}.png`)),
+  );
   await expect(count).toHaveText("8 / 10");
-  await expect(page.locator(".composer [data-testid=imprint-upload-item]")).toHaveCount(0);
+  await expect(
+    page.locator(".composer [data-testid=imprint-upload-item]"),
+  ).toHaveCount(0);
   await input.setInputFiles([png("x.png"), png("y.png"), png("z.png")]);
   await expect(error).toHaveText("每条随手记最多添加 10 张图片。");
   await expect(count).toHaveText("8 / 10");
 
-  await input.setInputFiles([{ name: "note.txt", mimeType: "text/plain", buffer: Buffer.from("hi") }]);
+  await input.setInputFiles([
+    { name: "note.txt", mimeType: "text/plain", buffer: Buffer.from("hi") },
+  ]);
   await expect(error).toHaveText("支持 JPG、PNG、GIF 和 WebP 图片。");
 
   const big = join(mkdtempSync(join(tmpdir(), "imprint-")), "big.png");
@@ -317,15 +406,27 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   await expect(count).toHaveText("8 / 10");
 
   // An upload that fails stays as a failed item and keeps the moment from being saved.
-  await page.route("**/api/upload/image", (route) => route.fulfill({ status: 500, json: { success: false } }));
+  await page.route("**/api/upload/image", (route) =>
+    route.fulfill({ status: 500, json: { success: false } }),
+  );
   await input.setInputFiles([png("fails.png")]);
-  await expect(error).toHaveText("图片上传未完成，请重试或移除失败的图片后再保存。");
+  await expect(error).toHaveText(
+    "图片上传未完成，请重试或移除失败的图片后再保存。",
+  );
   await page.locator("#imprint-composer").fill("有八张图");
   await expect(page.getByTestId("imprint-save")).toBeDisabled();
-  await page.locator(".composer [data-testid=imprint-upload-item]").getByRole("button", { name: "移除图片" }).click();
+  await page
+    .locator(".composer [data-testid=imprint-upload-item]")
+    .getByRole("button", { name: "移除图片" })
+    .click();
   await expect(error).toHaveCount(0);
   await page.getByTestId("imprint-save").click();
   await expect(page.getByText("已记下，随时可以再写一条。")).toBeVisible();
-  const stream = await call(request, user, "GET", `/daily-reviews/${TODAY}/captures`);
+  const stream = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
   expect(stream.entries[0].images).toHaveLength(8);
 });
