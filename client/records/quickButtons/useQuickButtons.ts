@@ -6,15 +6,16 @@ import { isApiError } from '@/core/api/apiClient'
 import { toast } from '@/core/toast'
 import { quickButtonsApi, type QuickButton, type QuickButtonFields } from './api'
 import { affectedDates } from './quickButtonRules'
+import { refusalText } from '@/core/api/failureText'
 
 function refusal(body: { message?: string; error?: string } | undefined, fallback: string): string {
-  return body?.error || body?.message || fallback
+  return refusalText(body) || fallback
 }
 
 function failureText(failure: unknown, fallback: string): string {
   if (isApiError(failure)) {
     const data = failure.response?.data as { error?: string; message?: string } | undefined
-    return data?.error || data?.message || failure.message || fallback
+    return refusalText(data) || failure.message || fallback
   }
   return fallback
 }
