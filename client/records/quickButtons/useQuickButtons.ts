@@ -6,18 +6,14 @@ import { isApiError } from '@/core/api/apiClient'
 import { toast } from '@/core/toast'
 import { quickButtonsApi, type QuickButton, type QuickButtonFields } from './api'
 import { affectedDates } from './quickButtonRules'
-import { refusalText } from '@/core/api/failureText'
+import { failureText as describeFailure, refusalText } from '@/core/api/failureText'
 
 function refusal(body: { message?: string; error?: string } | undefined, fallback: string): string {
   return refusalText(body) || fallback
 }
 
 function failureText(failure: unknown, fallback: string): string {
-  if (isApiError(failure)) {
-    const data = failure.response?.data as { error?: string; message?: string } | undefined
-    return refusalText(data) || failure.message || fallback
-  }
-  return fallback
+  return isApiError(failure) ? describeFailure(failure, fallback) : fallback
 }
 
 export function useQuickButtons(onRecorded: (dates: string[]) => Promise<void> | void) {
