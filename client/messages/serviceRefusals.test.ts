@@ -39,8 +39,8 @@ function withoutComments(source: string): string {
   )
 }
 
-/** The top-level arguments of a call whose "(" ends just before `from`. */
-function callArguments(source: string, from: number): string[] {
+/** The top-level arguments of a call whose "(" ends just before `from`; or its `+` terms. */
+function callArguments(source: string, from: number, separator = ','): string[] {
   const args: string[] = []
   let depth = 0
   let current = ''
@@ -58,7 +58,7 @@ function callArguments(source: string, from: number): string[] {
       if (depth === 0) break
       depth--
     }
-    if (c === ',' && depth === 0) {
+    if (c === separator && depth === 0) {
       args.push(current.trim())
       current = ''
     } else current += c
@@ -67,17 +67,20 @@ function callArguments(source: string, from: number): string[] {
   return args
 }
 
+/** A literal's text, or the text a constant of the same file is set to (`kLocked = "…";`). */
+function constantText(argument: string, source: string): string | undefined {
+  const direct = /^"((?:\\.|[^"\\])*)"$/.exec(argument)
+  if (direct) return JSON.parse(`"${direct[1]}"`) as string
+  if (!/^k[A-Z]\w*$/.test(argument)) return undefined
+  const constant = new RegExp(`\\b${argument}\\s*=\\s*("(?:\\\\.|[^"\\\\])*")\\s*;`).exec(source)
+  return constant ? (JSON.parse(constant[1]) as string) : undefined
+}
+
 /** The wording of a message argument: its literals, a constant of the same file, {} for the rest. */
 function shapeOf(argument: string, source: string): string {
-  const pieces = callArguments(`${argument.replace(/\+/g, ',')})`, 0)
+  const pieces = callArguments(`${argument})`, 0, '+')
   return pieces
-    .map((piece) => {
-      const text = /^(?:std::string\()?("(?:\\.|[^"\\])*")\)?$/.exec(piece)?.[1]
-      if (text) return JSON.parse(text) as string
-      if (!/^k[A-Z]\w*$/.test(piece)) return '{}'
-      const constant = new RegExp(`\\b${piece}\\s*=\\s*("(?:\\\\.|[^"\\\\])*")\\s*;`).exec(source)
-      return constant ? (JSON.parse(constant[1]) as string) : '{}'
-    })
+    .map((piece) => constantText(/^std::string\((.*)\)$/.exec(piece)?.[1] ?? piece, source) ?? '{}')
     .join('')
     .replace(/(\{\})+/g, '{}')
 }
@@ -88,20 +91,28 @@ function wordedAs(text: string, shape: string): boolean {
   return new RegExp(`^${escaped.replace(/\{\w+\}/g, '.+').replace(/[{}]/g, '\\$&')}$`).test(shape)
 }
 
-function serviceRefusals(): Refusal[] {
+// Where a refusal made elsewhere is only passed on: the code is checked where it was written.
+const PASSED_ON = new Set(['code', 'std::move(code)', 'refusal.code'])
+
+/** The refusals of the service, and the calls whose code cannot be read from the sources. */
+function serviceRefusals(): { found: Refusal[]; unreadable: string[] } {
   const found: Refusal[] = []
+  const unreadable: string[] = []
   for (const path of sourceFiles(serverRoot)) {
     const source = withoutComments(readFileSync(path, 'utf8'))
     const where = relative(serverRoot, path)
     for (const call of source.matchAll(/\b(?:refuse|refusalEnvelope)\s*\(/g)) {
       const args = callArguments(source, call.index + call[0].length)
-      const code = /^"([A-Z][A-Z0-9_]*)"$/.exec(args.at(-1) ?? '')?.[1]
-      if (code && args.length === 3) found.push({ code, shape: shapeOf(args[1], source), where })
+      if (/^int\s/.test(args[0])) continue // the declaration and definition themselves
+      const last = args.at(-1) ?? ''
+      const code = args.length === 3 ? constantText(last, source) : undefined
+      if (code && /^[A-Z][A-Z0-9_]*$/.test(code)) found.push({ code, shape: shapeOf(args[1], source), where })
+      else if (!PASSED_ON.has(last)) unreadable.push(`${where}: ${call[0]}${args.join(', ')})`)
     }
     for (const row of source.matchAll(/return\s*\{\s*("(?:\\.|[^"\\])*")\s*,\s*"([A-Z][A-Z0-9_]*)"\s*\}/g))
       found.push({ code: row[2], shape: JSON.parse(row[1]) as string, where })
   }
-  return found
+  return { found, unreadable }
 }
 
 /** Every string literal of the service, for checking that a catalogue's wording is the service's. */
@@ -112,7 +123,7 @@ function serviceLiterals(): string[] {
 }
 
 const catalogues: Record<string, MessageTree> = { 'zh-CN': zhCN, 'zh-TW': zhTW, en, ja, es, ko }
-const refusals = serviceRefusals()
+const { found: refusals, unreadable } = serviceRefusals()
 const codes = [...new Set(refusals.map((refusal) => refusal.code))].sort()
 const zhEntries = zhCN.serviceRefusal as MessageTree
 
@@ -123,6 +134,12 @@ describe('texts for the refusals of the service', () => {
       expect.arrayContaining(['RECORD_OVERLAP', 'TODO_NOT_FOUND', 'PROVIDER_UNAVAILABLE']),
     )
     expect(codes.length).toBeGreaterThan(100)
+  })
+
+  it('every refusal of the service names its code where it is made', () => {
+    // A refusal without a code, or with one this reader cannot see, would reach a page in the
+    // service's Chinese with nothing to look its text up by.
+    expect(unreadable, 'refusals without a literal code').toEqual([])
   })
 
   it.each(Object.keys(catalogues))('%s has a text for every code the service sends', (language) => {
