@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { setLanguage } from '@/core/i18n'
 import { ApiError } from './errorSanitizer'
-import { failureText } from './failureText'
+import { failureText, noticeText } from './failureText'
 
 const refused = (status: number, message: string, code?: string) =>
   new ApiError(`Request failed with status code ${status}`, {
@@ -73,5 +73,17 @@ describe('what a failed call tells the person', () => {
   ])('in %s: %s', async (language, failure, text) => {
     await setLanguage(language)
     expect(failureText(failure, 'fallback')).toBe(text)
+  })
+})
+
+describe('a notice the service words without a code', () => {
+  it.each([
+    ['zh', '密码重置成功，请使用新密码登录', '密码重置成功，请使用新密码登录'],
+    ['en', '密码重置成功，请使用新密码登录', 'Your password was reset'],
+    ['ko', '密码重置成功，请使用新密码登录', 'Your password was reset'],
+    ['zh', undefined, 'Your password was reset'],
+  ])('in %s with the service saying %s', async (language, words, shown) => {
+    await setLanguage(language)
+    expect(noticeText(words, 'Your password was reset')).toBe(shown)
   })
 })

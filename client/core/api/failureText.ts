@@ -80,6 +80,15 @@ export function refusalText(body: unknown): string | undefined {
   return message
 }
 
+/**
+ * A notice the service wrote without a code (a success it reports in words): its own words on a
+ * Simplified Chinese page, the page's text for the same notice in any other language.
+ */
+export function noticeText(serviceWords: unknown, ownText: string): string {
+  const words = text(serviceWords)
+  return words && i18n.global.locale.value === DEFAULT_LANGUAGE ? words : ownText
+}
+
 /** A call that failed: the service's refusal, else words for a missing reply, else the fallback. */
 export function failureText(failure: unknown, fallback: string): string {
   if (isApiError(failure)) {

@@ -6,7 +6,7 @@ import { isApiError } from '@/core/api/apiClient'
 import { toast } from '@/core/toast'
 import { quickButtonsApi, type QuickButton, type QuickButtonFields } from './api'
 import { affectedDates } from './quickButtonRules'
-import { failureText as describeFailure, refusalText } from '@/core/api/failureText'
+import { failureText as describeFailure, noticeText, refusalText } from '@/core/api/failureText'
 
 function refusal(body: { message?: string; error?: string } | undefined, fallback: string): string {
   return refusalText(body) || fallback
@@ -41,7 +41,7 @@ export function useQuickButtons(onRecorded: (dates: string[]) => Promise<void> |
         toast.error(refusal(body, t('quickButtons.recordFailed')))
         return
       }
-      toast.success(body.message || t('quickButtons.recorded'))
+      toast.success(noticeText(body.message, t('quickButtons.recorded')))
       try {
         await onRecorded(body.data?.dates ?? affectedDates(date, button.startTime, button.endTime))
       } catch {
