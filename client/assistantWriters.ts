@@ -10,13 +10,14 @@ import type { WireRecordInput } from '@/records/types'
 import { todoEndpoints } from '@/todos/api'
 import { announceTodoChange } from '@/todos/todoChanges'
 import type { TodoDraft } from '@/todos/types'
+import { refusalText } from '@/core/api/failureText'
 
 function refusal(
   body: { success?: boolean; message?: string; error?: string },
   fallback: string,
 ): Error | null {
   if (body?.success) return null
-  return new Error(body?.message || body?.error || fallback)
+  return new Error(refusalText(body) || fallback)
 }
 
 function libraryOf(): string[] {

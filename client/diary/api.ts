@@ -22,6 +22,7 @@ import type {
   WeeklyJournalListItem,
 } from './types'
 import type { CaptureLocation } from '@/records/types'
+import { refusalText } from '@/core/api/failureText'
 
 // Read once when the module loads, like `apiClient`'s base.
 const REVIEW_BASE = apiEnvironment.getCurrentApiUrl()
@@ -31,7 +32,7 @@ export class ReviewRequestError extends Error {
   readonly status: number
   readonly body: { message?: string; error?: string; code?: string } & Record<string, unknown>
   constructor(status: number, body: ReviewRequestError['body']) {
-    super(body.message || body.error || '请求失败')
+    super(refusalText(body) || '请求失败')
     this.name = 'ReviewRequestError'
     this.status = status
     this.body = body

@@ -2,10 +2,11 @@
 import { recordsApi } from '@/records/api'
 import type { WireRecord } from '@/records/types'
 import type { SummaryRecord } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 export async function summaryRecordsOf(date: string): Promise<SummaryRecord[]> {
   const body = await recordsApi.getRecords({ startDate: date, endDate: date, limit: 100, page: 1 })
-  if (!body.success || !Array.isArray(body.data?.records)) throw new Error(body.message || body.error || '')
+  if (!body.success || !Array.isArray(body.data?.records)) throw new Error(refusalText(body) || '')
   return body.data.records
     .filter((r) => typeof r.startTime === 'string' && typeof r.endTime === 'string')
     .map((r) => ({
@@ -56,7 +57,7 @@ export function recordTags(record: Pick<WireRecord, 'tags' | 'hierarchicalTags'>
 /** The records that start on `date` in the account's zone, by start time (at most 100 read). */
 export async function recordsOfDay(date: string, zone: string): Promise<DayRecordRow[]> {
   const body = await recordsApi.getRecords({ startDate: date, endDate: date, limit: 100, page: 1 })
-  if (!body.success || !Array.isArray(body.data?.records)) throw new Error(body.message || body.error || '')
+  if (!body.success || !Array.isArray(body.data?.records)) throw new Error(refusalText(body) || '')
   return body.data.records
     .filter((r) => typeof r.startTime === 'string' && typeof r.endTime === 'string')
     .map((r) => ({ r, start: new Date(r.startTime as string), end: new Date(r.endTime as string) }))

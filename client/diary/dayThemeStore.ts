@@ -10,14 +10,15 @@ import { t } from '@/core/i18n'
 import type { ApiEnvelope } from '@/core/api/types'
 import { dayThemeApi } from './api'
 import type { DayThemeInfo, DayThemeLevel } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 function refusal(body: ApiEnvelope | undefined, key: string): Error {
-  return new Error(body?.message || body?.error || t(key))
+  return new Error(refusalText(body) || t(key))
 }
 
 function messageOf(failure: unknown, key: string): string {
   const reply = (failure as { response?: { data?: ApiEnvelope } })?.response?.data
-  return reply?.message || reply?.error || (failure instanceof Error && failure.message) || t(key)
+  return refusalText(reply) || (failure instanceof Error && failure.message) || t(key)
 }
 
 export const useDayThemeStore = defineStore('dayTheme', () => {

@@ -13,11 +13,13 @@ import { captureLocation, isLocationCaptureOn } from '@/records/location'
 import { recordsApi } from '@/records/api'
 import { dailyReviewsApi, ReviewRequestError } from './api'
 import type { DailyReview, ReviewSummary } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 type Kind = 'loading' | 'saving' | 'deleting'
 
 function failureText(failure: unknown, fallbackKey: string): string {
-  if (failure instanceof ReviewRequestError && failure.body.message) return failure.body.message
+  if (failure instanceof ReviewRequestError && failure.body.message)
+    return refusalText(failure.body) ?? failure.body.message
   if (failure instanceof Error && failure.message && !(failure instanceof ReviewRequestError))
     return failure.message
   return t(fallbackKey)

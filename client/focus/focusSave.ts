@@ -2,6 +2,7 @@
 // linked todo's actual time; the todo is read back to tell the efficiency. A save that fails for
 // network reasons is kept in local storage instead of being lost.
 import { isApiError } from '@/core/api/apiClient'
+import { failureText } from '@/core/api/failureText'
 import {
   MIN_RECORD_MS,
   PENDING_KEY,
@@ -64,10 +65,10 @@ export async function saveFocusWork(work: FocusWork, deps: FocusSaveDeps): Promi
     if (isNetworkFailure(failure)) {
       return appendPending(body, hours)
         ? { kind: 'pending' }
-        : { kind: 'failed', message: failure instanceof Error ? failure.message : String(failure) }
+        : { kind: 'failed', message: failureText(failure, String(failure)) }
     }
     const status = isApiError(failure) ? failure.response?.status : undefined
-    const message = failure instanceof Error && failure.message ? failure.message : ''
+    const message = failureText(failure, '')
     return { kind: 'failed', message, ...(status ? { status } : {}) }
   }
   const minutes = Math.round(work.workMs / 60_000)

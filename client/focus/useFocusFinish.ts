@@ -10,6 +10,7 @@ import { signalTodosChanged } from '@/todos/todoChanges'
 import { useFocusStore } from './store'
 import { saveFocusWork, type FocusSaveDeps, type SaveOutcome } from './focusSave'
 import { MIN_RECORD_MS, type FocusSubject, type PhaseEnd } from './timerMath'
+import { refusalText } from '@/core/api/failureText'
 
 const EFFICIENCY_KEYS = { 高效: 'high', 正常: 'normal', 低效: 'low' } as const
 
@@ -29,7 +30,7 @@ export function useFocusFinish() {
     saveRecord: (body) => records.saveFocusRecord(body),
     async readTodo(id) {
       const reply = await todoEndpoints.get(id)
-      if (!reply?.success) throw new Error(reply?.message || reply?.error || t('focus.todoUpdateFailed'))
+      if (!reply?.success) throw new Error(refusalText(reply) || t('focus.todoUpdateFailed'))
       return reply.data ?? null
     },
     todosChanged: signalTodosChanged,

@@ -1,5 +1,6 @@
 import { reactive } from 'vue'
 import { archiveApi, type ImportReport } from './api'
+import { refusalText } from '@/core/api/failureText'
 
 export type ArchiveProblem = 'exportFailed' | 'invalidFile' | 'importFailed' | null
 
@@ -71,8 +72,7 @@ export function useArchive(deps: {
   }
 
   function refusalOf(error: unknown): string {
-    const message = (error as { response?: { data?: { message?: unknown } } })?.response?.data?.message
-    return typeof message === 'string' ? message : ''
+    return refusalText((error as { response?: { data?: unknown } })?.response?.data) ?? ''
   }
 
   async function choose(file: Blob): Promise<void> {

@@ -1,6 +1,7 @@
 import { reactive } from 'vue'
 import { ownDataApi, type StoredCopy } from './api'
 import { readCopies } from './copies'
+import { refusalText } from '@/core/api/failureText'
 
 export type BackupProblem = 'loadFailed' | 'restoreFailed' | null
 
@@ -53,7 +54,7 @@ export function useBackups(deps: {
       if (body?.success !== true) throw new Error('refused')
     } catch (error) {
       const data = (error as { response?: { data?: { message?: unknown } } })?.response?.data
-      state.refusal = typeof data?.message === 'string' ? data.message : ''
+      state.refusal = refusalText(data) ?? ''
       state.problem = 'restoreFailed'
       state.restoring = null
       return false

@@ -4,6 +4,7 @@
  * context key are handed in, so the store decides what a context is.
  */
 import type { WireRecord } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 export const RANGE_STALE_MESSAGE = '记录或账户已更新，请重新加载'
 export const RANGE_BAD_PAGING_MESSAGE = '记录分页信息无效'
@@ -91,7 +92,7 @@ function replyStatus(error: unknown): number | undefined {
 function pageRecords(reply: RangePageReply): WireRecord[] {
   const records = reply?.data?.records
   if (reply?.success !== true || !Array.isArray(records)) {
-    const text = reply?.error || reply?.message
+    const text = refusalText(reply)
     throw text
       ? new RangeLoadError(text, 'service')
       : new RangeLoadError(RANGE_INCOMPLETE_MESSAGE, 'incomplete')

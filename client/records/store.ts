@@ -26,6 +26,7 @@ import {
   type WireRecord,
   type WireRecordInput,
 } from './types'
+import { refusalText as serviceRefusalText } from '@/core/api/failureText'
 
 type RecordMessage =
   | 'fetchFailed'
@@ -70,7 +71,7 @@ interface Envelope {
 }
 
 function refusalText(body: Envelope | undefined, fallback: string): string {
-  return body?.error || body?.message || fallback
+  return serviceRefusalText(body) || fallback
 }
 
 /** The text to show for a failure: the service's message, else the error's, else the operation's. */
@@ -80,7 +81,7 @@ export function failureText(error: unknown, fallback: string): string {
   }
   if (typeof error === 'object' && error !== null) {
     const data = (error as { response?: { data?: { message?: unknown } } }).response?.data
-    if (typeof data?.message === 'string' && data.message) return data.message
+    if (typeof data?.message === 'string' && data.message) return serviceRefusalText(data) ?? data.message
     const message = (error as { message?: unknown }).message
     if (typeof message === 'string' && message) return message
   }

@@ -12,6 +12,7 @@ import { tagsApi, type CoachReportSummary, type TagLibraryReply, type TagMovePre
 import { buildTagTree, type TagUsageMap } from './tagTree'
 import { coachProfile } from './tagTidy'
 import type { TagChange } from './tagChange'
+import { refusalText } from '@/core/api/failureText'
 
 /** A refusal carrying the text to show; `fallbackKey` names the catalogue text when the service gave none. */
 export class TagActionError extends Error {
@@ -30,7 +31,7 @@ export function serviceText(error: unknown): string | undefined {
   if (error instanceof TagActionError) return error.serviceText ? error.message : undefined
   if (typeof error === 'object' && error !== null) {
     const data = (error as { response?: { data?: { message?: unknown } } }).response?.data
-    if (typeof data?.message === 'string' && data.message) return data.message
+    if (typeof data?.message === 'string' && data.message) return refusalText(data) ?? data.message
     const message = (error as { message?: unknown }).message
     if (typeof message === 'string' && message) return message
   }
@@ -38,7 +39,7 @@ export function serviceText(error: unknown): string | undefined {
 }
 
 function refusal(body: ApiEnvelope | undefined, fallbackKey: string): TagActionError {
-  return new TagActionError(body?.message || body?.error, fallbackKey)
+  return new TagActionError(refusalText(body), fallbackKey)
 }
 
 class AccountSwitched extends Error {

@@ -20,6 +20,7 @@ import type {
   TodoScheduleBlock,
   TodoStatus,
 } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 /** `taskDate` null asks for the inbox; leaving it out asks for every todo. */
 export interface TodoListQuery {
@@ -167,7 +168,7 @@ export class TodoRequestError extends Error {
 }
 
 function refusal(body: Partial<ApiEnvelope> | undefined, fallback: string): TodoRequestError {
-  return new TodoRequestError(body?.message || body?.error || fallback, body?.code)
+  return new TodoRequestError(refusalText(body) || fallback, body?.code)
 }
 
 /** The text for `error`: the reply's message, else the operation's text. */
@@ -175,7 +176,7 @@ export function todoFailureText(failure: unknown, fallback: string): string {
   if (failure instanceof TodoRequestError) return failure.message
   if (typeof failure === 'object' && failure !== null) {
     const data = (failure as { response?: { data?: { message?: unknown } } }).response?.data
-    if (typeof data?.message === 'string' && data.message) return data.message
+    if (typeof data?.message === 'string' && data.message) return refusalText(data) ?? data.message
   }
   return fallback
 }

@@ -14,6 +14,7 @@ import { statusUpdate } from './statusChange'
 import { createReloadRunner, onTodoChange, subscribeTodosChanged } from './todoChanges'
 import { moveToTop, pinnedFirst } from './todoPin'
 import type { SortOrderItem, Todo, TodoChanges, TodoDraft, TodoStatus } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 export const ALL_TODOS_MAX_AGE_MS = 30_000
 
@@ -81,7 +82,7 @@ export const useTodoStore = defineStore('todos', () => {
       const body = await todoEndpoints.list({ taskDate: date })
       if (sequence !== daySequence || !auth.isAccountScopeCurrent(scope)) return null
       if (body?.success !== true || !Array.isArray(body.data)) {
-        throw new TodoRequestError(body?.message || body?.error || t('todo.api.fetchFailed'))
+        throw new TodoRequestError(refusalText(body) || t('todo.api.fetchFailed'))
       }
       dayTodos.value = pinnedFirst(body.data, bySortOrder)
       error.value = ''
@@ -111,7 +112,7 @@ export const useTodoStore = defineStore('todos', () => {
       return null
     }
     if (body?.success !== true || !Array.isArray(body.data)) {
-      throw new TodoRequestError(body?.message || body?.error || t('todo.api.fetchFailed'))
+      throw new TodoRequestError(refusalText(body) || t('todo.api.fetchFailed'))
     }
     cachedAll = body.data
     cachedAt = now()

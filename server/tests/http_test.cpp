@@ -109,6 +109,7 @@ TEST_F(HttpTest, UnknownMethodOnAKnownPathIs405Envelope) {
   auto r = service->request("PATCH", "/api/auth/me", "{}", {});
   EXPECT_EQ(r.status, 405);
   EXPECT_EQ(r.body["success"], false);
+  EXPECT_EQ(r.body.value("code", ""), "METHOD_NOT_ALLOWED");
 }
 
 TEST_F(HttpTest, HealthNamesTheServiceAndIsProbedAsSuch) {

@@ -99,18 +99,22 @@ TEST_F(RouterTest, SegmentsAreDecodedAndATrailingSlashReachesTheSameRoute) {
   EXPECT_EQ(body(router.dispatch(rest))["data"], "x/y z");
 }
 
-TEST_F(RouterTest, FaultsBecomeEnvelopes) {
+TEST_F(RouterTest, FaultsBecomeEnvelopesWithACode) {
+  // The code is what a page in another language finds its text by.
   struct Case {
     Request req;
     int status;
+    std::string code;
   };
   std::vector<Case> cases = {
-      {make("GET", "/api/nothing"), 404},
-      {make("POST", "/api/open"), 405},
-      {make("GET", "/api/boom"), 500},
-      {[] { auto r = make("POST", "/api/small"); r.body = std::string(11, 'x'); return r; }(), 413},
-      {[] { auto r = make("POST", "/api/typed"); r.body = R"({"n":"seven"})"; return r; }(), 400},
-      {[] { auto r = make("POST", "/api/typed"); r.body = R"({})"; return r; }(), 400},
+      {make("GET", "/api/nothing"), 404, "ROUTE_NOT_FOUND"},
+      {make("POST", "/api/open"), 405, "METHOD_NOT_ALLOWED"},
+      {make("GET", "/api/boom"), 500, "INTERNAL_ERROR"},
+      {[] { auto r = make("POST", "/api/small"); r.body = std::string(11, 'x'); return r; }(), 413,
+       "PAYLOAD_TOO_LARGE"},
+      {[] { auto r = make("POST", "/api/typed"); r.body = R"({"n":"seven"})"; return r; }(), 400,
+       "INVALID_BODY"},
+      {[] { auto r = make("POST", "/api/typed"); r.body = R"({})"; return r; }(), 400, "INVALID_BODY"},
   };
   for (auto& c : cases) {
     auto r = router.dispatch(c.req);
@@ -118,6 +122,7 @@ TEST_F(RouterTest, FaultsBecomeEnvelopes) {
     auto b = body(r);
     EXPECT_EQ(b["success"], false);
     EXPECT_EQ(b["message"], b["error"]);
+    EXPECT_EQ(b.value("code", ""), c.code) << c.req.method << " " << c.req.path;
   }
 }
 

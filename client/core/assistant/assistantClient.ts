@@ -6,6 +6,7 @@ import { apiBaseUrlFor, API_ENVIRONMENT_KEY } from '@/core/api/apiEnvironment'
 import { AUTH_TOKEN_KEY } from '@/core/api/apiClient'
 import { t } from '@/core/i18n'
 import type { ParseReply, RecordConflict, RecordConflictDraft } from './types'
+import { refusalText } from '@/core/api/failureText'
 
 export const RECORD_PARSE_TIMEOUT_MS = 100_000
 
@@ -32,9 +33,8 @@ export class AssistantRequestError extends Error {
 
 function messageOf(data: unknown): string | null {
   if (data && typeof data === 'object') {
-    const body = data as { message?: unknown; error?: unknown }
-    if (typeof body.message === 'string' && body.message) return body.message
-    if (typeof body.error === 'string' && body.error) return body.error
+    const refusal = refusalText(data)
+    if (refusal) return refusal
   }
   return null
 }

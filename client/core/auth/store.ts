@@ -139,7 +139,7 @@ export const useAuthStore = defineStore('auth', () => {
     error.value = null
     try {
       const body = await authApi.login(credentials)
-      if (!body.success || !body.data) throw new Error(body.error || t('auth.store.loginFailed'))
+      if (!body.success || !body.data) throw new Error(refusalText(body) || t('auth.store.loginFailed'))
       token.value = body.data.token
       user.value = body.data.user
       persist()
@@ -159,7 +159,8 @@ export const useAuthStore = defineStore('auth', () => {
     const scope = captureAccountScope()
     try {
       const body = await authApi.getMe()
-      if (!body.success || !body.data) throw new Error(body.error || t('auth.store.fetchProfileFailed'))
+      if (!body.success || !body.data)
+        throw new Error(refusalText(body) || t('auth.store.fetchProfileFailed'))
       // A reply for an account that is no longer current must not overwrite the new one.
       if (!isAccountScopeCurrent(scope)) return
       user.value = body.data.user
@@ -204,7 +205,7 @@ export const useAuthStore = defineStore('auth', () => {
         .split('/')
         .map((segment) => segment.trim())
         .join('/')
-      if (body.success !== true) throw new Error(body.message || body.error || t('auth.store.tagNotSaved'))
+      if (body.success !== true) throw new Error(refusalText(body) || t('auth.store.tagNotSaved'))
       const data = body.data
       if (
         !data ||

@@ -6,6 +6,7 @@
 import { apiClient } from '@/core/api/apiClient'
 import { apiEnvironment } from '@/core/api/apiEnvironment'
 import type { ApiEnvelope } from '@/core/api/types'
+import { refusalText } from '@/core/api/failureText'
 
 export interface Announcement {
   id: number
@@ -38,7 +39,7 @@ export const notificationsApi = {
     )
     if (!reply.ok) throw new Error(`todos ${reply.status}`)
     const body = (await reply.json()) as ApiEnvelope<unknown>
-    if (body?.success !== true) throw new Error(body?.message || 'todos refused')
+    if (body?.success !== true) throw new Error(refusalText(body) || 'todos refused')
     return body.data
   },
 }

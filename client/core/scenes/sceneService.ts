@@ -7,10 +7,11 @@ import { useAuthStore } from '@/core/auth/store'
 import type { ApiEnvelope } from '@/core/api/types'
 import { sceneApi } from './api'
 import type { SceneProfileReply, SceneSave } from './api'
+import { refusalText } from '@/core/api/failureText'
 
 function serviceMessage(error: unknown): string | undefined {
   const data = (error as { response?: { data?: { message?: unknown } } })?.response?.data
-  return typeof data?.message === 'string' && data.message ? data.message : undefined
+  return refusalText(data)
 }
 
 async function pinned<T>(run: (token: string) => Promise<ApiEnvelope<T>>): Promise<T> {
@@ -25,7 +26,7 @@ async function pinned<T>(run: (token: string) => Promise<ApiEnvelope<T>>): Promi
     throw new Error(serviceMessage(error) ?? t('scenes.saveUnavailable'), { cause: error })
   }
   if (!auth.isAccountScopeCurrent(scope)) throw new Error(t('scenes.accountSwitched'))
-  if (body?.success !== true || !body.data) throw new Error(body?.message || t('scenes.saveUnavailable'))
+  if (body?.success !== true || !body.data) throw new Error(refusalText(body) || t('scenes.saveUnavailable'))
   return body.data
 }
 

@@ -1,5 +1,6 @@
 import { authApi } from '@/core/auth/api'
 import type { User } from '@/core/auth/types'
+import { refusalText } from '@/core/api/failureText'
 
 // One /auth/me per account scope: the panels of the page that mount together share it.
 let pending: { key: string; request: Promise<User> } | null = null
@@ -8,7 +9,7 @@ export function loadProfileOnce(userId: number, token: string): Promise<User> {
   const key = `${userId}:${token}`
   if (pending?.key === key) return pending.request
   const request = authApi.getMe().then((body) => {
-    if (!body.success || !body.data?.user) throw new Error(body.message || body.error || '')
+    if (!body.success || !body.data?.user) throw new Error(refusalText(body) || '')
     return body.data.user
   })
   pending = { key, request }

@@ -1,4 +1,5 @@
 /** Form checks of the sign-in screens; each answers the catalogue key of the first problem, or null. */
+import { refusalText } from '@/core/api/failureText'
 
 const EMAIL_SYNTAX = /^[^\s@]+@[^\s@]+\.[^\s@]+$/
 
@@ -64,5 +65,5 @@ export function resetPasswordProblem(form: {
 
 /** A resolved body whose `success` is not true: its text, else the operation's own. */
 export function refusal(body: { message?: string; error?: string } | undefined, fallback: string): Error {
-  return new Error(body?.message || body?.error || fallback)
+  return new Error(refusalText(body) || fallback)
 }

@@ -15,13 +15,14 @@ import { localDateText } from '../composables/useReviewDates'
 import type { WeekFacts, WeeklyJournal, WeeklyJournalListItem } from '../types'
 import { useDraftAutosave } from './useDraftAutosave'
 import { addDays, appendBlock, countJournalWords, MAX_VOWS, mondayOf, reflectionTemplate } from './weeks'
+import { refusalText } from '@/core/api/failureText'
 
 const k = (key: string, values?: Record<string, unknown>) => t(`diary.weekly.${key}`, values ?? {})
 
 function failureText(failure: unknown, fallbackKey: string): string {
   if (failure instanceof ReviewRequestError) {
     if (failure.code === 'LOCKED') return k('locked')
-    return failure.body.message || failure.body.error || k(fallbackKey)
+    return refusalText(failure.body) || k(fallbackKey)
   }
   return k(fallbackKey)
 }
@@ -268,7 +269,7 @@ export function useWeeklyJournal(options: WeeklyJournalOptions = {}) {
       toast.success(k('aiDone'))
     } catch (failure) {
       if (failure instanceof ReviewRequestError && failure.code === 'INSUFFICIENT_DATA') {
-        toast.warning(failure.body.message || k('aiInsufficient'))
+        toast.warning(refusalText(failure.body) || k('aiInsufficient'))
       } else {
         toast.error(failureText(failure, 'aiFailed'))
       }

@@ -13,6 +13,7 @@ import { recordsApi } from '../api'
 import type { WireRecordInput } from '../types'
 import { checkDraft, type CheckResult } from './draftChecks'
 import { formatDraft, readDraft, validTags, type DraftItem, type ReadResult } from './draftLines'
+import { refusalText } from '@/core/api/failureText'
 
 export const MAX_FREE_TEXT = 8000
 export const MAX_ITEMS = 30
@@ -38,7 +39,7 @@ function wallOf(value: unknown): string {
 
 function serviceMessage(failure: unknown): string | null {
   const data = (failure as { response?: { data?: { message?: unknown } } })?.response?.data
-  if (data && typeof data.message === 'string' && data.message) return data.message
+  if (data && typeof data.message === 'string' && data.message) return refusalText(data) ?? data.message
   if (failure instanceof Error && failure.message) return failure.message
   return null
 }
@@ -211,7 +212,7 @@ export function useAiParse(options: AiParseOptions) {
       sent = true
       const reply = await recordsApi.createRecords(bodies)
       if (!auth.isAccountScopeCurrent(scope)) return
-      if (!reply?.success) throw new Error(reply?.message || reply?.error || t('recordAiParse.saveFailed'))
+      if (!reply?.success) throw new Error(refusalText(reply) || t('recordAiParse.saveFailed'))
       const count = checked.records.length
       draft.value = ''
       written.value = ''

@@ -3,6 +3,7 @@
 
 import { t } from '@/core/i18n'
 import { RECORD_SESSION_CHANGED } from '../store'
+import { refusalText } from '@/core/api/failureText'
 
 export type SaveFailureKind = 'refused' | 'unknown' | 'notSent'
 
@@ -37,7 +38,7 @@ export function classifyFailure(error: unknown, sent: boolean): SaveFailureKind 
 
 export function serviceMessage(error: unknown): string | null {
   const data = (error as FailureLike | null)?.response?.data
-  const text = data?.message ?? data?.error
+  const text = refusalText(data)
   return typeof text === 'string' && text ? text : null
 }
 

@@ -13,6 +13,7 @@ import type { Todo } from '@/todos/types'
 import { useTimeRecordStore } from '../store'
 import type { TimeRecord } from '../types'
 import { formFromRecord, planRecordUpdate, type RecordForm } from './recordForm'
+import { refusalText } from '@/core/api/failureText'
 
 export const MAX_IMAGE_BYTES = 10 * 1024 * 1024
 const IMAGE_TYPES = ['image/jpeg', 'image/png', 'image/gif']
@@ -23,7 +24,7 @@ function statusOf(error: unknown): number | undefined {
 
 function serviceMessage(error: unknown): string | undefined {
   const data = (error as { response?: { data?: { message?: unknown } } } | null)?.response?.data
-  if (typeof data?.message === 'string' && data.message) return data.message
+  if (typeof data?.message === 'string' && data.message) return refusalText(data) ?? data.message
   const message = (error as { message?: unknown } | null)?.message
   return typeof message === 'string' && message ? message : undefined
 }

@@ -6,17 +6,14 @@ import { isApiError } from '@/core/api/apiClient'
 import { toast } from '@/core/toast'
 import { quickButtonsApi, type QuickButton, type QuickButtonFields } from './api'
 import { affectedDates } from './quickButtonRules'
+import { failureText as describeFailure, noticeText, refusalText } from '@/core/api/failureText'
 
 function refusal(body: { message?: string; error?: string } | undefined, fallback: string): string {
-  return body?.error || body?.message || fallback
+  return refusalText(body) || fallback
 }
 
 function failureText(failure: unknown, fallback: string): string {
-  if (isApiError(failure)) {
-    const data = failure.response?.data as { error?: string; message?: string } | undefined
-    return data?.error || data?.message || failure.message || fallback
-  }
-  return fallback
+  return isApiError(failure) ? describeFailure(failure, fallback) : fallback
 }
 
 export function useQuickButtons(onRecorded: (dates: string[]) => Promise<void> | void) {
@@ -44,7 +41,7 @@ export function useQuickButtons(onRecorded: (dates: string[]) => Promise<void> |
         toast.error(refusal(body, t('quickButtons.recordFailed')))
         return
       }
-      toast.success(body.message || t('quickButtons.recorded'))
+      toast.success(noticeText(body.message, t('quickButtons.recorded')))
       try {
         await onRecorded(body.data?.dates ?? affectedDates(date, button.startTime, button.endTime))
       } catch {

@@ -30,6 +30,7 @@ import {
   spanningTodos,
   todoTree,
 } from './workspaceOrder'
+import { refusalText } from '@/core/api/failureText'
 
 export type DisplayMode = 'list' | 'kanban' | 'quadrant'
 export const DISPLAY_MODE_KEY = 'todo_display_mode'
@@ -180,8 +181,7 @@ export function useTodayWorkspace(day: Ref<string>, tab?: Ref<string>) {
     overdueBusy.value = true
     try {
       const body = await todoEndpoints.rescheduleOverdue(today.value, today.value)
-      if (body?.success !== true)
-        throw new Error(body?.message || body?.error || t('todoView.overdue.moveFailed'))
+      if (body?.success !== true) throw new Error(refusalText(body) || t('todoView.overdue.moveFailed'))
       const count = body.data?.count ?? 0
       const groupsMoved = movedGroupCount(body.data)
       todos.invalidateAllTodos()
@@ -217,8 +217,7 @@ export function useTodayWorkspace(day: Ref<string>, tab?: Ref<string>) {
     overdueBusy.value = true
     try {
       const body = await todoEndpoints.reschedule(todo.id, target, todo.parentId == null)
-      if (body?.success !== true)
-        throw new Error(body?.message || body?.error || t('todoView.postponeFailed'))
+      if (body?.success !== true) throw new Error(refusalText(body) || t('todoView.postponeFailed'))
       todos.invalidateAllTodos()
       toast.success(t('todoView.movedTo', { day: target }))
       await reload(true)

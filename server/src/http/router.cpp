@@ -186,12 +186,12 @@ Response Router::dispatch(Request& req) const {
       return pages_(req);
     } catch (const std::exception& e) {
       if (log_) log_->line(std::string("fault serving a page: ") + e.what());
-      return refusalEnvelope(500, "服务器内部错误，请稍后再试");
+      return refusalEnvelope(500, "服务器内部错误，请稍后再试", "INTERNAL_ERROR");
     }
   }
   if (!route) {
-    return pathKnown ? refusalEnvelope(405, "不支持该请求方法")
-                     : refusalEnvelope(404, "接口不存在");
+    return pathKnown ? refusalEnvelope(405, "不支持该请求方法", "METHOD_NOT_ALLOWED")
+                     : refusalEnvelope(404, "接口不存在", "ROUTE_NOT_FOUND");
   }
   if (std::max(req.body.size(), req.bodySize) > route->options.maxBody) {
     return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
@@ -220,7 +220,7 @@ Response Router::dispatch(Request& req) const {
     if (faultAnswer_) {
       if (auto answer = faultAnswer_()) return std::move(*answer);
     }
-    return refusalEnvelope(500, "服务器内部错误，请稍后再试");
+    return refusalEnvelope(500, "服务器内部错误，请稍后再试", "INTERNAL_ERROR");
   }
 }
 

@@ -25,18 +25,24 @@ namespace {
 constexpr const char* kAllowedHeaders = "Authorization, Content-Type, X-Requested-With";
 constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
 
-std::string statusText(int status) {
+// The refusal the transport itself writes for `status`, with its code.
+struct StatusRefusal {
+  const char* message;
+  const char* code;
+};
+
+StatusRefusal statusRefusal(int status) {
   switch (status) {
     case 400:
-      return "请求格式不正确";
+      return {"请求格式不正确", "BAD_REQUEST"};
     case 404:
-      return "接口不存在";
+      return {"接口不存在", "ROUTE_NOT_FOUND"};
     case 413:
-      return "请求内容过大";
+      return {"请求内容过大", "PAYLOAD_TOO_LARGE"};
     case 414:
-      return "请求地址过长";
+      return {"请求地址过长", "URI_TOO_LONG"};
     default:
-      return "请求失败";
+      return {"请求失败", "REQUEST_FAILED"};
   }
 }
 
@@ -588,7 +594,8 @@ struct Listener::Impl {
 
   httplib::Server::HandlerResponse onError(const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    writeEnvelope(res, refusalEnvelope(res.status, statusText(res.status)));
+    auto refusal = statusRefusal(res.status);
+    writeEnvelope(res, refusalEnvelope(res.status, refusal.message, refusal.code));
     addCors(req, res);
     return httplib::Server::HandlerResponse::Handled;
   }
@@ -639,7 +646,7 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
   s.set_exception_handler(
       [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
         impl_->log.line("fault " + req.method + " " + req.path);
-        impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试"));
+        impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试", "INTERNAL_ERROR"));
       });
   // Method, path without query, status and time only: queries and bodies may
   // hold tokens, codes or passwords.

@@ -1,5 +1,6 @@
 import { onBeforeUnmount, reactive } from 'vue'
 import { authApi } from '@/core/auth/api'
+import { noticeText } from '@/core/api/failureText'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
 import { errorText, statusOf } from '../failures'
@@ -41,7 +42,7 @@ export function useForgotPassword() {
     try {
       const body = await authApi.forgotPassword(dialog.email.trim())
       if (!body.success) throw refusal(body, t('auth.sendFailed'))
-      dialog.result = body.data?.message || t('auth.resetEmailSent')
+      dialog.result = noticeText(body.data?.message, t('auth.resetEmailSent'))
       toast.success(t('auth.resetEmailSentSuccess'))
       closeTimer = setTimeout(close, RESET_DIALOG_CLOSE_DELAY_MS)
     } catch (failure) {
