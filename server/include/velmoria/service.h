@@ -106,6 +106,9 @@ struct ServiceConfig {
   bool keepBackups = true;
   // Routes added after the areas' own (benchmarks and tests).
   std::vector<std::function<void(http::Router&)>> extraRoutes;
+  // The instant (ms since the epoch) that areas reading "now" through their
+  // context see; empty: the system clock. Tests fix it to a chosen day.
+  std::function<std::int64_t()> clock;
 };
 
 struct StartResult {

@@ -3,12 +3,15 @@
 // running service (database, data folders, log, mail).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "db/migrations.h"
 #include "http/router.h"
+#include "util/clock.h"
 
 namespace velmoria::service {
 namespace db {
@@ -53,6 +56,9 @@ struct Context {
   UsageSettings usage = {};
   // Release catalogue, icons and packages served under /download/; empty: none.
   std::filesystem::path downloadsDir = {};
+  // The service's clock; empty: the system clock (see ServiceConfig::clock).
+  std::function<std::int64_t()> clock = {};
+  std::int64_t nowMs() const { return clock ? clock() : util::nowMs(); }
 };
 
 class Area {

@@ -115,6 +115,11 @@ namespace notifications {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_GROWTH
+namespace growth {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_USAGE
 namespace usage {
 void registerArea(app::Area& area);
@@ -165,6 +170,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_SCENES
   scenes::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_GROWTH
+  growth::registerArea(area);  // after records, todos and diary: reads their tables
 #endif
 #ifdef VELMORIA_AREA_NOTIFICATIONS
   notifications::registerArea(area);

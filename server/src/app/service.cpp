@@ -226,6 +226,7 @@ StartResult Service::start() {
     }
     s.context->usage = {cfg.usageRetentionDays, cfg.productEvents};
     s.context->downloadsDir = cfg.downloadsDir;
+    s.context->clock = cfg.clock;
     s.router = std::make_unique<http::Router>();
     s.router->setLog(s.log.get());
     s.router->setFaultAnswer([db = s.db.get()]() -> std::optional<http::Response> {
