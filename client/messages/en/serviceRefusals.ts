@@ -401,6 +401,8 @@ export default {
     TOO_MANY_ALIASES: 'Enter at most 5 misheard forms.',
     NOTE_TOO_LONG: 'The note is too long',
     VOCABULARY_FULL: 'The vocabulary holds at most 200 words',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: 'There is no such level-up waiting to be claimed',
   },
   transportFailure: {
     unreachable: 'The service cannot be reached; check the connection or try again later',

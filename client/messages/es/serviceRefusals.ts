@@ -405,6 +405,8 @@ export default {
     TOO_MANY_ALIASES: 'Escribe como máximo 5 formas mal oídas.',
     NOTE_TOO_LONG: 'La nota es demasiado larga',
     VOCABULARY_FULL: 'El vocabulario admite 200 palabras como máximo',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: 'No hay ninguna subida de nivel así pendiente de recoger',
   },
   transportFailure: {
     unreachable: 'No se puede contactar con el servicio; revisa la conexión o inténtalo más tarde',

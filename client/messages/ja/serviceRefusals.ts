@@ -389,6 +389,8 @@ export default {
     TOO_MANY_ALIASES: '誤認識の表記は 5 つまでです。',
     NOTE_TOO_LONG: 'メモが長すぎます',
     VOCABULARY_FULL: '語彙リストは 200 語までです',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: '受け取り待ちのレベルアップが見つかりません',
   },
   transportFailure: {
     unreachable: 'サービスに接続できません。接続を確認するか、しばらくしてからお試しください',

@@ -389,6 +389,8 @@ export default {
     TOO_MANY_ALIASES: '오인식 표기는 5개까지 쓸 수 있습니다.',
     NOTE_TOO_LONG: '설명이 너무 깁니다',
     VOCABULARY_FULL: '단어장은 200개까지 저장합니다',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: '받을 수 있는 레벨 업이 없습니다',
   },
   transportFailure: {
     unreachable: '서비스에 연결할 수 없습니다. 연결을 확인하거나 잠시 후 다시 시도하세요',

@@ -388,6 +388,8 @@ export default {
     TOO_MANY_ALIASES: '最多填写5个常见误识别写法。',
     NOTE_TOO_LONG: '说明太长',
     VOCABULARY_FULL: '词汇库最多保存200个词',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: '没有这条待领取的升级',
   },
   transportFailure: {
     unreachable: '无法连接到服务，请检查网络或稍后再试',

@@ -388,6 +388,8 @@ export default {
     TOO_MANY_ALIASES: '最多填寫5個常見誤識別寫法。',
     NOTE_TOO_LONG: '說明太長',
     VOCABULARY_FULL: '詞彙庫最多儲存200個詞',
+    // growth
+    GROWTH_LEVEL_UP_NOT_FOUND: '沒有這條待領取的升級',
   },
   transportFailure: {
     unreachable: '無法連線到服務，請檢查網路或稍後再試',
