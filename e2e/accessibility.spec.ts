@@ -74,6 +74,7 @@ for (const [theme, label] of THEMES) {
       ['/app', 'canvas-status'],
       ['/todo', 'app-frame'],
       ['/settings', 'app-frame'],
+      ['/achievement', 'growth-hero'],
     ] as const) {
       test(`the page ${path}`, async ({ page, request }) => {
         const user = await registerUser(request, '林小舟')

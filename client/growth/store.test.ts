@@ -118,6 +118,17 @@ describe('the growth store', () => {
     expect(growth.overview?.onboarded).toBe(true)
   })
 
+  it('meeting the achievements page marks the user onboarded once', async () => {
+    overview.mockResolvedValue(reply({ onboarded: false }))
+    toggle.mockResolvedValue({ success: true, data: { enabled: true } })
+    const growth = useGrowthStore()
+    await growth.fetchOverview()
+    await growth.markOnboarded()
+    await growth.markOnboarded()
+    expect(toggle).toHaveBeenCalledTimes(1)
+    expect(toggle).toHaveBeenCalledWith(true)
+  })
+
   it("drops a reply that arrives after the account changed, and the old account's overview", async () => {
     let answer: (value: unknown) => void = () => {}
     overview.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))

@@ -105,6 +105,12 @@ export const useGrowthStore = defineStore('growth', () => {
     }
   }
 
+  // Opening the achievements page is when the user meets growth: from then on a new seal comes with
+  // its ceremony (the service hands out earlier ones quietly).
+  async function markOnboarded(): Promise<void> {
+    if (overview.value?.enabled && overview.value.onboarded === false) await setEnabled(true)
+  }
+
   return {
     overview,
     loading,
@@ -118,5 +124,6 @@ export const useGrowthStore = defineStore('growth', () => {
     claim,
     dismiss,
     setEnabled,
+    markOnboarded,
   }
 })

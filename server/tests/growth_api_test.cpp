@@ -122,6 +122,9 @@ TEST_F(GrowthApi, AWeekOfUseGivesTheStatedExperienceStreakScoreTierAndLevel) {
   // The first overview takes the seals history earned, without a ceremony.
   EXPECT_EQ(o["badges"].size(), 2u);
   EXPECT_FALSE(o.contains("pendingLevelUp"));
+  EXPECT_FALSE(o["onboarded"].get<bool>());
+  // The achievements page marks the user as having met growth.
+  ASSERT_EQ(post("/growth/toggle", {{"enabled", true}}).status, 200);
 
   // Today's hour of reading makes the seventh day: level 3 waits to be claimed.
   record("2026-03-09", "09:00", "10:00");
@@ -207,8 +210,18 @@ TEST_F(GrowthApi, SwitchedOffGrowthEarnsNothingAndShowsNoFigures) {
   EXPECT_EQ(post("/growth/toggle", Json::object()).status, 400);
 }
 
+TEST_F(GrowthApi, ARiseBeforeTheUserMetGrowthGivesTheSealWithoutACeremony) {
+  overview();
+  record("2026-03-02", "09:00", "10:00");
+  auto o = overview();
+  EXPECT_EQ(o["level"], 2);
+  EXPECT_EQ(o["badges"].size(), 2u);
+  EXPECT_FALSE(o.contains("pendingLevelUp"));
+}
+
 TEST_F(GrowthApi, ALevelUpOfAnotherUserOrAnUnknownIdCannotBeClaimed) {
   overview();
+  ASSERT_EQ(post("/growth/toggle", {{"enabled", true}}).status, 200);
   record("2026-03-02", "09:00", "10:00");
   auto event = overview()["pendingLevelUp"];
   ASSERT_TRUE(event.is_object());

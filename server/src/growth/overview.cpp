@@ -39,16 +39,18 @@ NextLevel nextLevel(int level, int stars, int checkinDays, std::int64_t totalExp
   return next;
 }
 
-// Seals up to `level` and the level-up that announces them. The first
-// overview of an account takes what its history already earned without a
-// ceremony; later rises wait in one unclaimed level-up until claimed.
+// Seals up to `level` and the level-up that announces them. Until the user
+// has met the growth system (opened its page or switched it), seals come
+// without a ceremony, so that no dialog interrupts someone who never asked for
+// it; so does what an account's history earned by its first overview. Later
+// rises wait in one unclaimed level-up until claimed.
 void awardSeals(GrowthRepository& repo, Overview& o, std::int64_t now) {
   auto badges = repo.badges();
   int held = badges.empty() ? 0 : badges.back().level;
   if (o.level > held) {
     for (int l = held + 1; l <= o.level; ++l)
       repo.addBadge(l, now);
-    if (held > 0) {
+    if (held > 0 && o.onboarded) {
       auto pending = repo.pendingLevelUp();
       LevelUp e = pending.value_or(LevelUp{0, held, 0, 0, {}, 0, 0, 0});
       e.toLevel = o.level;
