@@ -61,7 +61,6 @@ test('a level-up earned by a day of use is claimed in its dialog and the new sea
   await expect(dialog).toContainText('拾光者 → 守时人')
   await expect(dialog).toContainText('累计打卡')
   await expect(dialog.getByRole('img', { name: 'Lv2 等级印章' })).toBeVisible()
-  await page.screenshot({ path: `${SHOTS}/growth-level-up-light.png` })
   await dialog.getByRole('button', { name: '收下这枚印章' }).click()
 
   await expect(dialog).toBeHidden()
@@ -149,8 +148,13 @@ for (const [theme, label] of [
       },
       [theme] as const,
     )
+    await meetGrowth(page)
     await recordUse(request, user)
-    await openAchievements(page)
+    await page.reload()
+    await expect(levelUp(page)).toBeVisible()
+    await page.screenshot({ path: `${SHOTS}/growth-level-up-${label}.png` })
+    await levelUp(page).getByRole('button', { name: '收下这枚印章' }).click()
+    await expect(levelUp(page)).toBeHidden()
     await expect(page.getByTestId('growth-pool')).toBeVisible()
     await page.screenshot({
       path: `${SHOTS}/growth-achievements-${label}.png`,
