@@ -8,7 +8,7 @@ import { useTimeRecordStore } from '@/records/store'
 import { todayInZone, wallClockToInstant } from '@/core/time/timeZone'
 import type { WireRecordInput } from '@/records/types'
 import { todoEndpoints } from '@/todos/api'
-import { announceTodoChange } from '@/todos/todoChanges'
+import { announceTodoChange } from '@/core/api/todoChanges'
 import type { TodoDraft } from '@/todos/types'
 import { refusalText } from '@/core/api/failureText'
 

@@ -1,6 +1,7 @@
 import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
+import { installAreaLinks } from './areaLinks'
 import { followSessionOfOtherWindows } from './core/auth/sessionSync'
 import { useAuthStore } from './core/auth/store'
 import { startDesktopHandOver } from './core/desktopHandOver'
@@ -17,6 +18,7 @@ import './core/styles/themes.css'
 // Inside the desktop shell, downloads, outside links and printed exports go to the shell; this
 // runs before the router reads the address.
 installDesktop()
+installAreaLinks()
 
 async function start(): Promise<void> {
   leavePublicStartPage()

@@ -17,6 +17,7 @@ export default mergeConfig(
       testTimeout: 30_000,
       hookTimeout: 30_000,
       include: ['**/*.test.ts'],
+      setupFiles: ['./testing/setup.ts'],
       exclude: ['node_modules/**', 'dist/**'],
       restoreMocks: true,
       unstubGlobals: true,

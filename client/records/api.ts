@@ -55,20 +55,6 @@ export interface DayCountsData {
   streak?: number
 }
 
-export interface UserTagsData {
-  all: string[]
-  frequent: string[]
-  recent: string[]
-  recentlyUsed: string[]
-  ranking: { tag: string; count: number }[]
-}
-
-export interface TagMemorySample {
-  text: string
-  tags: string[]
-  at: number
-}
-
 /** A write pinned to the account that started it: its own token and base address. */
 export interface PinnedSession {
   token: string
@@ -207,14 +193,6 @@ export const recordsApi = {
     }
     if (query.streak === false) params.streak = '0'
     return apiClient.get<DayCountsData>('/records/day-counts', { params, timeout: DAY_COUNTS_TIMEOUT_MS })
-  },
-
-  getUserTags() {
-    return apiClient.get<UserTagsData>('/records/tags')
-  },
-
-  getTagMemory(options?: ApiRequestOptions) {
-    return apiClient.get<{ samples: TagMemorySample[] }>('/records/tag-memory', options)
   },
 
   compareCalendar(request: ComparisonRequest) {

@@ -46,7 +46,31 @@ function withAuth(token: string | undefined, options: ApiRequestOptions): ApiReq
   return token ? { ...options, headers: { ...options.headers, Authorization: `Bearer ${token}` } } : options
 }
 
+export interface UserTagsData {
+  all: string[]
+  frequent: string[]
+  recent: string[]
+  recentlyUsed: string[]
+  ranking: { tag: string; count: number }[]
+}
+
+export interface TagMemorySample {
+  text: string
+  tags: string[]
+  at: number
+}
+
 export const tagsApi = {
+  /** The tags of the account's records: all, frequent, recent, recently used and their ranking. */
+  getUserTags() {
+    return apiClient.get<UserTagsData>('/records/tags')
+  },
+
+  /** Texts the account tagged before, with their tags: what suggestions learn from. */
+  getTagMemory(options?: ApiRequestOptions) {
+    return apiClient.get<{ samples: TagMemorySample[] }>('/records/tag-memory', options)
+  },
+
   /** Usage per path; `tz` is the system's zone name, empty when unknown. */
   getUsage(tz: string) {
     return apiClient.get<TagUsageReply>('/analytics/tag-usage', {

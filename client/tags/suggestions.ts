@@ -4,8 +4,8 @@
  * the caret. Only tags of the library are ever offered.
  */
 import { onApiWindowEvent, TAG_HISTORY_CHANGED_EVENT } from '@/core/api/windowEvents'
-import { recordsApi, type TagMemorySample } from '@/records/api'
-import { subscribeTodosChanged } from '@/todos/todoChanges'
+import { tagsApi, type TagMemorySample } from './api'
+import { subscribeTodosChanged } from '@/core/api/todoChanges'
 
 export type { TagMemorySample }
 
@@ -221,7 +221,7 @@ export function validSamples(data: unknown): TagMemorySample[] {
 export type TagMemoryFetcher = (token: string) => Promise<TagMemorySample[]>
 
 async function fetchFromService(token: string): Promise<TagMemorySample[]> {
-  const body = await recordsApi.getTagMemory({
+  const body = await tagsApi.getTagMemory({
     headers: { Authorization: `Bearer ${token}` },
     timeout: MEMORY_REQUEST_TIMEOUT_MS,
     // A fresh address each time keeps any HTTP cache out of the way.

@@ -2,7 +2,12 @@ import { http, HttpResponse } from 'msw'
 import { setupServer } from 'msw/node'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { batchUpdateSortOrder, createTodoApi, todoEndpoints, todoScheduleApi } from './api'
-import { announceTodoChange, createReloadRunner, onTodoChange, subscribeTodosChanged } from './todoChanges'
+import {
+  announceTodoChange,
+  createReloadRunner,
+  onTodoChange,
+  subscribeTodosChanged,
+} from '@/core/api/todoChanges'
 import type { Todo } from './types'
 
 const server = setupServer()

@@ -7,7 +7,7 @@ import { reactive } from 'vue'
 import { apiClient } from '@/core/api/apiClient'
 import type { ApiEnvelope, ApiRequestOptions } from '@/core/api/types'
 import { t } from '@/core/i18n'
-import { signalTodosChanged } from './todoChanges'
+import { signalTodosChanged } from '@/core/api/todoChanges'
 import { normaliseTitleHashtags } from './titleHashtags'
 import type {
   InboxCategory,

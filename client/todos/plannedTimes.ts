@@ -3,27 +3,12 @@
  * the value of a datetime-local field), read from either stored form and written back as the
  * service keeps them.
  */
-import { addDaysToDate, instantToWallClock, parseTimestamp, todayInZone } from '@/core/time/timeZone'
+import { addDaysToDate, instantToWallClock, todayInZone } from '@/core/time/timeZone'
 import { plannedWallClock } from './todoDates'
 
 const WALL_CLOCK = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})/
 
-// Lists show hundreds of planned times, each formatted through Intl on every render.
-const wallClockCache = new Map<string, string>()
-const WALL_CLOCK_CACHE_LIMIT = 4000
-
-/** A stored planned or block time as a wall clock of `zone`; empty when unreadable. */
-export function storedToLocalWallClock(value: string | null | undefined, zone: string): string {
-  if (!value || !value.trim()) return ''
-  const key = `${zone}|${value}`
-  const known = wallClockCache.get(key)
-  if (known !== undefined) return known
-  const parsed = parseTimestamp(value.trim())
-  const wall = parsed ? instantToWallClock(parsed, zone) : ''
-  if (wallClockCache.size >= WALL_CLOCK_CACHE_LIMIT) wallClockCache.clear()
-  wallClockCache.set(key, wall)
-  return wall
-}
+export { storedToLocalWallClock } from '@/core/time/storedWallClock'
 
 /** A wall clock of `zone` as the service keeps a planned time (UTC+08:00 wall clock). */
 export function localWallClockToStored(wallClock: string, zone: string): string {

@@ -4,7 +4,7 @@
  */
 import { computed, onBeforeUnmount, onMounted, ref, shallowRef } from 'vue'
 import { API_ENVIRONMENT_KEY } from '@/core/api/apiEnvironment'
-import { subscribeTodosChanged } from '@/todos/todoChanges'
+import { subscribeTodosChanged } from '@/core/api/todoChanges'
 import type { Todo } from '@/todos/types'
 import { widgetTodoFeed, type WidgetScope } from '@/todos/widgetFeed'
 import { loadWidgetDay, widgetIdentity } from './widgetLoad'

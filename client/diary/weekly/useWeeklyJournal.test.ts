@@ -1,3 +1,4 @@
+/* eslint-disable vue/one-component-per-file -- a page and the router view around it */
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'

@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { ref, type Ref } from 'vue'
 import type { User } from '@/core/auth/types'
 import { useAuthStore } from '@/core/auth/store'
-import type { Todo } from '@/todos/types'
+import type { RecordTodo as Todo } from '../links'
 import type { TimeRecord } from '../types'
 import {
   answerNext,

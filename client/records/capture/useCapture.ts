@@ -11,9 +11,7 @@ import { askConfirm } from '@/core/choice'
 import { t } from '@/core/i18n'
 import { toast } from '@/core/toast'
 import { generateTags, type HierarchicalTag } from '@/tags/tagRules'
-import { todoEndpoints } from '@/todos/api'
-import { useTodoStore } from '@/todos/store'
-import type { Todo } from '@/todos/types'
+import { recordLinks, type RecordTodo, type RecordTodoStatus } from '../links'
 import { useTimeRecordStore } from '../store'
 import type { TimeRecord, TimeRecordDraft } from '../types'
 import { useOpenRecord, useSessionIdentity, type OpenRecordController } from '../openRecord/useOpenRecord'
@@ -38,7 +36,7 @@ export interface LinkedTodo {
   title: string
   tags?: string[]
   tag?: string
-  status?: Todo['status']
+  status?: RecordTodoStatus
   progress?: number
 }
 
@@ -127,7 +125,6 @@ const RANGE_ONLY = /^\s*\d{1,2}:\d{2}\s*(?:[-–—~～]|到|至)\s*\d{1,2}:\d{2
 export function useCapture(options: CaptureOptions) {
   const auth = useAuthStore()
   const store = useTimeRecordStore()
-  const todoStore = useTodoStore()
   const session = useSessionIdentity()
   const given = options.storage
   const storage = draftStorage(() => given ?? browserStorage())
@@ -238,8 +235,9 @@ export function useCapture(options: CaptureOptions) {
     started: ReturnType<typeof session.capture>,
   ): Promise<LinkedTodo> {
     try {
-      const body = await todoEndpoints.get(id, { token: started.token ?? undefined, baseURL: started.apiUrl })
-      if (body?.success === true && body.data && body.data.id === id) return body.data
+      const links = await recordLinks()
+      const todo = await links.todos.read(id, { token: started.token ?? undefined, baseURL: started.apiUrl })
+      if (todo && todo.id === id) return todo
     } catch {
       /* fall back to what the page knows */
     }
@@ -283,7 +281,8 @@ export function useCapture(options: CaptureOptions) {
   async function startTodo(todo: LinkedTodo, started: ReturnType<typeof session.capture>): Promise<void> {
     if (todo.status !== 'pending' || !session.isCurrent(started)) return
     try {
-      await todoStore.setStatus(todo as Todo, 'in-progress', options.date.value)
+      const links = await recordLinks()
+      await links.todos.setStatus(todo as RecordTodo, 'in-progress', options.date.value)
     } catch {
       /* the records are saved; the todo keeps its status and can be started by hand */
     }

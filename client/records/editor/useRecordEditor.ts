@@ -8,8 +8,7 @@ import { toast } from '@/core/toast'
 import { askConfirm } from '@/core/choice'
 import { useAuthStore } from '@/core/auth/store'
 import { uploadApi } from '@/core/api/uploadApi'
-import { createTodoApi } from '@/todos/api'
-import type { Todo } from '@/todos/types'
+import { recordLinks, type RecordTodo } from '../links'
 import { useTimeRecordStore } from '../store'
 import type { TimeRecord } from '../types'
 import { formFromRecord, planRecordUpdate, type RecordForm } from './recordForm'
@@ -37,19 +36,18 @@ export interface RecordEditorOptions {
 export function useRecordEditor(options: RecordEditorOptions) {
   const auth = useAuthStore()
   const store = useTimeRecordStore()
-  const todoApi = createTodoApi()
 
   const record = shallowRef<TimeRecord | null>(null)
   const form = ref<RecordForm | null>(null)
   const opened = shallowRef<RecordForm | null>(null)
-  const todos = shallowRef<Todo[]>([])
+  const todos = shallowRef<RecordTodo[]>([])
   const saving = ref(false)
   const uploading = ref(0)
   const busy = computed(() => saving.value || uploading.value > 0)
   // Bumped on open and close, so a save or upload of an earlier opening cannot touch this one.
   let session = 0
 
-  function open(subject: TimeRecord, allTodos: readonly Todo[]): void {
+  function open(subject: TimeRecord, allTodos: readonly RecordTodo[]): void {
     session += 1
     todos.value = [...allTodos]
     record.value = subject
@@ -154,13 +152,8 @@ export function useRecordEditor(options: RecordEditorOptions) {
       if (linked !== null && linked !== (subject.todo_id ?? null)) {
         const todo = todos.value.find((entry) => entry.id === linked)
         if (todo?.status === 'pending') {
-          const progress = todo.progress ?? 0
-          await todoApi
-            .updateTodo(
-              todo.id,
-              { status: 'in-progress', progress: progress === 0 ? 5 : progress },
-              { silent: true },
-            )
+          await recordLinks()
+            .then((links) => links.todos.startLinked(todo))
             .catch(() => undefined)
         }
       }

@@ -8,7 +8,7 @@ import { useAuthStore } from '@/core/auth/store'
 import type { User } from '@/core/auth/types'
 import { answerChoice, choiceQueue, type PendingChoice } from '@/core/choice'
 import { toastQueue } from '@/core/toast'
-import type { Todo } from '@/todos/types'
+import type { RecordTodo as Todo } from '../links'
 import type { WireRecord, WireRecordInput } from '../types'
 import { until } from '@/testing/until'
 

@@ -4,7 +4,7 @@
 import { addDaysToDate } from '@/core/time/timeZone'
 import type { TimeRecord } from '../types'
 import { dayGaps, daySegment, type Segment } from '../canvas/dayLayout'
-import { storedToLocalWallClock } from '@/todos/plannedTimes'
+import { storedToLocalWallClock } from '@/core/time/storedWallClock'
 
 export const DAY_MINUTES = 1440
 export const WEEK_SNAP = 15

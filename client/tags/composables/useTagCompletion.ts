@@ -6,7 +6,6 @@
 import { computed, onScopeDispose, ref } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
-import { useTimeRecordStore } from '@/records/store'
 import {
   COMPLETION_MAX_HEIGHT,
   completionCandidates,
@@ -24,7 +23,7 @@ type TextField = HTMLInputElement | HTMLTextAreaElement
 export interface TagCompletionOptions {
   /** Library tags that may be offered; the signed-in user's library by default. */
   library?: () => readonly string[]
-  /** Records whose tags count for the order; the loaded time records by default. */
+  /** Records whose tags count for the order (the caller's loaded records); none by default. */
   records?: () => readonly CompletionRecord[]
 }
 
@@ -72,12 +71,7 @@ export function useTagCompletion(options: TagCompletionOptions = {}) {
       const auth = useAuthStore()
       return tagLibraryOf(auth.user?.settings)
     })
-  const records =
-    options.records ??
-    (() => {
-      const store = useTimeRecordStore()
-      return store.records
-    })
+  const records = options.records ?? (() => [])
 
   const candidates = ref<string[]>([])
   const activeIndex = ref(0)

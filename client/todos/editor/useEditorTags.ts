@@ -8,7 +8,7 @@ import { authApi } from '@/core/auth/api'
 import { useAuthStore } from '@/core/auth/store'
 import { t } from '@/core/i18n'
 import { pickerLibrary } from '@/tags/tagPicker'
-import { recentTags } from '../recentTags'
+import { recentTags } from '@/tags/recentTags'
 
 function texts(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === 'string') : []

@@ -7,7 +7,7 @@
 import { effectScope, reactive, watch } from 'vue'
 import { onApiWindowEvent, TAG_HISTORY_CHANGED_EVENT } from '@/core/api/windowEvents'
 import { useAuthStore } from '@/core/auth/store'
-import { recordsApi } from '@/records/api'
+import { tagsApi } from './api'
 
 export type RecentTagsMode = 'frequent' | 'recent'
 
@@ -17,7 +17,7 @@ export interface RecentTagsState {
   ranking: { tag: string; count: number }[]
 }
 
-type TagsReply = Awaited<ReturnType<typeof recordsApi.getUserTags>>
+type TagsReply = Awaited<ReturnType<typeof tagsApi.getUserTags>>
 
 export interface RecentTagsOptions {
   read?: () => Promise<TagsReply>
@@ -38,7 +38,7 @@ function signedInIdentity(): string | null {
 }
 
 export function createRecentTags(options: RecentTagsOptions = {}) {
-  const read = options.read ?? (() => recordsApi.getUserTags())
+  const read = options.read ?? (() => tagsApi.getUserTags())
   const identity = options.identity ?? signedInIdentity
   const onHistoryChanged =
     options.onHistoryChanged ?? ((listener) => onApiWindowEvent(TAG_HISTORY_CHANGED_EVENT, listener))

@@ -5,7 +5,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import { i18n } from '@/core/i18n'
-import { tagMemoryCache } from '@/tags/suggestions'
+import { tagMemoryCache } from '../suggestions'
 import TagSuggestions from './TagSuggestions.vue'
 
 const server = setupServer()
