@@ -118,6 +118,15 @@ export function summaryOf(preview: CapturePreview): SummaryKind | null {
 
 export type SaveButtonKey = 'saving' | 'save' | 'freeText' | 'cannotSave' | 'empty'
 
+/** The catalogue key of each save button text. */
+export const SAVE_BUTTON_TEXTS: Record<SaveButtonKey, string> = {
+  saving: 'recordPage.capture.saving',
+  save: 'recordPage.capture.save',
+  freeText: 'recordPage.capture.saveFreeText',
+  cannotSave: 'recordPage.capture.cannotSave',
+  empty: 'recordPage.capture.empty',
+}
+
 export function saveButtonKey(text: string, preview: CapturePreview, saving: boolean): SaveButtonKey {
   if (saving) return 'saving'
   if (preview.ready.length > 0) return 'save'
