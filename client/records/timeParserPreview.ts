@@ -2,7 +2,6 @@
 // and whether the entry may be saved under the length rules of record content.
 
 import { charCount } from '@/tags/tagRules'
-import type { ParseResult } from './timeParser'
 import { instantToWallTimeMs, isValidTimeZone, resolveAccountTimeZone } from '@/core/time/timeZone'
 
 export const CONTENT_LIMIT = 500
@@ -101,7 +100,17 @@ export interface EntryReview {
 }
 
 /** Whether a parsed entry may be saved as it stands, and what the preview tells the user. */
-export function reviewEntry(result: ParseResult, timeZone: string): EntryReview {
+/** What the review reads of a parsed line (the parser's `ParseResult`). */
+export interface ReviewedLine {
+  startTime: Date | null
+  content: string
+  isValid: boolean
+  openStart: boolean
+  error: string | null
+  errorKey: string | null
+}
+
+export function reviewEntry(result: ReviewedLine, timeZone: string): EntryReview {
   const count = charCount(result.content)
   if (count > CONTENT_LIMIT) {
     return { savable: false, issue: notice(ENTRY_NOTICES.tooLong, { count }), warning: null }
