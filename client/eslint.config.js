@@ -35,7 +35,7 @@ function layering(area, { frameAllowed }) {
   ]
   if (!frameAllowed) {
     patterns.push({
-      regex: `^@/(App\\.vue|main|assistantWriters|areaLinks)$`,
+      regex: `^@/(App\\.vue|main|assistantWriters|areaLinks|recordLinks)$`,
       message: 'Only the frame composes areas; an area never imports it.',
     })
   }
