@@ -4,6 +4,8 @@
 import { call, printProfile, printRuns, startPageBench } from '../lib/page-bench.mjs'
 
 const TARGET_MS = 60
+// From the press to the painted frame, request and reply included.
+const WALL_TARGET_MS = 120
 const PLAIN = 450
 const SERIES = 50
 const TODOS = PLAIN + SERIES
@@ -104,6 +106,7 @@ try {
     ],
     runs,
     targetMs: TARGET_MS,
+    wallTargetMs: WALL_TARGET_MS,
   })
   if (PROFILE || scriptMedian > TARGET_MS) {
     await printProfile(context, page, () => page.evaluate(switchDay, { count: TODOS }), {

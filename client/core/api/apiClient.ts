@@ -101,7 +101,8 @@ export function createApiClient(baseURL: string): AxiosInstance {
     timeout: DEFAULT_TIMEOUT_MS,
     headers: { 'Content-Type': 'application/json' },
   })
-  instance.interceptors.request.use(attachStoredToken)
+  // Synchronous, so a request leaves when it is made rather than after the page's pending redraw.
+  instance.interceptors.request.use(attachStoredToken, undefined, { synchronous: true })
   instance.interceptors.response.use(announceRecordWrite, rejectSanitised)
   return instance
 }
