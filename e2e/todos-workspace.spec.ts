@@ -462,3 +462,41 @@ test('a row moved by keyboard, an overdue todo postponed from its menu, and the 
     page.getByTestId('todo-modal').getByRole('button', { name: '今天', pressed: true }),
   ).toBeVisible()
 })
+
+test('a long day draws only the rows near the screen, and a todo the address names far down is scrolled into view, drawn and flashed', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  // A day three days ahead is not today at any hour, so no overdue reminder or focus card moves rows.
+  const day = shanghaiDay(3)
+  const titles = Array.from({ length: 80 }, (_, i) => `长列表 ${String(i + 1).padStart(2, '0')}`)
+  const made: TodoRow[] = []
+  for (let i = 0; i < titles.length; i += 20) {
+    const chunk = titles.slice(i, i + 20)
+    made.push(
+      ...(await Promise.all(
+        chunk.map((title, j) => call<TodoRow>(request, user, 'post', '/todos', { title, taskDate: day, sortOrder: i + j })),
+      )),
+    )
+  }
+  const last = made.find((todo) => todo.title === titles[79])!
+  // Whether the browser draws a row's contents now (false while it is skipped off screen).
+  const drawn = (row: Locator) =>
+    row.getByTestId('todo-row-title').evaluate((title) => title.checkVisibility({ contentVisibilityAuto: true }))
+
+  await page.goto(`/todo?date=${day}`)
+  const rows = page.getByTestId('todo-row')
+  await expect(rows).toHaveCount(80)
+  await expect.poll(() => drawn(rows.first())).toBe(true)
+  await expect.poll(() => drawn(rows.last())).toBe(false)
+  // Every row stays in the document, in order, for the keyboard and the page's find (the text of
+  // a row not drawn yet is there, though the rendered text is empty until it is drawn).
+  expect(await page.getByTestId('todo-row-title').allTextContents()).toEqual(titles)
+
+  await page.goto(`/todo?date=${day}&highlight=${last.id}`)
+  const target = page.locator(`[data-row-id="${last.id}"]`)
+  await expect(target).toBeInViewport()
+  await expect(target).toHaveClass(/is-flashing/)
+  await expect.poll(() => drawn(target)).toBe(true)
+})
