@@ -731,6 +731,7 @@ export function useInbox(
     goBack,
     linkify,
     t,
+    emit,
     props,
   }
 }

@@ -720,6 +720,7 @@ export function useScheduleView(
     onDocumentPointer,
     t,
     locale,
+    emit,
     props,
   }
 }
