@@ -7,7 +7,7 @@ import { useI18n } from 'vue-i18n'
 import { useAuthStore } from '@/core/auth/store'
 import { resolveAccountTimeZone, todayInZone } from '@/core/time/timeZone'
 import { createTodoApi, todoFailureText } from '../api'
-import { ensureLibraryTags } from '../editor/ensureLibraryTags'
+import { ensureLibraryTags } from '@/tags/ensureLibraryTags'
 import type { Todo, TodoStatus } from '../types'
 import { assistantClient } from '@/core/assistant/assistantClient'
 import {

@@ -15,13 +15,13 @@ import {
   todoFailureText,
 } from '../api'
 import type { TodoSubmit } from '../editor/TodoModal.vue'
-import { ensureLibraryTags } from '../editor/ensureLibraryTags'
+import { ensureLibraryTags } from '@/tags/ensureLibraryTags'
 import { quadrantLabel } from '../labels'
 import { readShowListNumbers, todoListNumbers, todoTagColor, writeShowListNumbers } from '../presentation'
 import { QUADRANTS, quadrantFields, type Quadrant } from '../quadrant'
-import { recentTags } from '../recentTags'
+import { recentTags } from '@/tags/recentTags'
 import type { TodoSortMode } from '../sortMode'
-import { subscribeTodosChanged } from '../todoChanges'
+import { subscribeTodosChanged } from '@/core/api/todoChanges'
 import type { InboxCategory, NoteColor, Todo, TodoChanges } from '../types'
 import {
   BOARD_THEME_COLOURS,
