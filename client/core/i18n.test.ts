@@ -87,6 +87,11 @@ describe('counted texts', () => {
     ['es', 'widget.recordsCount', { count: 5 }, '5 registros'],
     ['ja', 'widget.recordsCount', { count: 1 }, '1 件'],
     ['en', 'quickButtons.addButton', {}, '+ Add'],
+    ['en', 'batchTodo.successCount', { count: 1 }, 'Created 1 task'],
+    ['en', 'batchTodo.successCount', { count: 9 }, 'Created 9 tasks'],
+    ['en', 'batchTodo.createCount', { count: 1 }, 'Create 1 task'],
+    ['es', 'batchTodo.failedCount', { count: 1 }, ', 1 fallida'],
+    ['es', 'batchTodo.failedCount', { count: 2 }, ', 2 fallidas'],
   ])('%s %s with %o reads %s', async (language, key, named, text) => {
     const { setLanguage, t } = await freshI18n()
     await setLanguage(language)
