@@ -35,7 +35,7 @@ int usage(const char* problem) {
                "[--smtp-config FILE]\n"
                "                        [--downloads-dir DIR] [--usage-retention-days N] "
                "[--no-product-events] [--quiet]\n"
-               "       velmoria-service staff announce|announcements|withdraw ...\n"
+               "       velmoria-service staff announce|withdraw|grant|approve|answer|... (staff with no command lists them)\n"
                "The SMTP password is read from VELMORIA_SMTP_PASSWORD or the config file.\n";
   return 2;
 }

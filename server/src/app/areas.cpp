@@ -125,6 +125,11 @@ namespace usage {
 void registerArea(app::Area& area);
 }
 #endif
+#ifdef VELMORIA_AREA_COMMUNITY
+namespace community {
+void registerArea(app::Area& area);
+}
+#endif
 #ifdef VELMORIA_AREA_DOWNLOADS
 namespace downloads {
 void registerArea(app::Area& area);
@@ -179,6 +184,9 @@ void registerAreas(Area& area) {
 #endif
 #ifdef VELMORIA_AREA_USAGE
   usage::registerArea(area);
+#endif
+#ifdef VELMORIA_AREA_COMMUNITY
+  community::registerArea(area);
 #endif
 #ifdef VELMORIA_AREA_DOWNLOADS
   downloads::registerArea(area);

@@ -4,11 +4,13 @@
 //   velmoria-service staff announce --title T --content C [--publisher NAME]
 //   velmoria-service staff announcements
 //   velmoria-service staff withdraw --id N
+//   and the community's commands (community/staff_commands.h)
 //
 // each also taking --data-dir DIR and --database URL like the service.
 #include <iostream>
 #include <map>
 
+#include "community/staff_commands.h"
 #include "db/database.h"
 #include "notifications/repository.h"
 #include "util/clock.h"
@@ -24,11 +26,18 @@ std::unique_ptr<db::Database> openMigratedStore(const ServiceConfig& cfg,
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageTemplate =
     "usage: velmoria-service staff announce --title TEXT --content TEXT [--publisher NAME]\n"
     "       velmoria-service staff announcements\n"
     "       velmoria-service staff withdraw --id N\n"
+    "%COMMUNITY%"
     "       (each with [--data-dir DIR] [--database URL])\n";
+
+std::string usage() {
+  std::string text = kUsageTemplate;
+  auto at = text.find("%COMMUNITY%");
+  return text.replace(at, 11, community::kStaffUsage);
+}
 
 const char* const kDefaultPublisher = "栗舟团队";
 
@@ -51,16 +60,21 @@ bool checkText(const std::string& name, std::string& value, std::size_t max, std
 int runStaffCommand(const ServiceConfig& config, const std::vector<std::string>& args,
                     std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    err << kUsage;
+    err << usage();
     return 2;
   }
   const std::string& command = args[0];
   ServiceConfig cfg = config;
   std::map<std::string, std::string> options;
+  std::vector<std::string> positional;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const auto& arg = args[i];
-    if (!arg.starts_with("--") || i + 1 >= args.size()) {
-      err << "velmoria-service staff: " << arg << " needs a value\n" << kUsage;
+    if (!arg.starts_with("--")) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      err << "velmoria-service staff: " << arg << " needs a value\n" << usage();
       return 2;
     }
     const auto& value = args[++i];
@@ -68,15 +82,31 @@ int runStaffCommand(const ServiceConfig& config, const std::vector<std::string>&
       cfg.dataDir = value;
     } else if (arg == "--database") {
       cfg.databaseUrl = value;
-    } else if (arg == "--title" || arg == "--content" || arg == "--publisher" || arg == "--id") {
+    } else if (arg == "--title" || arg == "--content" || arg == "--publisher" || arg == "--id" ||
+               community::isStaffOption(arg.substr(2))) {
       options[arg.substr(2)] = value;
     } else {
-      err << "velmoria-service staff: unknown argument " << arg << "\n" << kUsage;
+      err << "velmoria-service staff: unknown argument " << arg << "\n" << usage();
       return 2;
     }
   }
+  if (community::isStaffCommand(command)) {
+    try {
+      auto database =
+          app::openMigratedStore(cfg, cfg.dataDir.empty() ? defaultDataDir() : cfg.dataDir);
+      auto conn = database->connection();
+      return community::runStaffCommand(*conn, command, options, positional, out, err);
+    } catch (const std::exception& e) {
+      err << "velmoria-service staff: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (!positional.empty()) {
+    err << "velmoria-service staff: unexpected argument " << positional[0] << "\n" << usage();
+    return 2;
+  }
   if (command != "announce" && command != "announcements" && command != "withdraw") {
-    err << "velmoria-service staff: unknown command " << command << "\n" << kUsage;
+    err << "velmoria-service staff: unknown command " << command << "\n" << usage();
     return 2;
   }
   std::string title = options["title"], content = options["content"];

@@ -1,0 +1,497 @@
+// The community area: posts with pictures, likes and comments, private
+// feedback with its thread, and each member's notices. Members see what staff
+// published plus their own items; everything else is answered like a missing
+// id. Staff review, answers and the staff role are commands of the service
+// (community/staff_commands.cpp), never routes.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/area.h"
+#include "community/repository.h"
+#include "db/database.h"
+#include "http/envelope.h"
+#include "http/json.h"
+#include "shared/upload_store.h"
+#include "util/clock.h"
+#include "util/crypto.h"
+#include "util/private_files.h"
+#include "util/text.h"
+
+namespace velmoria::service::community {
+
+namespace {
+
+using http::Json;
+
+constexpr const char* kPostMissing = "内容不存在或暂不可见";
+constexpr const char* kFeedbackMissing = "反馈不存在";
+
+// A positive decimal id; anything else reads as a missing item.
+std::int64_t idOf(const std::string& text, const char* missing) {
+  if (text.empty() || text.size() > 18 || text.front() == '0') http::refuse(404, missing, "NOT_FOUND");
+  std::int64_t id = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') http::refuse(404, missing, "NOT_FOUND");
+    id = id * 10 + (c - '0');
+  }
+  return id;
+}
+
+int pageOf(const http::Request& req) {
+  auto text = req.queryValue("page");
+  if (!text || text->empty()) return 1;
+  if (text->size() > 6) http::refuse(400, "页码无效", "INVALID_PAGE");
+  int page = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') http::refuse(400, "页码无效", "INVALID_PAGE");
+    page = page * 10 + (c - '0');
+  }
+  if (page < 1) http::refuse(400, "页码无效", "INVALID_PAGE");
+  return page;
+}
+
+// Typed text: valid UTF-8, trimmed, within the length limit.
+std::string checkedText(const std::string& raw, std::size_t max, const char* field) {
+  if (!util::isValidUtf8(raw)) http::refuse(400, std::string(field) + "不是有效的文字", "INVALID_TEXT");
+  std::string text(util::trim(raw));
+  if (util::utf8Length(text) > max) {
+    http::refuse(400, std::string(field) + "不能超过" + std::to_string(max) + "字", "TEXT_TOO_LONG");
+  }
+  return text;
+}
+
+Json authorJson(const Post& p, Json& out) {
+  out["authorName"] = p.author.name;
+  out["authorAvatar"] = p.author.avatar;
+  out["authorLevel"] = nullptr;
+  return out;
+}
+
+Json postJson(const Post& p) {
+  Json assets = Json::array();
+  for (const auto& id : p.assetIds)
+    assets.push_back({{"id", id}});
+  Json out = {{"id", p.id},
+              {"revision", p.revision},
+              {"kind", p.kind},
+              {"content", p.content},
+              {"assets", assets},
+              {"createdAt", util::isoUtc(p.createdAtMs)},
+              {"mine", p.mine},
+              {"liked", p.liked},
+              {"likeCount", p.likeCount},
+              {"commentCount", p.commentCount},
+              {"publicConsent", p.publicConsent}};
+  authorJson(p, out);
+  // Review states other than published are only the author's business.
+  out["status"] = p.mine ? p.status : std::string("published");
+  return out;
+}
+
+Json commentJson(const Comment& c) {
+  return {{"id", c.id},
+          {"postId", c.postId},
+          {"content", c.content},
+          {"authorName", c.author.name},
+          {"authorAvatar", c.author.avatar},
+          {"authorLevel", nullptr},
+          {"createdAt", util::isoUtc(c.createdAtMs)},
+          {"replyToId", c.replyToId ? Json(*c.replyToId) : Json()},
+          {"replyToName", c.replyToId ? Json(c.replyToName) : Json()},
+          {"status", c.mine ? c.status : std::string("published")},
+          {"mine", c.mine}};
+}
+
+Json feedbackJson(const Feedback& f) {
+  return {{"id", f.id},
+          {"content", f.content},
+          {"createdAt", util::isoUtc(f.createdAtMs)},
+          {"updatedAt", util::isoUtc(f.updatedAtMs)},
+          {"status", f.status},
+          {"images", Json::array()}};
+}
+
+Json pageJson(const std::optional<int>& next) { return next ? Json(*next) : Json(); }
+
+http::Response access(const app::Context& ctx, const http::Request& req) {
+  auto conn = ctx.db.connection();
+  bool staff = CommunityRepository(*conn).isStaff(req.userId);
+  return http::ok({{"canAccess", true}, {"isStaff", staff}});
+}
+
+http::Response listPosts(const app::Context& ctx, const http::Request& req) {
+  auto scope = req.queryValue("scope").value_or("public");
+  int page = pageOf(req);
+  auto conn = ctx.db.connection();
+  CommunityRepository repo(*conn);
+  PostPage result;
+  if (scope == "mine") {
+    result = repo.postsOf(req.userId, page);
+  } else if (scope == "public") {
+    auto kind = req.queryValue("kind").value_or("discussion");
+    if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_KIND");
+    // Members only ever see published posts, whatever status they ask for.
+    result = repo.publicPosts(req.userId, kind, page);
+  } else {
+    http::refuse(400, "列表范围无效", "INVALID_SCOPE");
+  }
+  Json posts = Json::array();
+  for (const auto& p : result.posts)
+    posts.push_back(postJson(p));
+  return http::ok({{"posts", posts}, {"nextPage", pageJson(result.nextPage)}});
+}
+
+http::Response onePost(const app::Context& ctx, const http::Request& req) {
+  auto id = idOf(req.param("id"), kPostMissing);
+  auto conn = ctx.db.connection();
+  auto post = CommunityRepository(*conn).visiblePost(req.userId, id);
+  if (!post) http::refuse(404, kPostMissing, "NOT_FOUND");
+  return http::ok(postJson(*post));
+}
+
+// A post the caller may act on: visible to them and published.
+Post publishedPost(CommunityRepository& repo, const http::Request& req) {
+  auto id = idOf(req.param("id"), kPostMissing);
+  auto post = repo.visiblePost(req.userId, id);
+  if (!post) http::refuse(404, kPostMissing, "NOT_FOUND");
+  if (post->status != "published") http::refuse(409, "内容审核通过后才能互动", "NOT_PUBLISHED");
+  return *post;
+}
+
+http::Response like(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto liked = http::optionalBool(body, "liked");
+  if (!liked) http::refuse(400, "liked 必须是 true 或 false", "INVALID_FIELD");
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository repo(*conn);
+  auto post = publishedPost(repo, req);
+  repo.setLike(req.userId, post.id, *liked, util::nowMs());
+  auto after = repo.visiblePost(req.userId, post.id);
+  tx.commit();
+  return http::ok({{"liked", after->liked}, {"likeCount", after->likeCount}});
+}
+
+http::Response listComments(const app::Context& ctx, const http::Request& req) {
+  int page = pageOf(req);
+  auto conn = ctx.db.connection();
+  CommunityRepository repo(*conn);
+  auto id = idOf(req.param("id"), kPostMissing);
+  auto post = repo.visiblePost(req.userId, id);
+  if (!post) http::refuse(404, kPostMissing, "NOT_FOUND");
+  std::optional<int> next;
+  Json comments = Json::array();
+  for (const auto& c : repo.comments(req.userId, id, page, &next))
+    comments.push_back(commentJson(c));
+  return http::ok(
+      {{"comments", comments}, {"nextPage", pageJson(next)}, {"commentCount", post->commentCount}});
+}
+
+http::Response writeComment(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto content = checkedText(http::requireString(body, "content"), kCommentMaxChars, "评论");
+  if (content.empty()) http::refuse(400, "请输入评论内容", "EMPTY_CONTENT");
+  auto replyTo = http::optionalInt(body, "replyToId");
+  auto now = util::nowMs();
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository repo(*conn);
+  auto post = publishedPost(repo, req);
+  if (replyTo) {
+    auto target = repo.visibleComment(req.userId, *replyTo);
+    if (!target || target->postId != post.id || target->status != "published")
+      http::refuse(404, "回复的评论不存在", "NOT_FOUND");
+  }
+  bool published = !repo.commentsNeedReview();
+  auto id = repo.addComment(req.userId, post.id, content, replyTo, published, now);
+  auto comment = repo.visibleComment(req.userId, id);
+  if (published) repo.noticeComment(*comment, now);
+  tx.commit();
+  return http::ok(commentJson(*comment));
+}
+
+http::Response uploadImages(const app::Context& ctx, const http::Request& req) {
+  std::vector<std::pair<const http::UploadedFile*, shared::ImageKind>> images;
+  for (const auto& f : req.files) {
+    if (f.field != "images") continue;
+    if (images.size() >= kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_FILES");
+    auto kind = shared::sniffImage(f.head);
+    bool allowed = kind && *kind != shared::ImageKind::Gif;
+    if (f.size == 0 || f.size > kPictureMaxBytes || !allowed)
+      http::refuse(400, "仅支持 JPG、PNG、WebP，每张不超过5MB。", "UNSUPPORTED_PICTURE");
+    images.emplace_back(&f, *kind);
+  }
+  if (images.empty()) http::refuse(400, "请选择要上传的图片", "FILE_REQUIRED");
+  auto dir = ctx.uploadsDir / "community";
+  util::makePrivateDir(dir);
+  std::vector<Asset> stored;
+  std::vector<std::filesystem::path> written;
+  try {
+    auto conn = ctx.db.connection();
+    db::Transaction tx(*conn);
+    CommunityRepository repo(*conn);
+    auto now = util::nowMs();
+    for (const auto& [file, kind] : images) {
+      const char* ext = kind == shared::ImageKind::Png    ? "png"
+                        : kind == shared::ImageKind::Webp ? "webp"
+                                                          : "jpg";
+      Asset a;
+      a.publicId = util::randomHex(16);
+      a.userId = req.userId;
+      a.fileName = a.publicId + "." + ext;
+      a.contentType = kind == shared::ImageKind::Png    ? "image/png"
+                      : kind == shared::ImageKind::Webp ? "image/webp"
+                                                        : "image/jpeg";
+      std::filesystem::rename(file->spooled, dir / a.fileName);
+      written.push_back(dir / a.fileName);
+      repo.addAsset(a, now);
+      stored.push_back(a);
+    }
+    tx.commit();
+  } catch (...) {
+    for (const auto& path : written) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+    throw;
+  }
+  Json assets = Json::array();
+  for (const auto& a : stored)
+    assets.push_back({{"id", a.publicId}});
+  return http::ok({{"assets", assets}});
+}
+
+bool isAssetId(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+http::Response image(const app::Context& ctx, const http::Request& req) {
+  const auto& id = req.param("id");
+  if (!isAssetId(id)) http::refuse(404, "图片不存在", "NOT_FOUND");
+  std::optional<Asset> asset;
+  {
+    auto conn = ctx.db.connection();
+    CommunityRepository repo(*conn);
+    asset = repo.asset(id);
+    if (!asset || !repo.assetVisibleTo(*asset, req.userId)) http::refuse(404, "图片不存在", "NOT_FOUND");
+  }
+  std::ifstream in(ctx.uploadsDir / "community" / asset->fileName, std::ios::binary);
+  if (!in) http::refuse(404, "图片不存在", "NOT_FOUND");
+  std::ostringstream content;
+  content << in.rdbuf();
+  http::Response res;
+  res.contentType = asset->contentType;
+  res.body = std::move(content).str();
+  // A picture of a post under review must not linger in shared caches.
+  res.setHeader("Cache-Control", "private, max-age=3600");
+  return res;
+}
+
+http::Response createPost(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto content = checkedText(http::optionalString(body, "content").value_or(""), kPostMaxChars, "内容");
+  auto kind = http::optionalString(body, "kind").value_or("discussion");
+  if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_KIND");
+  bool consent = http::optionalBool(body, "publicConsent").value_or(false);
+  std::vector<std::string> assetIds;
+  if (const auto* list = http::optionalArray(body, "assetIds")) {
+    for (const auto& item : *list) {
+      if (!item.is_string()) http::refuse(400, "assetIds 必须是图片编号的列表", "INVALID_FIELD");
+      auto id = item.get<std::string>();
+      if (std::find(assetIds.begin(), assetIds.end(), id) == assetIds.end()) assetIds.push_back(id);
+    }
+  }
+  if (assetIds.size() > kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_FILES");
+  if (content.empty() && assetIds.empty()) http::refuse(400, "请输入内容或添加图片", "EMPTY_CONTENT");
+  if (kind == "suggestion" && !consent) http::refuse(400, "请确认此建议可以公开。", "CONSENT_REQUIRED");
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository repo(*conn);
+  auto id = repo.createPost(req.userId, kind, content, assetIds, consent, util::nowMs());
+  if (!id) http::refuse(400, "图片不存在或已被使用", "INVALID_ASSET");
+  auto post = repo.visiblePost(req.userId, *id);
+  tx.commit();
+  return http::ok({{"post", postJson(*post)}});
+}
+
+http::Response messages(const app::Context& ctx, const http::Request& req) {
+  auto conn = ctx.db.connection();
+  auto list = CommunityRepository(*conn).notices(req.userId);
+  Json out = Json::array();
+  for (const auto& n : list) {
+    out.push_back({{"eventId", n.id},
+                   {"id", n.id},
+                   {"kind", "interaction"},
+                   {"eventKind", n.eventKind},
+                   {"actorName", n.actorName.empty() ? Json() : Json(n.actorName)},
+                   {"postId", n.postId ? Json(*n.postId) : Json()},
+                   {"feedbackId", n.feedbackId ? Json(*n.feedbackId) : Json()},
+                   {"reply", n.reply.empty() ? Json() : Json(n.reply)},
+                   {"updatedAt", util::isoUtc(n.createdAtMs)},
+                   {"unread", n.unread}});
+  }
+  Json cursor = list.empty() ? Json() : Json(std::to_string(list.front().id));
+  return http::ok({{"messages", out}, {"cursor", cursor}});
+}
+
+http::Response markRead(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  const auto* list = http::optionalArray(body, "ids");
+  if (!list) http::refuse(400, "ids 必须是消息编号的列表", "INVALID_FIELD");
+  if (list->size() > 200) http::refuse(400, "一次最多标记200条消息", "TOO_MANY_IDS");
+  std::vector<std::int64_t> ids;
+  for (const auto& item : *list) {
+    if (!item.is_number_integer()) http::refuse(400, "ids 必须是消息编号的列表", "INVALID_FIELD");
+    ids.push_back(item.get<std::int64_t>());
+  }
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  // Ids of other members' notices change nothing.
+  CommunityRepository(*conn).markNoticesRead(req.userId, ids, util::nowMs());
+  tx.commit();
+  return http::ok({{"marked", ids.size()}});
+}
+
+http::Response markAllRead(const app::Context& ctx, const http::Request& req) {
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository(*conn).markAllNoticesRead(req.userId, util::nowMs());
+  tx.commit();
+  return http::ok({{"readAt", util::isoUtc(util::nowMs())}});
+}
+
+std::int64_t afterId(const http::Request& req, const std::string& name) {
+  auto text = req.queryValue(name);
+  if (!text || text->empty()) return 0;
+  try {
+    std::size_t used = 0;
+    auto v = std::stoll(*text, &used);
+    if (used == text->size() && v >= 0) return v;
+  } catch (const std::exception&) {
+  }
+  http::refuse(400, name + " 无效", "INVALID_FIELD");
+}
+
+http::Response activity(const app::Context& ctx, const http::Request& req) {
+  auto discussionAfter = afterId(req, "discussionAfter");
+  auto suggestionAfter = afterId(req, "suggestionAfter");
+  auto conn = ctx.db.connection();
+  CommunityRepository repo(*conn);
+  Json out = {{"unreadMessages", repo.unreadNotices(req.userId)}};
+  if (discussionAfter > 0) out["newDiscussions"] = repo.publicPostsAfter("discussion", discussionAfter);
+  if (suggestionAfter > 0) out["newSuggestions"] = repo.publicPostsAfter("suggestion", suggestionAfter);
+  return http::ok(out);
+}
+
+http::Response createFeedback(const app::Context& ctx, const http::Request& req) {
+  auto body = http::parseObject(req);
+  auto content = checkedText(http::requireString(body, "content"), kFeedbackMaxChars, "反馈");
+  if (util::utf8Length(content) < kFeedbackMinChars)
+    http::refuse(400, "反馈至少需要10个字", "FEEDBACK_TOO_SHORT");
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository repo(*conn);
+  auto id = repo.createFeedback(req.userId, content, util::nowMs());
+  auto feedback = repo.feedbackFor(req.userId, id);
+  tx.commit();
+  return http::ok({{"feedback", feedbackJson(*feedback)}});
+}
+
+http::Response listFeedback(const app::Context& ctx, const http::Request& req) {
+  int page = pageOf(req);
+  int limit = kFeedbackPageMax;
+  if (auto text = req.queryValue("limit"); text && !text->empty()) {
+    try {
+      std::size_t used = 0;
+      limit = std::stoi(*text, &used);
+      if (used != text->size()) throw std::invalid_argument("limit");
+    } catch (const std::exception&) {
+      http::refuse(400, "limit 无效", "INVALID_FIELD");
+    }
+    limit = std::clamp(limit, 1, kFeedbackPageMax);
+  }
+  auto conn = ctx.db.connection();
+  int totalPages = 0;
+  Json list = Json::array();
+  for (const auto& f : CommunityRepository(*conn).feedbackOf(req.userId, page, limit, &totalPages))
+    list.push_back(feedbackJson(f));
+  return http::ok({{"feedbacks", list},
+                   {"pagination", {{"page", page}, {"limit", limit}, {"totalPages", totalPages}}}});
+}
+
+http::Response threadOf(CommunityRepository& repo, const Feedback& feedback, int page) {
+  std::optional<int> next;
+  Json messages = Json::array();
+  for (const auto& m : repo.thread(feedback.id, page, &next)) {
+    messages.push_back({{"id", m.id},
+                        {"authorRole", m.authorRole},
+                        {"content", m.content},
+                        {"createdAt", util::isoUtc(m.createdAtMs)}});
+  }
+  return http::ok(
+      {{"feedback", feedbackJson(feedback)}, {"messages", messages}, {"nextPage", pageJson(next)}});
+}
+
+http::Response readThread(const app::Context& ctx, const http::Request& req) {
+  auto id = idOf(req.param("id"), kFeedbackMissing);
+  int page = pageOf(req);
+  auto conn = ctx.db.connection();
+  CommunityRepository repo(*conn);
+  // Someone else's feedback is answered like a missing one.
+  auto feedback = repo.feedbackFor(req.userId, id);
+  if (!feedback) http::refuse(404, kFeedbackMissing, "NOT_FOUND");
+  return threadOf(repo, *feedback, page);
+}
+
+http::Response writeThread(const app::Context& ctx, const http::Request& req) {
+  auto id = idOf(req.param("id"), kFeedbackMissing);
+  auto body = http::parseObject(req);
+  auto content = checkedText(http::requireString(body, "content"), kThreadMessageMaxChars, "回复");
+  if (content.empty()) http::refuse(400, "请输入内容", "EMPTY_CONTENT");
+  auto conn = ctx.db.connection();
+  db::Transaction tx(*conn);
+  CommunityRepository repo(*conn);
+  auto feedback = repo.feedbackFor(req.userId, id);
+  if (!feedback) http::refuse(404, kFeedbackMissing, "NOT_FOUND");
+  if (feedback->status == "closed") http::refuse(409, "这条反馈已关闭", "FEEDBACK_CLOSED");
+  repo.addThreadMessage(id, "user", req.userId, content, util::nowMs());
+  feedback = repo.feedbackFor(req.userId, id);
+  auto reply = threadOf(repo, *feedback, 1);
+  tx.commit();
+  return reply;
+}
+
+}  // namespace
+
+void registerArea(app::Area& area) {
+  area.addMigrations("community", migrations());
+  const auto& ctx = area.context;
+  auto& r = area.routes;
+  auto bind = [&ctx](http::Response (*handler)(const app::Context&, const http::Request&)) {
+    return [&ctx, handler](const http::Request& req) { return handler(ctx, req); };
+  };
+  r.get("/community/access", {}, bind(access));
+  r.get("/community/posts", {}, bind(listPosts));
+  r.post("/community/posts", {}, bind(createPost));
+  r.get("/community/posts/:id", {}, bind(onePost));
+  r.put("/community/posts/:id/like", {}, bind(like));
+  r.get("/community/posts/:id/comments", {}, bind(listComments));
+  r.post("/community/posts/:id/comments", {}, bind(writeComment));
+  r.post("/community/images", {.maxBody = kPicturesPerPost * kPictureMaxBytes + 256 * 1024},
+         bind(uploadImages));
+  r.get("/community/images/:id", {}, bind(image));
+  r.get("/community/messages", {}, bind(messages));
+  r.post("/community/messages/read", {}, bind(markRead));
+  r.post("/community/messages/read-all", {}, bind(markAllRead));
+  r.get("/community/activity", {}, bind(activity));
+  r.post("/feedback", {}, bind(createFeedback));
+  r.get("/feedback", {}, bind(listFeedback));
+  r.get("/feedback/:id/thread", {}, bind(readThread));
+  r.post("/feedback/:id/thread", {}, bind(writeThread));
+}
+
+}  // namespace velmoria::service::community
