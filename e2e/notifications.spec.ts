@@ -12,11 +12,13 @@ function staff(...args: string[]): string {
   })
 }
 
+/** The bell leads to the community's messages tab, which lists reminders and announcements. */
 async function openPanel(page: Page) {
   await page.getByTestId('notification-bell').click()
-  const panel = page.getByTestId('notification-panel')
+  await expect(page).toHaveURL(/\/community\?tab=messages$/)
+  const panel = page.getByTestId('community-messages')
   await expect(panel).toBeVisible()
-  return panel
+  return panel.getByTestId('notification-list')
 }
 
 test.describe('notifications', () => {

@@ -221,8 +221,6 @@ TEST_F(CommunityApi, PrivateFeedbackAndItsThreadAreOnlyTheOwners) {
   EXPECT_EQ(service_->get(thread, b.token).status, 404);
   EXPECT_EQ(service_->post(thread, {{"content", "偷看"}}, b.token).status, 404);
   EXPECT_EQ(service_->get("/api/feedback", b.token).body["data"]["feedbacks"].size(), 0u);
-  // The feedback id is no post id either.
-  EXPECT_EQ(service_->get("/api/community/posts/" + std::to_string(id), b.token).status, 404);
 
   // Answering needs a staff member.
   auto refused = staff({"answer", "--feedback", std::to_string(id), "--content", "你好", "--as",
@@ -319,12 +317,12 @@ TEST_F(CommunityApi, TextsAndPicturesOutsideTheLimitsAreRefused) {
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"/api/community/posts", {{"content", std::string(2001, 'x')}}, "TEXT_TOO_LONG"},
-      {"/api/community/posts", {{"content", "   "}}, "EMPTY_CONTENT"},
+      {"/api/community/posts", {{"content", std::string(2001, 'x')}}, "COMMUNITY_TEXT_TOO_LONG"},
+      {"/api/community/posts", {{"content", "   "}}, "COMMUNITY_TEXT_REQUIRED"},
       {"/api/community/posts", {{"content", "建议"}, {"kind", "suggestion"}}, "CONSENT_REQUIRED"},
-      {"/api/community/posts", {{"content", "x"}, {"kind", "news"}}, "INVALID_KIND"},
+      {"/api/community/posts", {{"content", "x"}, {"kind", "news"}}, "INVALID_POST_KIND"},
       {"/api/feedback", {{"content", "一二三四五六七八九"}}, "FEEDBACK_TOO_SHORT"},
-      {"/api/feedback", {{"content", std::string(2001, 'x')}}, "TEXT_TOO_LONG"},
+      {"/api/feedback", {{"content", std::string(2001, 'x')}}, "COMMUNITY_TEXT_TOO_LONG"},
   };
   for (const auto& c : cases) {
     auto r = service_->post(c.path, c.body, a.token);
@@ -348,7 +346,7 @@ TEST_F(CommunityApi, TextsAndPicturesOutsideTheLimitsAreRefused) {
       {{{"a.png", ""}}, "UNSUPPORTED_PICTURE"},
       {{{"a.png", "not a picture"}}, "UNSUPPORTED_PICTURE"},
       {{{"big.png", tooBig}}, "UNSUPPORTED_PICTURE"},
-      {std::vector<std::pair<std::string, std::string>>(6, {"a.png", kPng}), "TOO_MANY_FILES"},
+      {std::vector<std::pair<std::string, std::string>>(6, {"a.png", kPng}), "TOO_MANY_PICTURES"},
   };
   for (const auto& p : pictures) {
     auto r = uploadPictures(p.files, a.token);

@@ -403,6 +403,22 @@ export default {
     VOCABULARY_FULL: 'The vocabulary holds at most 200 words',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'There is no such level-up waiting to be claimed',
+    // community
+    COMMUNITY_TEXT_INVALID: 'The text is not valid',
+    COMMUNITY_TEXT_REQUIRED: 'Please enter some text',
+    COMMUNITY_TEXT_TOO_LONG: 'The text is longer than allowed',
+    CONSENT_REQUIRED: 'Please confirm that this suggestion may be made public.',
+    FEEDBACK_CLOSED: 'This feedback is closed',
+    FEEDBACK_TOO_SHORT: 'Feedback needs at least 10 characters',
+    INVALID_ASSET: 'The picture does not exist or is already used',
+    INVALID_PAGE: 'Invalid page number',
+    INVALID_POST_KIND: 'Invalid kind of post',
+    INVALID_SCOPE: 'Invalid list scope',
+    NOT_PUBLISHED: 'You can interact once the post has been approved',
+    PICTURE_REQUIRED: 'Please choose a picture to upload',
+    TOO_MANY_IDS: 'At most 200 messages can be marked at once',
+    TOO_MANY_PICTURES: 'You can choose at most 5 pictures.',
+    UNSUPPORTED_PICTURE: 'Only JPG, PNG and WebP files of up to 5 MB each are supported.',
   },
   transportFailure: {
     unreachable: 'The service cannot be reached; check the connection or try again later',

@@ -407,6 +407,22 @@ export default {
     VOCABULARY_FULL: 'El vocabulario admite 200 palabras como máximo',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'No hay ninguna subida de nivel así pendiente de recoger',
+    // community
+    COMMUNITY_TEXT_INVALID: 'El texto no es válido',
+    COMMUNITY_TEXT_REQUIRED: 'Escribe algún texto',
+    COMMUNITY_TEXT_TOO_LONG: 'El texto supera la longitud permitida',
+    CONSENT_REQUIRED: 'Confirma que esta sugerencia puede hacerse pública.',
+    FEEDBACK_CLOSED: 'Este comentario está cerrado',
+    FEEDBACK_TOO_SHORT: 'El comentario necesita al menos 10 caracteres',
+    INVALID_ASSET: 'La imagen no existe o ya se ha usado',
+    INVALID_PAGE: 'Número de página no válido',
+    INVALID_POST_KIND: 'Tipo de publicación no válido',
+    INVALID_SCOPE: 'Ámbito de la lista no válido',
+    NOT_PUBLISHED: 'Podrás interactuar cuando la publicación se apruebe',
+    PICTURE_REQUIRED: 'Elige una imagen para subir',
+    TOO_MANY_IDS: 'Se pueden marcar como máximo 200 mensajes a la vez',
+    TOO_MANY_PICTURES: 'Puedes elegir como máximo 5 imágenes.',
+    UNSUPPORTED_PICTURE: 'Solo se admiten JPG, PNG y WebP de hasta 5 MB cada una.',
   },
   transportFailure: {
     unreachable: 'No se puede contactar con el servicio; revisa la conexión o inténtalo más tarde',

@@ -391,6 +391,22 @@ export default {
     VOCABULARY_FULL: '語彙リストは 200 語までです',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '受け取り待ちのレベルアップが見つかりません',
+    // community
+    COMMUNITY_TEXT_INVALID: 'テキストが正しくありません',
+    COMMUNITY_TEXT_REQUIRED: '内容を入力してください',
+    COMMUNITY_TEXT_TOO_LONG: '文字数の上限を超えています',
+    CONSENT_REQUIRED: 'この提案を公開してよいか確認してください。',
+    FEEDBACK_CLOSED: 'このフィードバックは終了しています',
+    FEEDBACK_TOO_SHORT: 'フィードバックは10文字以上必要です',
+    INVALID_ASSET: '画像が存在しないか、すでに使われています',
+    INVALID_PAGE: 'ページ番号が正しくありません',
+    INVALID_POST_KIND: '投稿の種類が正しくありません',
+    INVALID_SCOPE: '一覧の範囲が正しくありません',
+    NOT_PUBLISHED: '投稿が承認されてから操作できます',
+    PICTURE_REQUIRED: 'アップロードする画像を選んでください',
+    TOO_MANY_IDS: '一度に既読にできるのは200件までです',
+    TOO_MANY_PICTURES: '画像は最大5枚まで選べます。',
+    UNSUPPORTED_PICTURE: 'JPG、PNG、WebP のみ、各5MBまでです。',
   },
   transportFailure: {
     unreachable: 'サービスに接続できません。接続を確認するか、しばらくしてからお試しください',

@@ -391,6 +391,22 @@ export default {
     VOCABULARY_FULL: '단어장은 200개까지 저장합니다',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '받을 수 있는 레벨 업이 없습니다',
+    // community
+    COMMUNITY_TEXT_INVALID: '텍스트가 올바르지 않습니다',
+    COMMUNITY_TEXT_REQUIRED: '내용을 입력하세요',
+    COMMUNITY_TEXT_TOO_LONG: '글자 수 제한을 넘었습니다',
+    CONSENT_REQUIRED: '이 제안을 공개해도 되는지 확인해 주세요.',
+    FEEDBACK_CLOSED: '이 피드백은 종료되었습니다',
+    FEEDBACK_TOO_SHORT: '피드백은 10자 이상이어야 합니다',
+    INVALID_ASSET: '이미지가 없거나 이미 사용되었습니다',
+    INVALID_PAGE: '페이지 번호가 올바르지 않습니다',
+    INVALID_POST_KIND: '게시물 종류가 올바르지 않습니다',
+    INVALID_SCOPE: '목록 범위가 올바르지 않습니다',
+    NOT_PUBLISHED: '게시물이 승인된 뒤에 참여할 수 있습니다',
+    PICTURE_REQUIRED: '업로드할 이미지를 선택하세요',
+    TOO_MANY_IDS: '한 번에 최대 200개 메시지만 표시할 수 있습니다',
+    TOO_MANY_PICTURES: '이미지는 최대 5장까지 선택할 수 있습니다.',
+    UNSUPPORTED_PICTURE: 'JPG, PNG, WebP만 지원하며 장당 5MB 이하여야 합니다.',
   },
   transportFailure: {
     unreachable: '서비스에 연결할 수 없습니다. 연결을 확인하거나 잠시 후 다시 시도하세요',

@@ -390,6 +390,22 @@ export default {
     VOCABULARY_FULL: '词汇库最多保存200个词',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '没有这条待领取的升级',
+    // community
+    COMMUNITY_TEXT_INVALID: '内容不是有效的文字',
+    COMMUNITY_TEXT_REQUIRED: '请输入内容',
+    COMMUNITY_TEXT_TOO_LONG: '内容超出了字数上限',
+    CONSENT_REQUIRED: '请确认此建议可以公开。',
+    FEEDBACK_CLOSED: '这条反馈已关闭',
+    FEEDBACK_TOO_SHORT: '反馈至少需要10个字',
+    INVALID_ASSET: '图片不存在或已被使用',
+    INVALID_PAGE: '页码无效',
+    INVALID_POST_KIND: '内容类型无效',
+    INVALID_SCOPE: '列表范围无效',
+    NOT_PUBLISHED: '内容审核通过后才能互动',
+    PICTURE_REQUIRED: '请选择要上传的图片',
+    TOO_MANY_IDS: '一次最多标记200条消息',
+    TOO_MANY_PICTURES: '最多选择5张图片。',
+    UNSUPPORTED_PICTURE: '仅支持 JPG、PNG、WebP，每张不超过5MB。',
   },
   transportFailure: {
     unreachable: '无法连接到服务，请检查网络或稍后再试',

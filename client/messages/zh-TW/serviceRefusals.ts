@@ -390,6 +390,22 @@ export default {
     VOCABULARY_FULL: '詞彙庫最多儲存200個詞',
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '沒有這條待領取的升級',
+    // community
+    COMMUNITY_TEXT_INVALID: '內容不是有效的文字',
+    COMMUNITY_TEXT_REQUIRED: '請輸入內容',
+    COMMUNITY_TEXT_TOO_LONG: '內容超出了字數上限',
+    CONSENT_REQUIRED: '請確認此建議可以公開。',
+    FEEDBACK_CLOSED: '這條回饋已關閉',
+    FEEDBACK_TOO_SHORT: '回饋至少需要10個字',
+    INVALID_ASSET: '圖片不存在或已被使用',
+    INVALID_PAGE: '頁碼無效',
+    INVALID_POST_KIND: '內容類型無效',
+    INVALID_SCOPE: '列表範圍無效',
+    NOT_PUBLISHED: '內容審核通過後才能互動',
+    PICTURE_REQUIRED: '請選擇要上傳的圖片',
+    TOO_MANY_IDS: '一次最多標記200條訊息',
+    TOO_MANY_PICTURES: '最多選擇5張圖片。',
+    UNSUPPORTED_PICTURE: '僅支援 JPG、PNG、WebP，每張不超過5MB。',
   },
   transportFailure: {
     unreachable: '無法連線到服務，請檢查網路或稍後再試',

@@ -53,10 +53,10 @@ int pageOf(const http::Request& req) {
 
 // Typed text: valid UTF-8, trimmed, within the length limit.
 std::string checkedText(const std::string& raw, std::size_t max, const char* field) {
-  if (!util::isValidUtf8(raw)) http::refuse(400, std::string(field) + "不是有效的文字", "INVALID_TEXT");
+  if (!util::isValidUtf8(raw)) http::refuse(400, std::string(field) + "不是有效的文字", "COMMUNITY_TEXT_INVALID");
   std::string text(util::trim(raw));
   if (util::utf8Length(text) > max) {
-    http::refuse(400, std::string(field) + "不能超过" + std::to_string(max) + "字", "TEXT_TOO_LONG");
+    http::refuse(400, std::string(field) + "不能超过" + std::to_string(max) + "字", "COMMUNITY_TEXT_TOO_LONG");
   }
   return text;
 }
@@ -130,7 +130,7 @@ http::Response listPosts(const app::Context& ctx, const http::Request& req) {
     result = repo.postsOf(req.userId, page);
   } else if (scope == "public") {
     auto kind = req.queryValue("kind").value_or("discussion");
-    if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_KIND");
+    if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_POST_KIND");
     // Members only ever see published posts, whatever status they ask for.
     result = repo.publicPosts(req.userId, kind, page);
   } else {
@@ -191,7 +191,7 @@ http::Response listComments(const app::Context& ctx, const http::Request& req) {
 http::Response writeComment(const app::Context& ctx, const http::Request& req) {
   auto body = http::parseObject(req);
   auto content = checkedText(http::requireString(body, "content"), kCommentMaxChars, "评论");
-  if (content.empty()) http::refuse(400, "请输入评论内容", "EMPTY_CONTENT");
+  if (content.empty()) http::refuse(400, "请输入评论内容", "COMMUNITY_TEXT_REQUIRED");
   auto replyTo = http::optionalInt(body, "replyToId");
   auto now = util::nowMs();
   auto conn = ctx.db.connection();
@@ -215,14 +215,14 @@ http::Response uploadImages(const app::Context& ctx, const http::Request& req) {
   std::vector<std::pair<const http::UploadedFile*, shared::ImageKind>> images;
   for (const auto& f : req.files) {
     if (f.field != "images") continue;
-    if (images.size() >= kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_FILES");
+    if (images.size() >= kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_PICTURES");
     auto kind = shared::sniffImage(f.head);
     bool allowed = kind && *kind != shared::ImageKind::Gif;
     if (f.size == 0 || f.size > kPictureMaxBytes || !allowed)
       http::refuse(400, "仅支持 JPG、PNG、WebP，每张不超过5MB。", "UNSUPPORTED_PICTURE");
     images.emplace_back(&f, *kind);
   }
-  if (images.empty()) http::refuse(400, "请选择要上传的图片", "FILE_REQUIRED");
+  if (images.empty()) http::refuse(400, "请选择要上传的图片", "PICTURE_REQUIRED");
   auto dir = ctx.uploadsDir / "community";
   util::makePrivateDir(dir);
   std::vector<Asset> stored;
@@ -295,7 +295,7 @@ http::Response createPost(const app::Context& ctx, const http::Request& req) {
   auto body = http::parseObject(req);
   auto content = checkedText(http::optionalString(body, "content").value_or(""), kPostMaxChars, "内容");
   auto kind = http::optionalString(body, "kind").value_or("discussion");
-  if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_KIND");
+  if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_POST_KIND");
   bool consent = http::optionalBool(body, "publicConsent").value_or(false);
   std::vector<std::string> assetIds;
   if (const auto* list = http::optionalArray(body, "assetIds")) {
@@ -305,8 +305,8 @@ http::Response createPost(const app::Context& ctx, const http::Request& req) {
       if (std::find(assetIds.begin(), assetIds.end(), id) == assetIds.end()) assetIds.push_back(id);
     }
   }
-  if (assetIds.size() > kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_FILES");
-  if (content.empty() && assetIds.empty()) http::refuse(400, "请输入内容或添加图片", "EMPTY_CONTENT");
+  if (assetIds.size() > kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_PICTURES");
+  if (content.empty() && assetIds.empty()) http::refuse(400, "请输入内容或添加图片", "COMMUNITY_TEXT_REQUIRED");
   if (kind == "suggestion" && !consent) http::refuse(400, "请确认此建议可以公开。", "CONSENT_REQUIRED");
   auto conn = ctx.db.connection();
   db::Transaction tx(*conn);
@@ -451,7 +451,7 @@ http::Response writeThread(const app::Context& ctx, const http::Request& req) {
   auto id = idOf(req.param("id"), kFeedbackMissing);
   auto body = http::parseObject(req);
   auto content = checkedText(http::requireString(body, "content"), kThreadMessageMaxChars, "回复");
-  if (content.empty()) http::refuse(400, "请输入内容", "EMPTY_CONTENT");
+  if (content.empty()) http::refuse(400, "请输入内容", "COMMUNITY_TEXT_REQUIRED");
   auto conn = ctx.db.connection();
   db::Transaction tx(*conn);
   CommunityRepository repo(*conn);

@@ -1,0 +1,5 @@
+import type { AreaViews } from '@/core/router/areaViews'
+
+export default {
+  community: () => import('./views/CommunityPage.vue'),
+} satisfies AreaViews
