@@ -3,6 +3,7 @@
 // commands that review and answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -424,6 +425,23 @@ TEST_F(CommunityApi, StaffCommandsCheckTheRoleAndTheirArguments) {
   ASSERT_EQ(staff({"revoke", a.email}).status, 0);
   EXPECT_EQ(staff({"hide", "--post", std::to_string(id), "--as", a.email}).status, 1);
   EXPECT_EQ(service_->get("/api/community/access").status, 401);
+}
+
+TEST_F(CommunityApi, PicturesAreNeverServedAsPublicUploadsAndLeaveWithTheAccount) {
+  auto a = newAccount();
+  auto picture = onePicture(a.token);
+  auto file = service_->dataDir() / "uploads" / "community" / (picture + ".png");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  auto publicPath = "/uploads/community/" + picture + ".png";
+  EXPECT_EQ(service_->get(publicPath).status, 404);
+  EXPECT_EQ(service_->get(publicPath, a.token).status, 404);
+  // Nor can the shared upload route remove it behind the post's back.
+  EXPECT_EQ(service_->del("/api/upload/image", {{"imagePath", publicPath}}, a.token).status, 404);
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  auto deleted = service_->del("/api/auth/delete-account", {{"email", a.email}}, a.token);
+  ASSERT_EQ(deleted.status, 200) << deleted.raw;
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 #include "http/json.h"
 #include "shared/upload_store.h"
 #include "util/clock.h"
-#include "util/crypto.h"
-#include "util/private_files.h"
 #include "util/text.h"
 
 namespace velmoria::service::community {
@@ -223,37 +221,32 @@ http::Response uploadImages(const app::Context& ctx, const http::Request& req) {
     images.emplace_back(&f, *kind);
   }
   if (images.empty()) http::refuse(400, "请选择要上传的图片", "PICTURE_REQUIRED");
-  auto dir = ctx.uploadsDir / "community";
-  util::makePrivateDir(dir);
+  // Recorded as the member's uploads too, so that deleting the account removes the files.
+  shared::UploadStore store(ctx.uploadsDir);
   std::vector<Asset> stored;
-  std::vector<std::filesystem::path> written;
+  std::vector<std::string> written;
   try {
     auto conn = ctx.db.connection();
     db::Transaction tx(*conn);
     CommunityRepository repo(*conn);
     auto now = util::nowMs();
     for (const auto& [file, kind] : images) {
-      const char* ext = kind == shared::ImageKind::Png    ? "png"
-                        : kind == shared::ImageKind::Webp ? "webp"
-                                                          : "jpg";
+      std::string original =
+          util::isValidUtf8(file->filename) && file->filename.size() <= 200 ? file->filename : "image";
+      auto upload = store.adopt(*conn, req.userId, "community", kind, file->spooled, original);
+      written.push_back(upload.path);
+      auto name = shared::parseUploadPath(upload.path)->name;
       Asset a;
-      a.publicId = util::randomHex(16);
+      a.publicId = name.substr(0, 32);
       a.userId = req.userId;
-      a.fileName = a.publicId + "." + ext;
-      a.contentType = kind == shared::ImageKind::Png    ? "image/png"
-                      : kind == shared::ImageKind::Webp ? "image/webp"
-                                                        : "image/jpeg";
-      std::filesystem::rename(file->spooled, dir / a.fileName);
-      written.push_back(dir / a.fileName);
+      a.fileName = name;
+      a.contentType = std::string(shared::contentTypeOf(name));
       repo.addAsset(a, now);
       stored.push_back(a);
     }
     tx.commit();
   } catch (...) {
-    for (const auto& path : written) {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
+    store.removeFiles(written);
     throw;
   }
   Json assets = Json::array();
@@ -279,7 +272,9 @@ http::Response image(const app::Context& ctx, const http::Request& req) {
     asset = repo.asset(id);
     if (!asset || !repo.assetVisibleTo(*asset, req.userId)) http::refuse(404, "图片不存在", "NOT_FOUND");
   }
-  std::ifstream in(ctx.uploadsDir / "community" / asset->fileName, std::ios::binary);
+  auto path = shared::UploadStore(ctx.uploadsDir).fileOf("community", asset->fileName);
+  if (!path) http::refuse(404, "图片不存在", "NOT_FOUND");
+  std::ifstream in(*path, std::ios::binary);
   if (!in) http::refuse(404, "图片不存在", "NOT_FOUND");
   std::ostringstream content;
   content << in.rdbuf();

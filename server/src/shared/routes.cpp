@@ -106,7 +106,9 @@ http::Response deleteUpload(const app::Context& ctx, const http::Request& req) {
                                        path.rfind("http", 0) == 0) {
     path = path.substr(at);
   }
-  if (!parseUploadPath(path)) http::refuse(400, "图片路径无效", "INVALID_PATH");
+  auto parsed = parseUploadPath(path);
+  if (!parsed) http::refuse(400, "图片路径无效", "INVALID_PATH");
+  if (isPrivateFolder(parsed->folder)) http::refuse(404, "图片不存在", "NOT_FOUND");
   UploadStore store(ctx.uploadsDir);
   {
     auto conn = ctx.db.connection();
@@ -119,6 +121,7 @@ http::Response deleteUpload(const app::Context& ctx, const http::Request& req) {
 
 http::Response serveUpload(const app::Context& ctx, const http::Request& req) {
   UploadStore store(ctx.uploadsDir);
+  if (isPrivateFolder(req.param("folder"))) http::refuse(404, "文件不存在", "NOT_FOUND");
   auto file = store.fileOf(req.param("folder"), req.param("name"));
   if (!file) http::refuse(404, "文件不存在", "NOT_FOUND");
   std::ifstream in(*file, std::ios::binary);

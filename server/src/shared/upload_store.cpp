@@ -11,7 +11,7 @@ namespace velmoria::service::shared {
 
 namespace {
 
-constexpr std::string_view kFolders[] = {"images", "avatars"};
+constexpr std::string_view kFolders[] = {"images", "avatars", "community"};
 
 std::string_view extensionOf(ImageKind kind) {
   switch (kind) {
@@ -39,6 +39,8 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
 }
 
 }  // namespace
+
+bool isPrivateFolder(std::string_view folder) { return folder == "community"; }
 
 std::optional<ImageKind> sniffImage(std::string_view b) {
   using namespace std::string_view_literals;

@@ -34,6 +34,9 @@ struct UploadPath {
 };
 std::optional<UploadPath> parseUploadPath(std::string_view publicPath);
 bool isGeneratedName(std::string_view name);
+// Pictures of a folder that is private are never served or removed under
+// /uploads/: their area decides who sees them (community posts under review).
+bool isPrivateFolder(std::string_view folder);
 
 class UploadStore {
  public:
