@@ -1,6 +1,7 @@
 import { execFileSync } from 'node:child_process'
 import type { APIRequestContext, Browser, Page } from '@playwright/test'
 import { API_BASE, DATA_DIR_VARIABLE, SERVICE_BIN } from './environment'
+import { contrastOf } from './contrast'
 import { expect, registerUser, seedSession, test, type TestUser } from './fixtures'
 
 const SHOTS = '../test-results/screenshots'
@@ -247,5 +248,32 @@ test.describe('community', () => {
     await expect(page.getByTestId('community-tab-announcements')).toHaveAttribute('aria-selected', 'true')
     await page.keyboard.press('Home')
     await expect(page.getByTestId('community-tab-discussion')).toHaveAttribute('aria-selected', 'true')
+
+    // The quieter texts of the page stay readable in both themes.
+    await page.getByTestId('community-tab-feedback').click()
+    await page.getByTestId('feedback-view-mine').click()
+    await expect(page.getByText('还没有提交内容')).toBeVisible()
+    for (const [theme, dark] of [
+      ['liquid', false],
+      ['night', true],
+    ] as const) {
+      await page.evaluate(
+        ([key, isDark]) => {
+          document.documentElement.setAttribute('data-theme', key)
+          if (isDark) document.documentElement.setAttribute('data-bs-theme', 'dark')
+          else document.documentElement.removeAttribute('data-bs-theme')
+        },
+        [theme, dark] as const,
+      )
+      for (const text of [
+        page.getByTestId('community-tab-feedback'),
+        page.getByTestId('community-tab-discussion'),
+        page.getByText('还没有提交内容'),
+        page.getByText('至少10字'),
+        page.getByTestId('feedback-view-suggestions'),
+        page.getByTestId('feedback-view-mine'),
+      ])
+        expect(await contrastOf(text), theme).toBeGreaterThanOrEqual(4.5)
+    }
   })
 })
