@@ -3,8 +3,10 @@
  * the acknowledgement of "mark everything read". Installed by the frame at start, so the badge
  * counts while the community page is closed.
  */
+import { ref } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
 import { provideCommunityCounter, type CommunityCounter } from '@/core/notifications/communityCounter'
+import { useNotificationStore } from '@/core/notifications/notificationStore'
 import { communityApi } from './api'
 import {
   LEGACY_READ_KEY_PREFIX,
@@ -12,6 +14,9 @@ import {
   READ_ALL_KEY_PREFIX,
   writeKey,
 } from './messageRules'
+
+/** Moves when another tab moved the read cursors; an open messages tab then reads them again. */
+export const cursorRevision = ref(0)
 
 export const communityCounterImpl: CommunityCounter = {
   async unreadCount() {
@@ -34,6 +39,10 @@ export const communityCounterImpl: CommunityCounter = {
     } catch {
       return false
     }
+  },
+  reloadCursors() {
+    cursorRevision.value++
+    void useNotificationStore().refreshCommunity()
   },
   cursorKeys(userId: number) {
     return [

@@ -32,10 +32,8 @@ export function usePostFeed() {
   let nextFeedbackPage: number | null = 1
   let sequence = 0
 
-  const hasMore = computed(
-    () => !loading.value && (nextPostPage !== null || nextFeedbackPage !== null) && more.value,
-  )
   const more = ref(false)
+  const hasMore = computed(() => !loading.value && more.value)
   const reachedEnd = computed(() => mode.value.scope === 'public' && !more.value && items.value.length > 0)
 
   const shown = computed(() =>
