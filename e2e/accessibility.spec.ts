@@ -75,6 +75,7 @@ for (const [theme, label] of THEMES) {
       ['/todo', 'app-frame'],
       ['/settings', 'app-frame'],
       ['/achievement', 'growth-hero'],
+      ['/community', 'community-tab-discussion'],
     ] as const) {
       test(`the page ${path}`, async ({ page, request }) => {
         const user = await registerUser(request, '林小舟')
