@@ -444,5 +444,19 @@ TEST_F(CommunityApi, PicturesAreNeverServedAsPublicUploadsAndLeaveWithTheAccount
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(CommunityApi, TheAccountArchiveCarriesNoCommunityRowsOrPictures) {
+  // Carried to another store, posts would skip its review and the staff role would come along.
+  auto a = newAccount();
+  ASSERT_EQ(staff({"grant", a.email}).status, 0);
+  publishedPost(a.token, "归档里不该有我");
+  post(a.token, "", {onePicture(a.token)});
+  feedback(a.token, "这条私密反馈也不该被带走");
+  auto archive = service_->get("/api/account/archive", a.token);
+  ASSERT_EQ(archive.status, 200);
+  ASSERT_NE(archive.raw.find("manifest.json"), std::string::npos);
+  EXPECT_EQ(archive.raw.find("data/community_"), std::string::npos);
+  EXPECT_EQ(archive.raw.find("uploads/community/"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmoria::testing

@@ -114,7 +114,8 @@ std::string exportAccount(db::Connection& conn, std::int64_t userId, const fs::p
   auto uploadOrigins = originsOf(conn, userId, "uploads");
   for (const auto& publicPath : uploads.pathsOf(conn, userId)) {
     auto parts = shared::parseUploadPath(publicPath);
-    if (!parts) continue;
+    // Pictures of community posts stay with their posts (see tables.cpp).
+    if (!parts || shared::isPrivateFolder(parts->folder)) continue;
     auto file = uploads.fileOf(parts->folder, parts->name);
     if (!file || !fs::is_regular_file(*file)) continue;
     zip.add("uploads/" + parts->folder + "/" + parts->name, readFile(*file));
@@ -317,7 +318,7 @@ struct Importer {
       auto publicPath = upload["path"].get<std::string>();
       auto origin = upload["origin"].get<std::string>();
       auto parts = shared::parseUploadPath(publicPath);
-      if (!parts) continue;
+      if (!parts || shared::isPrivateFolder(parts->folder)) continue;
       auto entry = entries.find("uploads/" + parts->folder + "/" + parts->name);
       if (entry == entries.end()) continue;
       auto kind = shared::sniffImage(entry->second);

@@ -14,7 +14,12 @@ namespace {
 const std::set<std::string> kNotArchived = {
     "sessions",         "personal_tokens",       "calendar_feeds",    "uploads",
     "records_span",     "records_version",       "tag_coach_reports", "archive_imports",
-    "sign_in_failures", "pending_registrations", "one_time_secrets"};
+    "sign_in_failures", "pending_registrations", "one_time_secrets",
+    // The community belongs to the store it was reviewed on: carried to
+    // another store, posts would be published there unreviewed and the staff
+    // role would come along.
+    "community_staff", "community_posts", "community_assets", "community_likes",
+    "community_comments", "community_feedback", "community_notices"};
 
 // Links the schema does not declare as foreign keys.
 const std::vector<std::pair<std::string, Link>> kUndeclaredLinks = {
