@@ -275,5 +275,16 @@ test.describe('community', () => {
       ])
         expect(await contrastOf(text), theme).toBeGreaterThanOrEqual(4.5)
     }
+
+    // Typed text survives moving between tabs and leaving the page.
+    const feedbackField = page.getByRole('textbox', { name: '私密反馈仅你和管理员可见' })
+    await feedbackField.fill('还没写完的反馈')
+    await page.getByTestId('community-tab-discussion').click()
+    await page.getByRole('textbox', { name: '分享你的想法' }).fill('还没写完的想法')
+    await page.getByTestId('community-tab-feedback').click()
+    await expect(feedbackField).toHaveValue('还没写完的反馈')
+    await page.goto('/app')
+    await page.goto('/community')
+    await expect(page.getByRole('textbox', { name: '分享你的想法' })).toHaveValue('还没写完的想法')
   })
 })

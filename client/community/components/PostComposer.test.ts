@@ -1,5 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { useAuthStore } from '@/core/auth/store'
 import { i18n } from '@/core/i18n'
 import PostComposer from './PostComposer.vue'
 
@@ -24,7 +26,14 @@ async function choose(wrapper: ReturnType<typeof mountComposer>, files: File[]) 
   await input.trigger('change')
 }
 
+let userId = 0
+
 beforeEach(() => {
+  // A fresh account per case, so no draft of an earlier case comes back.
+  setActivePinia(createPinia())
+  const auth = useAuthStore()
+  auth.user = { id: ++userId, email: 'a@example.com' }
+  auth.token = 'tok'
   uploadPictures.mockReset()
   createPost.mockReset()
   URL.createObjectURL = vi.fn(() => `blob:${Math.random()}`)
@@ -76,5 +85,16 @@ describe('the post form', () => {
     expect(wrapper.emitted('published')).toHaveLength(1)
     expect((wrapper.get('textarea').element as HTMLTextAreaElement).value).toBe('')
     expect(wrapper.findAll('.previews li')).toHaveLength(0)
+  })
+
+  it('gives back the typed text and chosen pictures when the form comes back', async () => {
+    const first = mountComposer('discussion')
+    await first.get('textarea').setValue('写到一半')
+    await choose(first, [png('a.png')])
+    first.unmount()
+    const again = mountComposer('discussion')
+    expect((again.get('textarea').element as HTMLTextAreaElement).value).toBe('写到一半')
+    expect(again.findAll('.previews li')).toHaveLength(1)
+    expect((mountComposer('suggestion').get('textarea').element as HTMLTextAreaElement).value).toBe('')
   })
 })
