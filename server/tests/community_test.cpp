@@ -444,6 +444,37 @@ TEST_F(CommunityApi, PicturesAreNeverServedAsPublicUploadsAndLeaveWithTheAccount
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(CommunityApi, StaffReadWhatMembersWroteWithoutTheirTerminalObeyingIt) {
+  auto a = newAccount();
+  const std::string hostile = "第一行\n\x1b[2J\x1b]0;owned\x07第二行\xc2\x9b" "31m";
+  auto id = post(a.token, hostile);
+  auto queue = staff({"queue"});
+  auto shown = staff({"show", "--post", std::to_string(id)});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  for (const auto& text : {queue.out, shown.out}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
+  }
+  EXPECT_NE(shown.out.find("第一行\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("第二行"), std::string::npos);
+
+  // The whole thread of a feedback, oldest first, for answering it.
+  auto fid = feedback(a.token, "同步总是失败，怎么办呢？");
+  for (int i = 0; i < 22; ++i)
+    service_->post("/api/feedback/" + std::to_string(fid) + "/thread", {{"content", "补充" + std::to_string(i)}},
+                   a.token);
+  auto thread = staff({"show", "--feedback", std::to_string(fid)});
+  ASSERT_EQ(thread.status, 0) << thread.err;
+  auto first = thread.out.find("补充0\n"), last = thread.out.find("补充21\n");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(first, last);
+  EXPECT_NE(thread.out.find(a.email), std::string::npos);
+  EXPECT_EQ(staff({"show", "--post", "999999"}).status, 1);
+  EXPECT_EQ(staff({"show"}).status, 2);
+}
+
 TEST_F(CommunityApi, TheAccountArchiveCarriesNoCommunityRowsOrPictures) {
   // Carried to another store, posts would skip its review and the staff role would come along.
   auto a = newAccount();

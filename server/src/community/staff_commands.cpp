@@ -12,6 +12,7 @@ namespace velmoria::service::community {
 const char* const kStaffUsage =
     "       velmoria-service staff grant EMAIL | revoke EMAIL | members\n"
     "       velmoria-service staff queue\n"
+    "       velmoria-service staff show (--post N | --comment N | --feedback N)\n"
     "       velmoria-service staff approve|reject (--post N | --comment N) --as EMAIL\n"
     "       velmoria-service staff hide --post N --as EMAIL\n"
     "       velmoria-service staff feedback\n"
@@ -21,14 +22,36 @@ const char* const kStaffUsage =
 
 namespace {
 
-constexpr const char* kCommands[] = {"grant",    "revoke", "members", "queue",     "approve",
-                                     "reject",   "hide",   "feedback", "answer",   "moderation"};
+constexpr const char* kCommands[] = {"grant", "revoke",   "members", "queue",  "show",
+                                     "approve", "reject", "hide",    "feedback", "answer",
+                                     "moderation"};
 constexpr const char* kOptions[] = {"as", "post", "comment", "feedback", "status", "comments"};
 
-std::string oneLine(const std::string& text, std::size_t max = 60) {
+// Member text shown on a staff member's terminal: control characters (escape
+// sequences among them) become blanks, so a post cannot drive the terminal.
+std::string printable(const std::string& text, bool keepLineBreaks) {
   std::string out;
-  for (char c : text)
-    out.push_back(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' && keepLineBreaks) {
+      out.push_back('\n');
+    } else if (c < 0x20 || c == 0x7f) {
+      out.push_back(' ');
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      out.push_back(' ');  // a C1 control character
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::string oneLine(const std::string& text, std::size_t max = 60) {
+  std::string out = printable(text, false);
   if (util::utf8Length(out) <= max) return out;
   // Cut on a character boundary.
   std::size_t chars = 0, i = 0;
@@ -104,6 +127,61 @@ int review(CommunityRepository& repo, const std::string& command,
     out << "comment " << id << " " << status << "\n";
   }
   return 0;
+}
+
+int show(CommunityRepository& repo, const std::map<std::string, std::string>& options,
+         std::ostream& out, std::ostream& err) {
+  std::int64_t id = 0;
+  if (positiveId(options, "post", id)) {
+    auto p = repo.anyPost(id);
+    if (!p) {
+      err << "velmoria-service staff: no post " << id << "\n";
+      return 1;
+    }
+    out << "post " << p->id << " (" << p->kind << ", " << p->status << ") by "
+        << oneLine(p->author.name) << " at " << util::isoUtc(p->createdAtMs) << ", "
+        << p->assetIds.size() << " pictures, public consent " << (p->publicConsent ? "yes" : "no")
+        << "\n"
+        << printable(p->content, true) << "\n";
+    return 0;
+  }
+  if (positiveId(options, "comment", id)) {
+    auto c = repo.anyComment(id);
+    if (!c) {
+      err << "velmoria-service staff: no comment " << id << "\n";
+      return 1;
+    }
+    out << "comment " << c->id << " on post " << c->postId << " (" << c->status << ") by "
+        << oneLine(c->author.name) << " at " << util::isoUtc(c->createdAtMs) << "\n"
+        << printable(c->content, true) << "\n";
+    return 0;
+  }
+  if (positiveId(options, "feedback", id)) {
+    auto f = repo.anyFeedback(id);
+    if (!f) {
+      err << "velmoria-service staff: no feedback " << id << "\n";
+      return 1;
+    }
+    out << "feedback " << f->id << " (" << f->status << ") from " << f->authorEmail << " at "
+        << util::isoUtc(f->createdAtMs) << "\n"
+        << printable(f->content, true) << "\n";
+    // The whole thread, oldest first.
+    std::vector<ThreadMessage> all;
+    for (int page = 1;; ++page) {
+      std::optional<int> next;
+      auto part = repo.thread(id, page, &next);
+      all.insert(all.begin(), part.begin(), part.end());
+      if (!next) break;
+    }
+    for (const auto& m : all) {
+      out << "--- " << (m.authorRole == "admin" ? "staff" : "member") << " at "
+          << util::isoUtc(m.createdAtMs) << "\n"
+          << printable(m.content, true) << "\n";
+    }
+    return 0;
+  }
+  err << "velmoria-service staff: show needs --post N, --comment N or --feedback N\n";
+  return 2;
 }
 
 int answer(CommunityRepository& repo, const std::map<std::string, std::string>& options,
@@ -190,12 +268,12 @@ int runStaffCommand(db::Connection& conn, const std::string& command,
   } else if (command == "queue") {
     for (const auto& p : repo.postsWithStatus("pending")) {
       out << "post\t" << p.id << "\t" << p.kind << "\t" << util::isoUtc(p.createdAtMs) << "\t"
-          << p.author.name << "\t" << p.assetIds.size() << " pictures\t" << oneLine(p.content)
+          << oneLine(p.author.name) << "\t" << p.assetIds.size() << " pictures\t" << oneLine(p.content)
           << "\n";
     }
     for (const auto& c : repo.commentsAwaitingReview()) {
       out << "comment\t" << c.id << "\tpost " << c.postId << "\t" << util::isoUtc(c.createdAtMs)
-          << "\t" << c.author.name << "\t" << oneLine(c.content) << "\n";
+          << "\t" << oneLine(c.author.name) << "\t" << oneLine(c.content) << "\n";
     }
   } else if (command == "approve" || command == "reject" || command == "hide") {
     status = review(repo, command, options, out, err);
@@ -204,6 +282,8 @@ int runStaffCommand(db::Connection& conn, const std::string& command,
       out << f.id << "\t" << f.status << "\t" << util::isoUtc(f.updatedAtMs) << "\t"
           << f.authorEmail << "\t" << oneLine(f.content) << "\n";
     }
+  } else if (command == "show") {
+    status = show(repo, options, out, err);
   } else if (command == "answer") {
     status = answer(repo, options, out, err);
   } else if (command == "moderation") {
