@@ -27,12 +27,18 @@ async function staffMember(request: APIRequestContext): Promise<string> {
   return member.email
 }
 
+/** An afternoon hour, when no time-window reminder adds to the badges the tests read. */
+function outsideReminderWindows(page: Page): Promise<void> {
+  return page.clock.setFixedTime(new Date('2026-10-20T16:00:00+08:00'))
+}
+
 async function pageOf(browser: Browser, user: TestUser): Promise<Page> {
   const context = await browser.newContext({
     timezoneId: 'Asia/Shanghai',
     locale: 'zh-CN',
   })
   const page = await context.newPage()
+  await outsideReminderWindows(page)
   await seedSession(page, user)
   return page
 }
@@ -176,7 +182,20 @@ test.describe('community', () => {
     const pageA = await pageOf(browser, a)
 
     await pageA.goto('/community?tab=feedback')
-    await pageA.getByTestId('feedback-view-mine').click()
+    // A public suggestion needs the consent tick, then waits for review among A's own items.
+    const suggestion = pageA.getByTestId('composer-suggestion')
+    await suggestion.getByRole('textbox', { name: '公开建议' }).fill('希望周报可以导出成图片')
+    await suggestion.getByRole('button', { name: '发布' }).click()
+    await expect(suggestion.getByTestId('composer-problem')).toHaveText('请确认此建议可以公开。')
+    await suggestion.getByRole('checkbox', { name: '此建议可公开展示，不含个人信息' }).check()
+    await suggestion.getByRole('button', { name: '发布' }).click()
+    await expect(pageA.getByTestId('feedback-view-mine')).toHaveAttribute('aria-pressed', 'true')
+    const ownSuggestion = pageA
+      .getByTestId('community-feed')
+      .locator('article', { hasText: '希望周报可以导出成图片' })
+    await expect(ownSuggestion.getByTestId('post-status')).toHaveText('待审核')
+    await expect(ownSuggestion).toContainText('公开建议')
+
     const form = pageA.getByTestId('feedback-composer')
     const field = form.getByRole('textbox', {
       name: '私密反馈仅你和管理员可见',
@@ -216,6 +235,12 @@ test.describe('community', () => {
 
     await pageA.getByTestId('community-tab-messages').click()
     await expect(pageA.getByTestId('community-notice').first()).toContainText('你的反馈有更新')
+    await expect(pageA.getByTestId('community-notice').first()).toContainText('已修复，请更新到最新版本')
+    await expect(pageA.getByTestId('messages-badge')).toHaveText('1')
+    await pageA.getByTestId('mark-all-read').click()
+    await expect(pageA.getByText('本次消息与提醒已设为已阅。')).toBeVisible()
+    await expect(pageA.getByTestId('messages-badge')).toHaveCount(0)
+    await expect(pageA.getByTestId('mark-all-read')).toHaveCount(0)
 
     // B reaches it through no route that takes an id, and never sees it listed.
     expect(await statusOf(request, `/feedback/${feedbackId}/thread`, b.token)).toBe(404)
@@ -234,6 +259,7 @@ test.describe('community', () => {
   test('the tabs move with the arrow keys and the bell leads to the messages tab', async ({
     signedInPage: page,
   }) => {
+    await outsideReminderWindows(page)
     await page.goto('/app')
     await page.getByTestId('notification-bell').click()
     await expect(page).toHaveURL(/\/community\?tab=messages$/)
