@@ -318,12 +318,12 @@ TEST_F(CommunityApi, TextsAndPicturesOutsideTheLimitsAreRefused) {
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"/api/community/posts", {{"content", std::string(2001, 'x')}}, "COMMUNITY_TEXT_TOO_LONG"},
-      {"/api/community/posts", {{"content", "   "}}, "COMMUNITY_TEXT_REQUIRED"},
+      {"/api/community/posts", {{"content", std::string(2001, 'x')}}, "POST_TOO_LONG"},
+      {"/api/community/posts", {{"content", "   "}}, "POST_EMPTY"},
       {"/api/community/posts", {{"content", "建议"}, {"kind", "suggestion"}}, "CONSENT_REQUIRED"},
       {"/api/community/posts", {{"content", "x"}, {"kind", "news"}}, "INVALID_POST_KIND"},
       {"/api/feedback", {{"content", "一二三四五六七八九"}}, "FEEDBACK_TOO_SHORT"},
-      {"/api/feedback", {{"content", std::string(2001, 'x')}}, "COMMUNITY_TEXT_TOO_LONG"},
+      {"/api/feedback", {{"content", std::string(2001, 'x')}}, "FEEDBACK_TOO_LONG"},
   };
   for (const auto& c : cases) {
     auto r = service_->post(c.path, c.body, a.token);
@@ -473,6 +473,32 @@ TEST_F(CommunityApi, StaffReadWhatMembersWroteWithoutTheirTerminalObeyingIt) {
   EXPECT_NE(thread.out.find(a.email), std::string::npos);
   EXPECT_EQ(staff({"show", "--post", "999999"}).status, 1);
   EXPECT_EQ(staff({"show"}).status, 2);
+}
+
+TEST_F(CommunityApi, AuthorsShowTheLevelTheirGrowthReachedWhileGrowthIsOn) {
+  auto a = newAccount(), b = newAccount();
+  auto id = publishedPost(a.token, "看看我的等级");
+  auto path = "/api/community/posts/" + std::to_string(id);
+  service_->post(path + "/comments", {{"content", "我也来"}}, b.token);
+  auto levelOf = [&](const std::string& token) {
+    return std::pair(service_->get(path, token).body["data"]["authorLevel"],
+                     service_->get(path + "/comments", token).body["data"]["comments"][0]["authorLevel"]);
+  };
+  EXPECT_EQ(levelOf(b.token), std::pair(Json(), Json()));
+
+  auto uid = std::to_string(a.id), other = std::to_string(b.id);
+  for (const auto& user : {uid, other})
+    service_->execSql("INSERT INTO growth_state (user_id, enabled, onboarded, total_score, updated_at) VALUES (" +
+                      user + ", 1, 1, 0, 0)");
+  for (int level = 1; level <= 3; ++level)
+    service_->execSql("INSERT INTO growth_badges (user_id, level, unlocked_at) VALUES (" + uid + ", " +
+                      std::to_string(level) + ", 0)");
+  service_->execSql("INSERT INTO growth_badges (user_id, level, unlocked_at) VALUES (" + other + ", 1, 0)");
+  EXPECT_EQ(levelOf(b.token), std::pair(Json(3), Json(1)));
+
+  // Growth switched off hides the figures, the level among them.
+  service_->execSql("UPDATE growth_state SET enabled = 0 WHERE user_id = " + uid);
+  EXPECT_EQ(levelOf(b.token), std::pair(Json(), Json(1)));
 }
 
 TEST_F(CommunityApi, TheAccountArchiveCarriesNoCommunityRowsOrPictures) {

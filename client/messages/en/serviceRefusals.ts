@@ -404,9 +404,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'There is no such level-up waiting to be claimed',
     // community
-    COMMUNITY_TEXT_INVALID: 'The text is not valid',
+    COMMUNITY_TEXT_INVALID: 'The text is not valid UTF-8',
     COMMUNITY_TEXT_REQUIRED: 'Please enter some text',
-    COMMUNITY_TEXT_TOO_LONG: 'The text is longer than allowed',
+    POST_TOO_LONG: 'A post may be at most 2000 characters',
+    POST_EMPTY: 'Please enter some text or add a picture',
+    COMMENT_TOO_LONG: 'A comment may be at most 1000 characters',
+    FEEDBACK_TOO_LONG: 'Feedback may be at most 2000 characters',
+    REPLY_TOO_LONG: 'A reply may be at most 1000 characters',
     CONSENT_REQUIRED: 'Please confirm that this suggestion may be made public.',
     FEEDBACK_CLOSED: 'This feedback is closed',
     FEEDBACK_TOO_SHORT: 'Feedback needs at least 10 characters',

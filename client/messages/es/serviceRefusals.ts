@@ -408,9 +408,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'No hay ninguna subida de nivel así pendiente de recoger',
     // community
-    COMMUNITY_TEXT_INVALID: 'El texto no es válido',
+    COMMUNITY_TEXT_INVALID: 'El texto no es UTF-8 válido',
     COMMUNITY_TEXT_REQUIRED: 'Escribe algún texto',
-    COMMUNITY_TEXT_TOO_LONG: 'El texto supera la longitud permitida',
+    POST_TOO_LONG: 'Una publicación puede tener como máximo 2000 caracteres',
+    POST_EMPTY: 'Escribe algún texto o añade una imagen',
+    COMMENT_TOO_LONG: 'Un comentario puede tener como máximo 1000 caracteres',
+    FEEDBACK_TOO_LONG: 'Un comentario privado puede tener como máximo 2000 caracteres',
+    REPLY_TOO_LONG: 'Una respuesta puede tener como máximo 1000 caracteres',
     CONSENT_REQUIRED: 'Confirma que esta sugerencia puede hacerse pública.',
     FEEDBACK_CLOSED: 'Este comentario está cerrado',
     FEEDBACK_TOO_SHORT: 'El comentario necesita al menos 10 caracteres',

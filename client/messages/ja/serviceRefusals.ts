@@ -392,9 +392,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '受け取り待ちのレベルアップが見つかりません',
     // community
-    COMMUNITY_TEXT_INVALID: 'テキストが正しくありません',
+    COMMUNITY_TEXT_INVALID: 'テキストが正しい UTF-8 ではありません',
     COMMUNITY_TEXT_REQUIRED: '内容を入力してください',
-    COMMUNITY_TEXT_TOO_LONG: '文字数の上限を超えています',
+    POST_TOO_LONG: '投稿は2000文字までです',
+    POST_EMPTY: '内容を入力するか画像を追加してください',
+    COMMENT_TOO_LONG: 'コメントは1000文字までです',
+    FEEDBACK_TOO_LONG: 'フィードバックは2000文字までです',
+    REPLY_TOO_LONG: '返信は1000文字までです',
     CONSENT_REQUIRED: 'この提案を公開してよいか確認してください。',
     FEEDBACK_CLOSED: 'このフィードバックは終了しています',
     FEEDBACK_TOO_SHORT: 'フィードバックは10文字以上必要です',

@@ -392,9 +392,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '받을 수 있는 레벨 업이 없습니다',
     // community
-    COMMUNITY_TEXT_INVALID: '텍스트가 올바르지 않습니다',
+    COMMUNITY_TEXT_INVALID: '텍스트가 올바른 UTF-8이 아닙니다',
     COMMUNITY_TEXT_REQUIRED: '내용을 입력하세요',
-    COMMUNITY_TEXT_TOO_LONG: '글자 수 제한을 넘었습니다',
+    POST_TOO_LONG: '게시물은 최대 2000자까지 쓸 수 있습니다',
+    POST_EMPTY: '내용을 입력하거나 이미지를 추가하세요',
+    COMMENT_TOO_LONG: '댓글은 최대 1000자까지 쓸 수 있습니다',
+    FEEDBACK_TOO_LONG: '피드백은 최대 2000자까지 쓸 수 있습니다',
+    REPLY_TOO_LONG: '답글은 최대 1000자까지 쓸 수 있습니다',
     CONSENT_REQUIRED: '이 제안을 공개해도 되는지 확인해 주세요.',
     FEEDBACK_CLOSED: '이 피드백은 종료되었습니다',
     FEEDBACK_TOO_SHORT: '피드백은 10자 이상이어야 합니다',

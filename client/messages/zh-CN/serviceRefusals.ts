@@ -391,9 +391,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '没有这条待领取的升级',
     // community
-    COMMUNITY_TEXT_INVALID: '内容不是有效的文字',
+    COMMUNITY_TEXT_INVALID: '文字不是有效的 UTF-8',
     COMMUNITY_TEXT_REQUIRED: '请输入内容',
-    COMMUNITY_TEXT_TOO_LONG: '内容超出了字数上限',
+    POST_TOO_LONG: '内容不能超过2000字',
+    POST_EMPTY: '请输入内容或添加图片',
+    COMMENT_TOO_LONG: '评论不能超过1000字',
+    FEEDBACK_TOO_LONG: '反馈不能超过2000字',
+    REPLY_TOO_LONG: '回复不能超过1000字',
     CONSENT_REQUIRED: '请确认此建议可以公开。',
     FEEDBACK_CLOSED: '这条反馈已关闭',
     FEEDBACK_TOO_SHORT: '反馈至少需要10个字',

@@ -391,9 +391,13 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '沒有這條待領取的升級',
     // community
-    COMMUNITY_TEXT_INVALID: '內容不是有效的文字',
+    COMMUNITY_TEXT_INVALID: '文字不是有效的 UTF-8',
     COMMUNITY_TEXT_REQUIRED: '請輸入內容',
-    COMMUNITY_TEXT_TOO_LONG: '內容超出了字數上限',
+    POST_TOO_LONG: '內容不能超過2000字',
+    POST_EMPTY: '請輸入內容或新增圖片',
+    COMMENT_TOO_LONG: '留言不能超過1000字',
+    FEEDBACK_TOO_LONG: '回饋不能超過2000字',
+    REPLY_TOO_LONG: '回覆不能超過1000字',
     CONSENT_REQUIRED: '請確認此建議可以公開。',
     FEEDBACK_CLOSED: '這條回饋已關閉',
     FEEDBACK_TOO_SHORT: '回饋至少需要10個字',

@@ -186,7 +186,7 @@ void registerAreas(Area& area) {
   usage::registerArea(area);
 #endif
 #ifdef VELMORIA_AREA_COMMUNITY
-  community::registerArea(area);
+  community::registerArea(area);  // after growth: reads its seals for the authors' levels
 #endif
 #ifdef VELMORIA_AREA_DOWNLOADS
   downloads::registerArea(area);

@@ -103,7 +103,9 @@ constexpr const char* kPostColumns =
     "SELECT p.id, p.revision, p.kind, p.content, p.user_id, u.nickname, u.avatar, p.created_at, "
     "p.status, p.like_count, p.comment_count, p.public_consent, "
     "CASE WHEN EXISTS (SELECT 1 FROM community_likes l WHERE l.post_id = p.id AND l.user_id = ?1) "
-    "THEN 1 ELSE 0 END "
+    "THEN 1 ELSE 0 END, "
+    "(SELECT MAX(b.level) FROM growth_badges b JOIN growth_state g ON g.user_id = b.user_id "
+    "WHERE b.user_id = p.user_id AND g.enabled = 1) "
     "FROM community_posts p JOIN users u ON u.id = p.user_id ";
 
 Post readPost(db::Statement& s, std::int64_t reader) {
@@ -121,13 +123,16 @@ Post readPost(db::Statement& s, std::int64_t reader) {
   p.commentCount = s.int64(10);
   p.publicConsent = s.int64(11) != 0;
   p.liked = s.int64(12) != 0;
+  p.author.level = s.optionalInt64(13);
   p.mine = p.author.id == reader;
   return p;
 }
 
 constexpr const char* kCommentColumns =
     "SELECT c.id, c.post_id, c.content, c.user_id, u.nickname, u.avatar, c.created_at, "
-    "c.reply_to_id, ru.nickname, c.status "
+    "c.reply_to_id, ru.nickname, c.status, "
+    "(SELECT MAX(b.level) FROM growth_badges b JOIN growth_state g ON g.user_id = b.user_id "
+    "WHERE b.user_id = c.user_id AND g.enabled = 1) "
     "FROM community_comments c JOIN users u ON u.id = c.user_id "
     "LEFT JOIN community_comments r ON r.id = c.reply_to_id "
     "LEFT JOIN users ru ON ru.id = r.user_id ";
@@ -144,6 +149,7 @@ Comment readComment(db::Statement& s, std::int64_t reader) {
   c.replyToId = s.optionalInt64(7);
   if (c.replyToId) c.replyToName = displayName(s.isNull(8) ? std::string() : s.text(8));
   c.status = s.text(9);
+  c.author.level = s.optionalInt64(10);
   c.mine = c.author.id == reader;
   return c;
 }

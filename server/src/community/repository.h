@@ -39,6 +39,8 @@ struct Author {
   std::int64_t id = 0;
   std::string name;
   std::string avatar;
+  // The highest level the author's growth reached, while their growth is on.
+  std::optional<std::int64_t> level;
 };
 
 struct Post {

@@ -49,20 +49,18 @@ int pageOf(const http::Request& req) {
   return page;
 }
 
-// Typed text: valid UTF-8, trimmed, within the length limit.
-std::string checkedText(const std::string& raw, std::size_t max, const char* field) {
-  if (!util::isValidUtf8(raw)) http::refuse(400, std::string(field) + "不是有效的文字", "COMMUNITY_TEXT_INVALID");
-  std::string text(util::trim(raw));
-  if (util::utf8Length(text) > max) {
-    http::refuse(400, std::string(field) + "不能超过" + std::to_string(max) + "字", "COMMUNITY_TEXT_TOO_LONG");
-  }
-  return text;
+// Typed text, trimmed; the caller refuses it when it is longer than its limit.
+std::string trimmedText(const std::string& raw) {
+  if (!util::isValidUtf8(raw)) http::refuse(400, "文字不是有效的 UTF-8", "COMMUNITY_TEXT_INVALID");
+  return std::string(util::trim(raw));
 }
+
+bool longerThan(const std::string& text, std::size_t max) { return util::utf8Length(text) > max; }
 
 Json authorJson(const Post& p, Json& out) {
   out["authorName"] = p.author.name;
   out["authorAvatar"] = p.author.avatar;
-  out["authorLevel"] = nullptr;
+  out["authorLevel"] = p.author.level ? Json(*p.author.level) : Json();
   return out;
 }
 
@@ -93,7 +91,7 @@ Json commentJson(const Comment& c) {
           {"content", c.content},
           {"authorName", c.author.name},
           {"authorAvatar", c.author.avatar},
-          {"authorLevel", nullptr},
+          {"authorLevel", c.author.level ? Json(*c.author.level) : Json()},
           {"createdAt", util::isoUtc(c.createdAtMs)},
           {"replyToId", c.replyToId ? Json(*c.replyToId) : Json()},
           {"replyToName", c.replyToId ? Json(c.replyToName) : Json()},
@@ -188,8 +186,9 @@ http::Response listComments(const app::Context& ctx, const http::Request& req) {
 
 http::Response writeComment(const app::Context& ctx, const http::Request& req) {
   auto body = http::parseObject(req);
-  auto content = checkedText(http::requireString(body, "content"), kCommentMaxChars, "评论");
-  if (content.empty()) http::refuse(400, "请输入评论内容", "COMMUNITY_TEXT_REQUIRED");
+  auto content = trimmedText(http::requireString(body, "content"));
+  if (content.empty()) http::refuse(400, "请输入内容", "COMMUNITY_TEXT_REQUIRED");
+  if (longerThan(content, kCommentMaxChars)) http::refuse(400, "评论不能超过1000字", "COMMENT_TOO_LONG");
   auto replyTo = http::optionalInt(body, "replyToId");
   auto now = util::nowMs();
   auto conn = ctx.db.connection();
@@ -288,7 +287,8 @@ http::Response image(const app::Context& ctx, const http::Request& req) {
 
 http::Response createPost(const app::Context& ctx, const http::Request& req) {
   auto body = http::parseObject(req);
-  auto content = checkedText(http::optionalString(body, "content").value_or(""), kPostMaxChars, "内容");
+  auto content = trimmedText(http::optionalString(body, "content").value_or(""));
+  if (longerThan(content, kPostMaxChars)) http::refuse(400, "内容不能超过2000字", "POST_TOO_LONG");
   auto kind = http::optionalString(body, "kind").value_or("discussion");
   if (kind != "discussion" && kind != "suggestion") http::refuse(400, "内容类型无效", "INVALID_POST_KIND");
   bool consent = http::optionalBool(body, "publicConsent").value_or(false);
@@ -301,7 +301,7 @@ http::Response createPost(const app::Context& ctx, const http::Request& req) {
     }
   }
   if (assetIds.size() > kPicturesPerPost) http::refuse(400, "最多选择5张图片。", "TOO_MANY_PICTURES");
-  if (content.empty() && assetIds.empty()) http::refuse(400, "请输入内容或添加图片", "COMMUNITY_TEXT_REQUIRED");
+  if (content.empty() && assetIds.empty()) http::refuse(400, "请输入内容或添加图片", "POST_EMPTY");
   if (kind == "suggestion" && !consent) http::refuse(400, "请确认此建议可以公开。", "CONSENT_REQUIRED");
   auto conn = ctx.db.connection();
   db::Transaction tx(*conn);
@@ -384,7 +384,8 @@ http::Response activity(const app::Context& ctx, const http::Request& req) {
 
 http::Response createFeedback(const app::Context& ctx, const http::Request& req) {
   auto body = http::parseObject(req);
-  auto content = checkedText(http::requireString(body, "content"), kFeedbackMaxChars, "反馈");
+  auto content = trimmedText(http::requireString(body, "content"));
+  if (longerThan(content, kFeedbackMaxChars)) http::refuse(400, "反馈不能超过2000字", "FEEDBACK_TOO_LONG");
   if (util::utf8Length(content) < kFeedbackMinChars)
     http::refuse(400, "反馈至少需要10个字", "FEEDBACK_TOO_SHORT");
   auto conn = ctx.db.connection();
@@ -445,8 +446,9 @@ http::Response readThread(const app::Context& ctx, const http::Request& req) {
 http::Response writeThread(const app::Context& ctx, const http::Request& req) {
   auto id = idOf(req.param("id"), kFeedbackMissing);
   auto body = http::parseObject(req);
-  auto content = checkedText(http::requireString(body, "content"), kThreadMessageMaxChars, "回复");
+  auto content = trimmedText(http::requireString(body, "content"));
   if (content.empty()) http::refuse(400, "请输入内容", "COMMUNITY_TEXT_REQUIRED");
+  if (longerThan(content, kThreadMessageMaxChars)) http::refuse(400, "回复不能超过1000字", "REPLY_TOO_LONG");
   auto conn = ctx.db.connection();
   db::Transaction tx(*conn);
   CommunityRepository repo(*conn);
