@@ -141,6 +141,10 @@ test.describe('community', () => {
       )
       .toBe(1)
 
+    // A waits on the messages tab while B likes and comments.
+    await pageA.goto('/community?tab=messages')
+    await expect(pageA.getByText('暂时没有新消息')).toBeVisible()
+
     await post.getByTestId('like-button').click()
     await expect(post.getByTestId('like-button')).toHaveText('取消点赞 · 1')
     await post.getByTestId('comment-toggle').click()
@@ -152,8 +156,8 @@ test.describe('community', () => {
     await expect(post.getByTestId('comment-toggle')).toHaveText('评论 · 1')
     await expectNoScriptRan(pageB)
 
-    // A hears of the comment: the badge on the sidebar and the messages tab.
-    await pageA.goto('/community?tab=messages')
+    // A hears of the comment when the window gets focus again: the badges and the notice itself.
+    await pageA.evaluate(() => window.dispatchEvent(new Event('focus')))
     await expect(pageA.getByTestId('community-badge')).toHaveText('1')
     await expect(pageA.getByTestId('messages-badge')).toHaveText('1')
     const notice = pageA.getByTestId('community-notice').first()
