@@ -10,6 +10,7 @@ import { i18n, readStoredLanguage, setLanguage } from './core/i18n'
 import { createAppRouter } from './core/router'
 import { isSharedReviewPath } from './core/router/guards'
 import { installDesktop } from './desktop/install'
+import { installApplicationExportSources } from './exportSources'
 import { applyInitialTheme } from './core/theme/themeService'
 import BareRoot from './core/views/BareRoot.vue'
 import './core/styles/base.css'
@@ -19,6 +20,7 @@ import './core/styles/themes.css'
 // runs before the router reads the address.
 installDesktop()
 installAreaLinks()
+installApplicationExportSources()
 
 async function start(): Promise<void> {
   leavePublicStartPage()
