@@ -1,7 +1,7 @@
 import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vite'
-import { exportFont } from './exports/build/exportFont'
+import { exportFont } from './exports/build/exportFont.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 
