@@ -287,6 +287,38 @@ class Writer {
     this.y += after
   }
 
+  /** One record: its time in a left column, its text, tags and minutes wrapped to the right. */
+  private recordRow(item: Extract<Item, { kind: 'record' }>): void {
+    const size = 10.5
+    const column = this.layout.kind === 'imprint' ? 28 : 46
+    this.setSize(size)
+    const runs: Piece[] = [{ text: item.content }]
+    if (item.tags.length) runs.push({ text: `  ${item.tags.join(' ')}`, italic: true })
+    if (item.minutes) runs.push({ text: `  ${item.minutes}`, italic: true })
+    const lines = this.wrap(runs, this.frame.width - column)
+    const lh = this.lineHeight(size, 1.55)
+    this.ensure(Math.min(lines.length, KEEP_TOGETHER_LINES) * lh)
+    const baseline = () => this.y + size * PT * 1.15
+    this.color(this.layout.kind === 'imprint' ? BRONZE : INK)
+    this.mixed(item.time, this.frame.left, baseline(), { bold: true })
+    for (const [index, line] of (lines.length ? lines : [{ pieces: [] }]).entries()) {
+      if (index > 0 && this.y + lh > this.frame.bottom) {
+        this.newPage()
+        this.setSize(size)
+      }
+      // Tags and minutes (the italic pieces) are drawn in the muted accent.
+      for (const piece of line.pieces) piece.bold = false
+      let x = this.frame.left + column
+      for (const piece of line.pieces) {
+        this.color(piece.italic ? this.accent : INK)
+        this.drawLine({ pieces: [piece] }, x, baseline())
+        x += this.pieceWidth(piece)
+      }
+      this.y += lh
+    }
+    this.y += 0.8
+  }
+
   private rule(rgb: Rgb): void {
     this.ensure(4)
     this.doc.setDrawColor(rgb[0], rgb[1], rgb[2])
@@ -365,23 +397,9 @@ class Writer {
         }
         break
       }
-      case 'record': {
-        const head: Piece[] = [{ text: item.time, bold: true }]
-        if (item.minutes) head.push({ text: `   ${item.minutes}` })
-        const lh = this.lineHeight(11)
-        this.ensure(lh * (1 + (item.content ? 1 : 0) + (item.tags.length ? 1 : 0)))
-        this.paragraph(head, { size: 11, color: this.layout.kind === 'imprint' ? BRONZE : INK, after: 0 })
-        if (item.content) this.paragraph([{ text: item.content }], { size: 11, indent: 5, after: 0 })
-        if (item.tags.length)
-          this.paragraph([{ text: item.tags.join(' ') }], {
-            size: 9.5,
-            color: this.accent,
-            indent: 5,
-            after: 0,
-          })
-        this.y += 1.5
+      case 'record':
+        this.recordRow(item)
         break
-      }
       case 'image':
         this.paragraph([{ text: `[${item.alt}] ${item.src}` }], { size: 9, color: MUTED })
         break
