@@ -4,19 +4,19 @@
  * for the HTML page.
  */
 import { execFile } from 'node:child_process'
-import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises'
+import { mkdtemp, readdir, rm, writeFile } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { promisify } from 'node:util'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { EXPORT_FONT_PATH } from './build/exportFont'
+import { exportFontBytes } from './build/exportFont'
 import { runExport } from './exporter'
 import { exportFixture } from './fixture'
 import type { ExportInput } from './types'
 
 const run = promisify(execFile)
 let dir = ''
-const loadFont = async () => new Uint8Array(await readFile(EXPORT_FONT_PATH))
+const loadFont = async () => new Uint8Array(exportFontBytes())
 
 beforeAll(async () => {
   dir = await mkdtemp(join(tmpdir(), 'velmoria-export-'))
@@ -81,7 +81,7 @@ describe('PDF, read with pdftotext and drawn with pdftoppm', () => {
     expectInOrder(pages.join('\n'), REPORT_ORDER)
     expect(pages.join('')).not.toContain('alert(1)')
     const { stdout: fonts } = await run('pdffonts', [path])
-    expect(fonts).toMatch(/VelmoriaCJK|DroidSansFallback/)
+    expect(fonts).toMatch(/VelmoriaCJK|WenQuanYi/)
     const { stdout: info } = await run('pdfinfo', [path])
     expect(info).toMatch(/Title:\s+时间记录与复盘报告/)
     const images = await renderPages(path, 'report-page')

@@ -47,11 +47,10 @@ interface Piece {
   text: string
   bold?: boolean
   italic?: boolean
-  /** Drawn in the built-in Latin font (Latin-1 characters, which the Chinese font lacks). */
+  /** Drawn in the built-in Latin font (a Latin-1 character the embedded font lacks). */
   latin?: boolean
 }
 
-const isLatin = (code: number) => code < 0x100
 const NO_LINE_START = new Set('，。、；：？！）》」』】〉…,.;:?!)]}%'.split(''))
 
 interface Line {
@@ -99,18 +98,23 @@ class Writer {
     for (const ch of text.replace(/\t/g, ' ')) {
       const code = ch.codePointAt(0) ?? 0
       if (code > 0xffff || code < 0x20 || (code >= 0x7f && code < 0xa0)) continue
-      if (isLatin(code)) {
-        out += ch
-        continue
-      }
-      let has = this.glyphs.get(code)
-      if (has === undefined) {
-        has = this.cjk.characterToGlyph(code) > 0
-        this.glyphs.set(code, has)
-      }
-      if (has) out += ch
+      if (this.hasGlyph(code) || code < 0x100) out += ch
     }
     return out
+  }
+
+  private hasGlyph(code: number): boolean {
+    let has = this.glyphs.get(code)
+    if (has === undefined) {
+      has = this.cjk.characterToGlyph(code) > 0
+      this.glyphs.set(code, has)
+    }
+    return has
+  }
+
+  private isLatin(ch: string): boolean {
+    const code = ch.charCodeAt(0)
+    return code < 0x100 && !this.hasGlyph(code)
   }
 
   private useFont(latin: boolean, bold: boolean): void {
@@ -122,7 +126,7 @@ class Writer {
   }
 
   private width(ch: string, bold = false): number {
-    const latin = isLatin(ch.charCodeAt(0))
+    const latin = this.isLatin(ch)
     const key = `${this.fontSize}:${latin && bold ? 'b' : ''}${ch}`
     let w = this.widths.get(key)
     if (w === undefined) {
@@ -148,7 +152,7 @@ class Writer {
   ): void {
     const pieces: Piece[] = []
     for (const ch of this.drawable(text)) {
-      const latin = isLatin(ch.charCodeAt(0))
+      const latin = this.isLatin(ch)
       const last = pieces[pieces.length - 1]
       if (last && last.latin === latin) last.text += ch
       else pieces.push({ text: ch, latin, bold: opts.bold })
@@ -173,7 +177,7 @@ class Writer {
     let current: Piece[] = []
     let used = 0
     const push = (piece: Piece, ch: string) => {
-      const latin = isLatin(ch.charCodeAt(0))
+      const latin = this.isLatin(ch)
       const last = current[current.length - 1]
       if (last && last.bold === piece.bold && last.italic === piece.italic && last.latin === latin)
         last.text += ch
