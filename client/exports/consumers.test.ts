@@ -17,9 +17,17 @@ import type { ExportInput } from './types'
 const run = promisify(execFile)
 let dir = ''
 const loadFont = async () => new Uint8Array(exportFontBytes())
+// The review's picture, as the page would have read it: a small JPEG made by ImageMagick.
+let picture: Uint8Array
+const loadImage = async (src: string) =>
+  src.endsWith('/uploads/river.jpg') ? { bytes: picture, width: 320, height: 160 } : null
 
 beforeAll(async () => {
   dir = await mkdtemp(join(tmpdir(), 'velmoria-export-'))
+  const { stdout } = await run('convert', ['-size', '320x160', 'gradient:#c04020-#2060c0', 'jpg:-'], {
+    encoding: 'buffer',
+  })
+  picture = new Uint8Array(stdout)
 })
 afterAll(async () => {
   await rm(dir, { recursive: true, force: true })
@@ -31,7 +39,7 @@ async function save(
   name: string,
   zipFormat?: 'markdown' | 'word' | 'html',
 ) {
-  const file = await runExport(input, format, { loadFont, zipFormat })
+  const file = await runExport(input, format, { loadFont, loadImage, zipFormat })
   const path = join(dir, name)
   await writeFile(path, new Uint8Array(await file.blob.arrayBuffer()))
   return path
@@ -49,6 +57,12 @@ async function renderPages(path: string, prefix: string): Promise<string[]> {
   return (await readdir(dir))
     .filter((f) => f.startsWith(prefix) && f.endsWith('.png'))
     .map((f) => join(dir, f))
+}
+
+/** How many pictures a PDF holds, as pdfimages lists them. */
+async function imageCount(path: string): Promise<number> {
+  const { stdout } = await run('pdfimages', ['-list', path])
+  return stdout.trim().split('\n').length - 2
 }
 
 function squash(text: string): string {
@@ -84,6 +98,7 @@ describe('PDF, read with pdftotext and drawn with pdftoppm', () => {
     expect(fonts).toMatch(/VelmoriaCJK|WenQuanYi/)
     const { stdout: info } = await run('pdfinfo', [path])
     expect(info).toMatch(/Title:\s+时间记录与复盘报告/)
+    expect(await imageCount(path)).toBe(1)
     const images = await renderPages(path, 'report-page')
     expect(images.length).toBe(pages.length)
   })
@@ -123,8 +138,8 @@ describe('PDF, read with pdftotext and drawn with pdftoppm', () => {
 
 describe('Word, converted by LibreOffice', () => {
   it('the report and the imprint open and hold their text in order', async () => {
-    const report = await save(exportFixture(), 'word', 'report.docx')
-    const imprint = await save(exportFixture({ documentKind: 'imprint' }), 'word', 'imprint.docx')
+    const report = await save(exportFixture(), 'word', 'report-word.docx')
+    const imprint = await save(exportFixture({ documentKind: 'imprint' }), 'word', 'imprint-word.docx')
     await run(
       'soffice',
       [
@@ -139,8 +154,9 @@ describe('Word, converted by LibreOffice', () => {
       ],
       { timeout: 120_000 },
     )
-    expectInOrder((await pdfPages(join(dir, 'report.pdf'))).join('\n'), REPORT_ORDER)
-    const imprintPages = await pdfPages(join(dir, 'imprint.pdf'))
+    expectInOrder((await pdfPages(join(dir, 'report-word.pdf'))).join('\n'), REPORT_ORDER)
+    expect(await imageCount(join(dir, 'report-word.pdf'))).toBe(1)
+    const imprintPages = await pdfPages(join(dir, 'imprint-word.pdf'))
     expectInOrder(imprintPages.join('\n'), [
       '我的印记',
       '2026年5月10日',

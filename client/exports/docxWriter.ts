@@ -5,12 +5,14 @@ import {
   Document,
   ExternalHyperlink,
   HeadingLevel,
+  ImageRun,
   Packer,
   Paragraph,
   TabStopType,
   TextRun,
   type ParagraphChild,
 } from 'docx'
+import type { LoadedImage } from './images'
 import type { Item, Layout } from './layout'
 
 // Points → the units Word counts in.
@@ -26,7 +28,12 @@ const HEADINGS = [
   HeadingLevel.HEADING_6,
 ]
 
-function paragraphs(item: Item, imprint: boolean, accent: string): Paragraph[] {
+function paragraphs(
+  item: Item,
+  imprint: boolean,
+  accent: string,
+  images: Map<string, LoadedImage>,
+): Paragraph[] {
   switch (item.kind) {
     case 'title':
       return [
@@ -86,6 +93,7 @@ function paragraphs(item: Item, imprint: boolean, accent: string): Paragraph[] {
       return [
         new Paragraph({
           children: runs,
+          spacing: { after: twip(6) },
           ...(item.bullet ? { bullet: { level: 0 } } : {}),
           ...(item.quote
             ? {
@@ -118,6 +126,26 @@ function paragraphs(item: Item, imprint: boolean, accent: string): Paragraph[] {
       return lines
     }
     case 'image': {
+      const image = images.get(item.src)
+      if (image) {
+        // At most the width of the text (481 pt, 641 pixels at 96 to the inch).
+        const scale = Math.min(1, 600 / image.width)
+        return [
+          new Paragraph({
+            children: [
+              new ImageRun({
+                type: 'jpg',
+                data: image.bytes,
+                transformation: {
+                  width: Math.round(image.width * scale),
+                  height: Math.round(image.height * scale),
+                },
+                altText: { name: item.alt, description: item.alt, title: item.alt },
+              }),
+            ],
+          }),
+        ]
+      }
       const child: ParagraphChild = /^https?:/i.test(item.src)
         ? new ExternalHyperlink({
             link: item.src,
@@ -146,12 +174,15 @@ function paragraphs(item: Item, imprint: boolean, accent: string): Paragraph[] {
   }
 }
 
-export async function layoutToDocx(layout: Layout): Promise<Blob> {
+export async function layoutToDocx(
+  layout: Layout,
+  images: Map<string, LoadedImage> = new Map(),
+): Promise<Blob> {
   const imprint = layout.kind === 'imprint'
   const accent = imprint ? '9A7B4F' : '2B6CB0'
   const children: Paragraph[] = []
   layout.sections.forEach((section, index) => {
-    const items = section.items.flatMap((item) => paragraphs(item, imprint, accent))
+    const items = section.items.flatMap((item) => paragraphs(item, imprint, accent, images))
     if (index > 0 && items.length) {
       // Every day after the first starts on a page of its own.
       children.push(new Paragraph({ pageBreakBefore: true, children: [] }))

@@ -7,6 +7,7 @@ import { todayInZone } from '@/core/time/timeZone'
 import { buildDayGroups, type DayGroup } from './dayGroups'
 import { layoutToDocx } from './docxWriter'
 import { loadExportFont } from './fontSource'
+import { layoutImages, loadImage, type ImageLoader } from './images'
 import { imprintDocument } from './imprintHtml'
 import { toJson } from './json'
 import { imprintLayout, reportLayout, type Layout } from './layout'
@@ -39,6 +40,8 @@ export interface RunOptions extends ExportOptions {
   zipFormat?: ZipFormat
   /** The PDF font; by default the one the build ships. */
   loadFont?: () => Promise<Uint8Array>
+  /** How the pictures of reviews are read for Word and PDF. */
+  loadImage?: ImageLoader
 }
 
 function isImprint(input: ExportInput): boolean {
@@ -112,7 +115,16 @@ async function zipOf(
     used.add(name)
     if (format === 'markdown') zip.file(name, toMarkdown(input, one))
     else if (format === 'html') zip.file(name, htmlOf(input, one))
-    else zip.file(name, await layoutToDocx(layoutOf(input, one)))
+    else {
+      const layout = layoutOf(input, one)
+      zip.file(
+        name,
+        await layoutToDocx(
+          layout,
+          await layoutImages(layout, options.loadImage ?? loadImage, options.signal),
+        ),
+      )
+    }
     if (index % 25 === 24) {
       options.onProgress?.({ fraction: (0.7 * index) / groups.length })
       await new Promise((resolve) => setTimeout(resolve, 0))
@@ -156,13 +168,22 @@ export async function runExport(
       case 'html':
         blob = new Blob([htmlOf(input, groups)], { type: MEDIA_TYPES.html })
         break
-      case 'word':
-        blob = await layoutToDocx(layoutOf(input, groups))
-        break
-      case 'pdf': {
-        const font = await (options.loadFont ?? loadExportFont)()
+      case 'word': {
+        const layout = layoutOf(input, groups)
+        const images = await layoutImages(layout, options.loadImage ?? loadImage, options.signal)
         checkCancel(options.signal)
-        blob = await layoutToPdf(layoutOf(input, groups), font, {
+        blob = await layoutToDocx(layout, images)
+        break
+      }
+      case 'pdf': {
+        const layout = layoutOf(input, groups)
+        const [font, images] = await Promise.all([
+          (options.loadFont ?? loadExportFont)(),
+          layoutImages(layout, options.loadImage ?? loadImage, options.signal),
+        ])
+        checkCancel(options.signal)
+        blob = await layoutToPdf(layout, font, {
+          images,
           signal: options.signal,
           onProgress: (fraction) => options.onProgress?.({ fraction }),
         })

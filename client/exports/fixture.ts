@@ -40,7 +40,7 @@ export function exportFixture(overrides: Partial<ExportInput> = {}): ExportInput
       {
         date: '2026-05-09',
         content:
-          '<h2>小结</h2><p>今天读完了<strong>第三章</strong>，写下 &lt;b&gt; 这样的字样。</p><script>alert(1)</script><p onclick="x()">散步一小时。</p>',
+          '<h2>小结</h2><p>今天读完了<strong>第三章</strong>，写下 &lt;b&gt; 这样的字样。</p><script>alert(1)</script><p onclick="x()">散步一小时。</p><p><img src="/uploads/river.jpg" alt="河边的照片"></p>',
         plainContent: '小结 今天读完了第三章',
         wordCount: 24,
         createdAt: '2026-05-09T14:00:00.000Z',

@@ -4,6 +4,7 @@
  * split over two pages, longer ones only between lines, and a heading stays with what follows.
  */
 import { jsPDF } from 'jspdf'
+import type { LoadedImage } from './images'
 import type { Item, Layout } from './layout'
 import type { Run } from './reviewContent'
 import { ExportCancelled } from './types'
@@ -58,6 +59,7 @@ interface Line {
 }
 
 interface Options {
+  images?: Map<string, LoadedImage>
   signal?: AbortSignal
   onProgress?: (fraction: number) => void
 }
@@ -76,6 +78,7 @@ class Writer {
   constructor(
     font: Uint8Array,
     private readonly layout: Layout,
+    private readonly images: Map<string, LoadedImage> = new Map(),
   ) {
     this.doc = new jsPDF({ unit: 'mm', format: 'a4', orientation: 'portrait', compress: true })
     this.doc.addFileToVFS(`${FONT}.ttf`, binaryString(font))
@@ -404,9 +407,25 @@ class Writer {
       case 'record':
         this.recordRow(item)
         break
-      case 'image':
-        this.paragraph([{ text: `[${item.alt}] ${item.src}` }], { size: 9, color: MUTED })
+      case 'image': {
+        const image = this.images.get(item.src)
+        if (!image) {
+          this.paragraph([{ text: `[${item.alt}] ${item.src}` }], { size: 9, color: MUTED })
+          break
+        }
+        // Full width at most, and never taller than a page.
+        const pageHeight = this.frame.bottom - this.frame.top
+        let width = Math.min(this.frame.width, image.width * 0.2)
+        let height = (width * image.height) / image.width
+        if (height > pageHeight) {
+          height = pageHeight
+          width = (height * image.width) / image.height
+        }
+        this.ensure(height + 2)
+        this.doc.addImage(image.bytes, 'JPEG', this.frame.left, this.y + 1, width, height, undefined, 'FAST')
+        this.y += height + 3
         break
+      }
       case 'footer': {
         this.ensure(12)
         this.y += 6
@@ -473,7 +492,7 @@ class Writer {
 }
 
 export async function layoutToPdf(layout: Layout, font: Uint8Array, options: Options = {}): Promise<Blob> {
-  return new Writer(font, layout).write(options)
+  return new Writer(font, layout, options.images).write(options)
 }
 
 export type { Run }
