@@ -185,6 +185,14 @@ test("the record list exports this week as a ZIP of one Markdown file a day, wit
   await dialog.getByText("按天打包 (ZIP)").click();
   await dialog.getByTestId("export-zip-format").selectOption("markdown");
   await page.screenshot({ path: `${SHOTS}/export-dialog-light.png` });
+  // The print preview: the report written into a new window, script-free, records literal.
+  const popupWaiting = page.waitForEvent("popup");
+  await dialog.getByTestId("export-print").click();
+  const popup = await popupWaiting;
+  await expect(popup.locator("body")).toContainText("读书 <b>第二章</b>");
+  await expect(popup.locator("body")).toContainText("和家人一起包饺子。");
+  expect(await popup.locator("script").count()).toBe(0);
+  await popup.close();
   expect(
     await contrastOf(dialog.getByText("按天打包 (ZIP)")),
   ).toBeGreaterThanOrEqual(4.5);
