@@ -260,3 +260,36 @@ test("the week view's export can be cancelled while it runs and saves nothing; t
   await expect(dialog.getByTestId("export-progress")).toBeHidden();
   expect(downloads).toBe(0);
 });
+
+test("picked diary entries export as a ZIP of Word documents, one a day, read in full first", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  await open(page, "/diary?tab=archive");
+  const rows = page.locator(".entry-row");
+  await expect(rows).toHaveCount(3);
+  await page.getByRole("button", { name: "批量导出", exact: true }).click();
+  await rows.filter({ hasText: "团圆" }).click();
+  await rows.filter({ hasText: "放风筝" }).click();
+  await expect(page.getByText("已选 2 篇")).toBeVisible();
+  const menu = page.getByTestId("diary-export-picked");
+  await menu.locator("summary").click();
+  const waiting = page.waitForEvent("download");
+  await menu.getByRole("menuitem", { name: "Word (.zip)" }).click();
+  const download = await waiting;
+  expect(download.suggestedFilename()).toBe("批量印记导出.zip");
+  await expect(page.getByText("2篇批量导出成功！已生成ZIP文件")).toBeVisible();
+  // Batch mode ends with the export.
+  await expect(page.getByText("已选 2 篇")).toBeHidden();
+
+  const path = await saved(download, "picked.zip");
+  await run("unzip", ["-tq", path]);
+  const { stdout: names } = await run("unzip", ["-Z1", path]);
+  expect(names.trim().split("\n")).toEqual(["团圆-2026_5_5.docx", "2026_4_12-印记.docx"]);
+  await run("sh", ["-c", `unzip -p '${path}' '团圆-2026_5_5.docx' > '${join(dir, "one.docx")}'`]);
+  const { stdout: body } = await run("unzip", ["-p", join(dir, "one.docx"), "word/document.xml"]);
+  expect(body).toContain("和家人一起包饺子。");
+  expect(body).toContain("纪念");
+});
