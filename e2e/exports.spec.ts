@@ -149,6 +149,16 @@ test("the diary archive exports this month as an imprint PDF holding its days ne
   );
   const reader = page.getByTestId("archive-reader");
   await expect(reader).toContainText("包饺子");
+  // The entry alone as Markdown, named by its day.
+  await reader.locator("summary", { hasText: "导出" }).click();
+  const mdWaiting = page.waitForEvent("download");
+  await reader.getByRole("button", { name: "Markdown", exact: true }).click();
+  const md = await mdWaiting;
+  expect(md.suggestedFilename()).toBe("印记_2026-05-05.md");
+  await expect(page.getByText("Markdown文件导出成功！")).toBeVisible();
+  const { stdout: mdText } = await run("cat", [await saved(md, "entry.md")]);
+  expect(mdText.split("\n")[0]).toBe("# 团圆");
+  expect(mdText).toContain("和家人一起包饺子。");
   await reader.getByRole("button", { name: "导图", exact: true }).click();
   const card = page.getByTestId("diary-card");
   await expect(card).toContainText("预览（手机版 9:16，长图自动延伸）");
