@@ -5,7 +5,8 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import type { APIRequestContext, Download, Page } from "@playwright/test";
 import { contrastOf } from "./contrast";
-import { API_BASE } from "./environment";
+import { resolve } from "node:path";
+import { API_BASE, CLIENT_DIR } from "./environment";
 import { expect, test, type TestUser } from "./fixtures";
 
 // Exports from the real pages against the real service: the files are downloaded and opened by
@@ -287,7 +288,7 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const menu = page.getByTestId("diary-export-picked");
   await menu.locator("summary").click();
   const waiting = page.waitForEvent("download");
-  await menu.getByRole("menuitem", { name: "Word (.zip)" }).click();
+  await menu.getByRole("button", { name: "Word (.zip)" }).click();
   const download = await waiting;
   expect(download.suggestedFilename()).toBe("批量印记导出.zip");
   await expect(page.getByText("2篇批量导出成功！已生成ZIP文件")).toBeVisible();
@@ -302,4 +303,44 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const { stdout: body } = await run("unzip", ["-p", join(dir, "one.docx"), "word/document.xml"]);
   expect(body).toContain("和家人一起包饺子。");
   expect(body).toContain("纪念");
+});
+
+test.describe("the export controls to the accessibility engine", () => {
+  // The engine is a script put into the page, which the pages' policy rightly refuses.
+  test.use({ bypassCSP: true });
+
+  // Only the export controls: the pages around them are checked in accessibility.spec.ts.
+  async function serious(page: Page, selectors: string[]): Promise<string[]> {
+    await page.addScriptTag({ path: resolve(CLIENT_DIR, "node_modules/axe-core/axe.min.js") });
+    return page.evaluate(async (include) => {
+      type Finding = { id: string; impact: string | null; nodes: { target: string[] }[] };
+      type Run = (context: { include: string[][] }) => Promise<{ violations: Finding[] }>;
+      const axe = (window as unknown as { axe: { run: Run } }).axe;
+      const { violations } = await axe.run({ include: include.map((s) => [s]) });
+      return violations
+        .filter((f) => f.impact === "critical" || f.impact === "serious")
+        .flatMap((f) => f.nodes.map((n) => `${f.id}: ${n.target.join(" ")}`));
+    }, selectors);
+  }
+
+  for (const theme of ["liquid", "night"]) {
+    test(`the record list's export dialog and the diary's export menus in ${theme}`, async ({
+      signedInPage: page,
+      signedInUser: user,
+      request,
+    }) => {
+      await seed(request, user);
+      await open(page, "/app", theme);
+      await page.getByTestId("view-list").click();
+      await page.getByTestId("record-list").getByTestId("export-open").click();
+      await expect(page.getByTestId("export-dialog")).toBeVisible();
+      expect(await serious(page, ["[data-testid=export-dialog]"])).toEqual([]);
+      await page.goto("/diary?tab=archive");
+      await page.getByRole("button", { name: "批量导出", exact: true }).click();
+      await page.getByTestId("diary-export-period").locator("summary").click();
+      await expect(page.getByTestId("diary-export-week-pdf")).toBeVisible();
+      await page.getByTestId("diary-export-picked").locator("summary").click();
+      expect(await serious(page, ["[data-testid=diary-export-period]", "[data-testid=diary-export-picked]"])).toEqual([]);
+    });
+  }
 });
