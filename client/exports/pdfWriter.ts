@@ -372,19 +372,30 @@ class Writer {
         break
       }
       case 'stamp': {
-        // The seal sits at the right of the title above it, tilted.
+        // The seal sits at the right of the title above it, tilted 5° to the left.
         const size = 15
         this.setSize(size)
         const text = this.drawable(item.text)
         const w = this.pieceWidth({ text }) + 6
-        const x = this.frame.left + this.frame.width - w
-        const top = Math.max(this.frame.top, this.y - 16)
+        const h = 9
+        const cx = this.frame.left + this.frame.width - w / 2
+        const cy = Math.max(this.frame.top, this.y - 16) + h / 2
+        const angle = (5 * Math.PI) / 180
+        const at = (dx: number, dy: number): [number, number] => [
+          cx + dx * Math.cos(angle) + dy * Math.sin(angle),
+          cy - dx * Math.sin(angle) + dy * Math.cos(angle),
+        ]
+        const corners = [at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2)]
         this.doc.setDrawColor(STAMP[0], STAMP[1], STAMP[2])
         this.doc.setLineWidth(0.7)
-        this.doc.roundedRect(x, top, w, 9, 1.2, 1.2, 'S')
+        corners.forEach((corner, i) => {
+          const next = corners[(i + 1) % 4]
+          this.doc.line(corner[0], corner[1], next[0], next[1])
+        })
         this.color(STAMP)
         this.useFont(false, false)
-        this.doc.text(text, x + 3, top + 6.6, { angle: 5 })
+        const [tx, ty] = at(-w / 2 + 3, h / 2 - 2.4)
+        this.doc.text(text, tx, ty, { angle: 5 })
         break
       }
       case 'rule':
@@ -470,7 +481,12 @@ class Writer {
     for (const [index, section] of sections.entries()) {
       if (options.signal?.aborted) throw new ExportCancelled()
       if (index > 0 && this.pageOpen) this.newPage()
-      if (section.cover) this.y = this.frame.top + 70
+      if (section.cover) {
+        // The cover lies on warm paper.
+        this.doc.setFillColor(250, 247, 242)
+        this.doc.rect(0, 0, PAGE_W, PAGE_H, 'F')
+        this.y = this.frame.top + 70
+      }
       section.items.forEach((item, i) => this.item(item, section.items[i + 1]))
       this.pageOpen = true
       if (index % 20 === 19) {
