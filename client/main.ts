@@ -11,6 +11,7 @@ import { createAppRouter } from './core/router'
 import { isSharedReviewPath } from './core/router/guards'
 import { installDesktop } from './desktop/install'
 import { installCommunityCounter } from './community/counter'
+import { installApplicationExportSources } from './exportSources'
 import { applyInitialTheme } from './core/theme/themeService'
 import BareRoot from './core/views/BareRoot.vue'
 import './core/styles/base.css'
@@ -22,6 +23,7 @@ installDesktop()
 installAreaLinks()
 // The unread badge counts the community's notices on every page.
 installCommunityCounter()
+installApplicationExportSources()
 
 async function start(): Promise<void> {
   leavePublicStartPage()

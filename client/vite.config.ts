@@ -1,6 +1,7 @@
 import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vite'
+import { exportFont } from './exports/build/exportFont.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 
@@ -26,7 +27,7 @@ const previewSecurityHeaders = {
 
 export default defineConfig({
   root: clientRoot,
-  plugins: [vue()],
+  plugins: [vue(), exportFont()],
   resolve: {
     alias: { '@': clientRoot },
   },

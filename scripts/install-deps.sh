@@ -11,7 +11,7 @@ SYSTEM_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev zlib1g-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libpq-dev libgumbo-dev postgresql
   libcurl4-openssl-dev python3-aiosmtpd python3-icalendar python3-vobject
-  xvfb xauth openbox x11-utils imagemagick poppler-utils chromium fonts-noto-cjk fonts-noto-color-emoji faketime
+  xvfb xauth openbox x11-utils imagemagick poppler-utils unzip libreoffice-writer-nogui fonts-wqy-microhei chromium fonts-noto-cjk fonts-noto-color-emoji faketime
   nodejs npm
 )
 

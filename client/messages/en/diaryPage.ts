@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: 'Export a period',
-      unavailable: 'Exporting is not available yet',
+      saved: '{format} file exported!',
+      batchSaved: '{period} exported as a ZIP file!',
+      failed: 'The export failed; please try again',
+      nothing: 'No review notes in this period',
+      pickedCount: '{count} entry | {count} entries',
+      periodCount: '{period}, {count} entry | {period}, {count} entries',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: 'This week',
+        month: 'This month',
+        year: 'This year',
+        all: 'All',
+      },
     },
     rail: {
       label: 'Filter by year',

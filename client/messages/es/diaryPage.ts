@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: 'Exportar un período',
-      unavailable: 'La exportación aún no está disponible',
+      saved: '¡Archivo {format} exportado!',
+      batchSaved: '¡{period} exportado como archivo ZIP!',
+      failed: 'La exportación falló; inténtalo de nuevo',
+      nothing: 'No hay revisiones en este periodo',
+      pickedCount: '{count} entrada | {count} entradas',
+      periodCount: '{period}, {count} entrada | {period}, {count} entradas',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: 'Esta semana',
+        month: 'Este mes',
+        year: 'Este año',
+        all: 'Todo',
+      },
     },
     rail: {
       label: 'Filtrar por año',

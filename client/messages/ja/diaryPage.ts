@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: '期間でエクスポート',
-      unavailable: 'エクスポートはまだ利用できません',
+      saved: '{format} ファイルをエクスポートしました！',
+      batchSaved: '{period}を ZIP ファイルにまとめてエクスポートしました！',
+      failed: 'エクスポートに失敗しました。もう一度お試しください',
+      nothing: 'この期間には振り返りがありません',
+      pickedCount: '{count}篇',
+      periodCount: '{period} {count}篇',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: '今週',
+        month: '今月',
+        year: '今年',
+        all: 'すべて',
+      },
     },
     rail: {
       label: '年で絞り込む',

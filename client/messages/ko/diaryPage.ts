@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: '기간 내보내기',
-      unavailable: '내보내기는 아직 사용할 수 없습니다',
+      saved: '{format} 파일을 내보냈습니다!',
+      batchSaved: '{period} 묶음을 ZIP 파일로 내보냈습니다!',
+      failed: '내보내기에 실패했습니다. 다시 시도해 주세요',
+      nothing: '이 기간에는 회고가 없습니다',
+      pickedCount: '{count}편',
+      periodCount: '{period} {count}편',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: '이번 주',
+        month: '이번 달',
+        year: '올해',
+        all: '전체',
+      },
     },
     rail: {
       label: '연도별 필터',

@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: '全量导出',
-      unavailable: '导出功能暂不可用',
+      saved: '{format}文件导出成功！',
+      batchSaved: '{period}批量导出成功！已生成ZIP文件',
+      failed: '导出失败，请重试',
+      nothing: '当前时间范围内没有复盘笔记',
+      pickedCount: '{count}篇',
+      periodCount: '{period} {count}篇',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: '本周',
+        month: '本月',
+        year: '本年',
+        all: '全部',
+      },
     },
     rail: {
       label: '年份筛选',

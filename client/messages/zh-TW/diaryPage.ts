@@ -100,7 +100,20 @@ export default {
     },
     export: {
       all: '全部匯出',
-      unavailable: '匯出功能暫不可用',
+      saved: '{format}檔案匯出成功！',
+      batchSaved: '{period}批次匯出成功！已產生ZIP檔案',
+      failed: '匯出失敗，請重試',
+      nothing: '目前時間範圍內沒有復盤筆記',
+      pickedCount: '{count}篇',
+      periodCount: '{period} {count}篇',
+      zipMarkdown: 'Markdown (.zip)',
+      zipWord: 'Word (.zip)',
+      periods: {
+        week: '本週',
+        month: '本月',
+        year: '本年',
+        all: '全部',
+      },
     },
     rail: {
       label: '年份篩選',

@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: 'Export',
+    title: 'Export records and reviews',
+    range: 'Period: {range}',
+    recordCount: '{count} time record | {count} time records',
+    format: 'File format',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: 'One file per day (ZIP)',
+    },
+    zipFormat: 'Format of each day',
+    withReviews: "Include the day's review notes",
+    print: 'Print preview',
+    start: 'Export',
+    close: 'Close',
+    cancel: 'Cancel export',
+    progress: {
+      label: 'Export progress',
+      reading: 'Reading your data…',
+      writing: 'Writing the {format} file…',
+    },
+    saved: '{format} file exported.',
+    failed: 'The {format} export failed; please try again.',
+    printFailed: 'The print window could not be opened; check the pop-up settings.',
+    card: {
+      title: 'Export picture card',
+      preview: 'Preview (phone format 9:16, long entries extend the picture)',
+      themes: 'Background',
+      download: 'Download image ',
+      hint: 'PNG · 1080 px',
+      failed: 'The card could not be made; please try again.',
+      theme: {
+        white: 'Plain white',
+        night: 'Night',
+        paper: 'Warm paper',
+        aurora: 'Aurora purple',
+        ocean: 'Ocean blue',
+        grid: 'Grid paper',
+        neon: 'Neon gradient',
+      },
+    },
+  },
+} satisfies MessageTree

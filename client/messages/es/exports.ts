@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: 'Exportar',
+    title: 'Exportar registros y revisiones',
+    range: 'Periodo: {range}',
+    recordCount: '{count} registro de tiempo | {count} registros de tiempo',
+    format: 'Formato del archivo',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: 'Un archivo por día (ZIP)',
+    },
+    zipFormat: 'Formato de cada día',
+    withReviews: 'Incluir las revisiones del día',
+    print: 'Vista previa de impresión',
+    start: 'Exportar',
+    close: 'Cerrar',
+    cancel: 'Cancelar la exportación',
+    progress: {
+      label: 'Progreso de la exportación',
+      reading: 'Leyendo los datos…',
+      writing: 'Generando el archivo {format}…',
+    },
+    saved: 'Archivo {format} exportado.',
+    failed: 'La exportación a {format} falló; inténtalo de nuevo.',
+    printFailed: 'No se pudo abrir la ventana de impresión; revisa los ajustes de ventanas emergentes.',
+    card: {
+      title: 'Exportar tarjeta de imagen',
+      preview: 'Vista previa (móvil 9:16, las entradas largas alargan la imagen)',
+      themes: 'Fondo',
+      download: 'Descargar imagen ',
+      hint: 'PNG · 1080 px',
+      failed: 'No se pudo crear la tarjeta; inténtalo de nuevo.',
+      theme: {
+        white: 'Blanco sencillo',
+        night: 'Noche',
+        paper: 'Papel cálido',
+        aurora: 'Aurora violeta',
+        ocean: 'Azul océano',
+        grid: 'Papel cuadriculado',
+        neon: 'Degradado neón',
+      },
+    },
+  },
+} satisfies MessageTree

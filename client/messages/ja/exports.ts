@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: 'エクスポート',
+    title: '時間記録と振り返りをエクスポート',
+    range: '期間：{range}',
+    recordCount: '時間記録 {count} 件',
+    format: 'ファイル形式',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: '日ごとにまとめる (ZIP)',
+    },
+    zipFormat: '各日のファイル形式',
+    withReviews: 'その日の振り返りを含める',
+    print: '印刷プレビュー',
+    start: 'エクスポート',
+    close: '閉じる',
+    cancel: 'エクスポートを中止',
+    progress: {
+      label: 'エクスポートの進み具合',
+      reading: 'データを読み込んでいます…',
+      writing: '{format} ファイルを作成しています…',
+    },
+    saved: '{format} ファイルをエクスポートしました。',
+    failed: '{format} のエクスポートに失敗しました。もう一度お試しください',
+    printFailed: '印刷ウィンドウを開けませんでした。ポップアップの設定を確認してください',
+    card: {
+      title: '画像カードを書き出す',
+      preview: 'プレビュー（スマホ 9:16、長い文は縦に伸びます）',
+      themes: '背景テーマ',
+      download: '画像をダウンロード ',
+      hint: 'PNG · 1080px 高画質',
+      failed: '画像カードを作成できませんでした。もう一度お試しください',
+      theme: {
+        white: 'シンプル白',
+        night: '夜',
+        paper: '温かい紙',
+        aurora: 'オーロラ紫',
+        ocean: '海の青',
+        grid: '方眼紙',
+        neon: 'ネオン',
+      },
+    },
+  },
+} satisfies MessageTree

@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: '내보내기',
+    title: '시간 기록과 회고 내보내기',
+    range: '기간: {range}',
+    recordCount: '시간 기록 {count}개',
+    format: '파일 형식',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: '날짜별 파일 묶음 (ZIP)',
+    },
+    zipFormat: '날짜별 파일 형식',
+    withReviews: '그날의 회고 포함',
+    print: '인쇄 미리 보기',
+    start: '내보내기',
+    close: '닫기',
+    cancel: '내보내기 취소',
+    progress: {
+      label: '내보내기 진행률',
+      reading: '데이터를 읽는 중…',
+      writing: '{format} 파일을 만드는 중…',
+    },
+    saved: '{format} 파일을 내보냈습니다.',
+    failed: '{format} 내보내기에 실패했습니다. 다시 시도해 주세요',
+    printFailed: '인쇄 창을 열 수 없습니다. 팝업 설정을 확인해 주세요',
+    card: {
+      title: '이미지 카드 내보내기',
+      preview: '미리 보기 (휴대폰 9:16, 긴 글은 아래로 늘어남)',
+      themes: '배경 테마',
+      download: '이미지 다운로드 ',
+      hint: 'PNG · 1080px 고화질',
+      failed: '이미지 카드를 만들지 못했습니다. 다시 시도해 주세요',
+      theme: {
+        white: '심플 화이트',
+        night: '밤',
+        paper: '따뜻한 종이',
+        aurora: '오로라 보라',
+        ocean: '바다 파랑',
+        grid: '모눈종이',
+        neon: '네온 그라데이션',
+      },
+    },
+  },
+} satisfies MessageTree

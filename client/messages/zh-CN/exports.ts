@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: '导出',
+    title: '导出时间记录与复盘',
+    range: '时间范围：{range}',
+    recordCount: '{count} 条时间记录',
+    format: '文件格式',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: '按天打包 (ZIP)',
+    },
+    zipFormat: '包内每天的格式',
+    withReviews: '包含当天的复盘笔记',
+    print: '打印预览',
+    start: '导出',
+    close: '关闭',
+    cancel: '取消导出',
+    progress: {
+      label: '导出进度',
+      reading: '正在读取数据…',
+      writing: '正在生成 {format} 文件…',
+    },
+    saved: '{format}文件导出成功！',
+    failed: '{format}导出失败，请重试',
+    printFailed: '无法打开打印窗口，请检查浏览器弹窗设置',
+    card: {
+      title: '导出图片卡片',
+      preview: '预览（手机版 9:16，长图自动延伸）',
+      themes: '背景主题',
+      download: '下载图片 ',
+      hint: 'PNG · 1080px 高清',
+      failed: '图片卡片生成失败，请重试',
+      theme: {
+        white: '简约白',
+        night: '深色夜',
+        paper: '暖纸棕',
+        aurora: '极光紫',
+        ocean: '海洋蓝',
+        grid: '网格纸',
+        neon: '霓虹渐变',
+      },
+    },
+  },
+} satisfies MessageTree

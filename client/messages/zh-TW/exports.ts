@@ -1,0 +1,50 @@
+import type { MessageTree } from '../types'
+
+export default {
+  exports: {
+    open: '匯出',
+    title: '匯出時間記錄與復盤',
+    range: '時間範圍：{range}',
+    recordCount: '{count} 條時間記錄',
+    format: '檔案格式',
+    formats: {
+      pdf: 'PDF',
+      word: 'Word',
+      markdown: 'Markdown',
+      html: 'HTML',
+      json: 'JSON',
+      zip: '按天打包 (ZIP)',
+    },
+    zipFormat: '包內每天的格式',
+    withReviews: '包含當天的復盤筆記',
+    print: '列印預覽',
+    start: '匯出',
+    close: '關閉',
+    cancel: '取消匯出',
+    progress: {
+      label: '匯出進度',
+      reading: '正在讀取資料…',
+      writing: '正在產生 {format} 檔案…',
+    },
+    saved: '{format}檔案匯出成功！',
+    failed: '{format}匯出失敗，請重試',
+    printFailed: '無法開啟列印視窗，請檢查瀏覽器彈出視窗設定',
+    card: {
+      title: '匯出圖片卡片',
+      preview: '預覽（手機版 9:16，長圖自動延伸）',
+      themes: '背景主題',
+      download: '下載圖片 ',
+      hint: 'PNG · 1080px 高清',
+      failed: '圖片卡片產生失敗，請重試',
+      theme: {
+        white: '簡約白',
+        night: '深色夜',
+        paper: '暖紙棕',
+        aurora: '極光紫',
+        ocean: '海洋藍',
+        grid: '網格紙',
+        neon: '霓虹漸層',
+      },
+    },
+  },
+} satisfies MessageTree
