@@ -188,6 +188,92 @@ for (const theme of ["liquid", "dark"]) {
   });
 }
 
+test("words typed in the review just before a draft is applied are stored first and can be restored; when they cannot be stored the user is asked before they are dropped", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await call(request, user, "PUT", `/daily-reviews/${TODAY}`, {
+    content: "<p>早上写的旧日记</p>",
+  });
+  await open(page, `/diary?tab=today&date=${TODAY}`);
+  await capture(page, "午后去河边散步");
+  const draft = page.getByTestId("imprint-draft");
+  const reviewPage = page.locator(".diary-editor-page");
+  const editor = reviewPage.locator(".editing-area .ProseMirror");
+  const dialogs: string[] = [];
+  page.on("dialog", (dialog) => {
+    dialogs.push(dialog.message());
+    // The first question is answered "keep my text", the second "go on".
+    void (dialogs.length === 1 ? dialog.dismiss() : dialog.accept());
+  });
+  const compose = async () => {
+    await page.getByTestId("imprint-compose").click();
+    await expect(draft).toContainText("午后去河边散步");
+  };
+  const typeInReview = async (words: string) => {
+    await reviewPage.getByRole("button", { name: "编辑", exact: true }).click();
+    await editor.click();
+    await editor.press("Control+End");
+    await editor.pressSequentially(words);
+  };
+  await compose();
+  // The page's clock stands still, so the editor's own autosave pause never stores the words.
+  await page.clock.pauseAt(new Date(NOW.getTime() + 60 * 60_000));
+  await typeInReview("，傍晚又添一句");
+  await page.getByRole("button", { name: "采用这篇日记" }).click();
+  await expect(
+    page.getByText("日记已保存，所有随手记仍然保留。"),
+  ).toBeVisible();
+  expect(dialogs).toEqual([]);
+  const applied = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
+  expect(applied.diaryHtml).toContain("午后去河边散步");
+  // The diary the draft replaced is the one with the typed words, ready to be restored.
+  expect(applied.previousDiary.html).toContain("早上写的旧日记，傍晚又添一句");
+  await expect(reviewPage.getByTestId("review-reading")).toContainText(
+    "午后去河边散步",
+  );
+
+  // The review cannot be stored now: the user is asked, and keeping the words keeps everything.
+  await compose();
+  await page.route(`**/api/daily-reviews/${TODAY}`, (route) =>
+    route.request().method() === "PUT"
+      ? route.fulfill({
+          status: 500,
+          json: { success: false, message: "磁盘已满" },
+        })
+      : route.continue(),
+  );
+  await typeInReview("存不下的一句");
+  await page.getByRole("button", { name: "采用这篇日记" }).click();
+  await expect.poll(() => dialogs.length).toBe(1);
+  expect(dialogs[0]).toBe(
+    "复盘还没有保存（保存失败），继续会用新的日记替换编辑器里的文字，确定继续吗？",
+  );
+  await expect(editor).toContainText("存不下的一句");
+  await expect(draft).toBeVisible();
+  await expect(
+    page.getByRole("button", { name: "采用这篇日记" }),
+  ).toBeEnabled();
+  const kept = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
+  expect(kept.draft).not.toBeNull();
+  // Asked again, the user gives the words up and the draft goes in.
+  await page.getByRole("button", { name: "采用这篇日记" }).click();
+  await expect.poll(() => dialogs.length).toBe(2);
+  await expect(draft).toHaveCount(0);
+  await expect(editor).toHaveCount(0);
+});
+
 test("a save whose reply is lost sends the same capture id again and stores one moment; an edit that meets a newer revision keeps the text", async ({
   signedInPage: page,
   signedInUser: user,

@@ -202,5 +202,7 @@ export default {
     unsavedLeave: 'The review is not saved yet ({reason}). Leave anyway?',
     unsavedConflict: 'this day was saved elsewhere',
     unsavedFailed: 'saving failed',
+    unsavedReplace:
+      'The review is not saved yet ({reason}). Continuing replaces the text in the editor with the new diary. Continue anyway?',
   },
 } satisfies MessageTree

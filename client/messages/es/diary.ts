@@ -204,5 +204,7 @@ export default {
     unsavedLeave: 'La revisión aún no se ha guardado ({reason}). ¿Salir de todos modos?',
     unsavedConflict: 'este día se guardó en otro lugar',
     unsavedFailed: 'no se pudo guardar',
+    unsavedReplace:
+      'La revisión aún no está guardada ({reason}). Si continúas, el texto del editor se sustituirá por el nuevo diario. ¿Continuar de todos modos?',
   },
 } satisfies MessageTree

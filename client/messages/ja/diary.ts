@@ -203,5 +203,7 @@ export default {
     unsavedLeave: '振り返りはまだ保存されていません（{reason}）。移動しますか？',
     unsavedConflict: 'この日は別の場所で保存されました',
     unsavedFailed: '保存に失敗しました',
+    unsavedReplace:
+      '振り返りはまだ保存されていません（{reason}）。続けるとエディターの文章が新しい日記に置き換わります。続けますか？',
   },
 } satisfies MessageTree

@@ -203,5 +203,7 @@ export default {
     unsavedLeave: '회고가 아직 저장되지 않았습니다({reason}). 그래도 나가시겠습니까?',
     unsavedConflict: '이 날은 다른 곳에서 저장되었습니다',
     unsavedFailed: '저장 실패',
+    unsavedReplace:
+      '회고가 아직 저장되지 않았습니다({reason}). 계속하면 편집기의 글이 새 일기로 바뀝니다. 계속할까요?',
   },
 } satisfies MessageTree

@@ -202,5 +202,6 @@ export default {
     unsavedLeave: '复盘还没有保存（{reason}），确定要离开吗？',
     unsavedConflict: '另一处已保存了这一天',
     unsavedFailed: '保存失败',
+    unsavedReplace: '复盘还没有保存（{reason}），继续会用新的日记替换编辑器里的文字，确定继续吗？',
   },
 } satisfies MessageTree

@@ -202,5 +202,6 @@ export default {
     unsavedLeave: '複盤還沒有儲存（{reason}），確定要離開嗎？',
     unsavedConflict: '另一處已儲存了這一天',
     unsavedFailed: '儲存失敗',
+    unsavedReplace: '復盤還沒有儲存（{reason}），繼續會用新的日記取代編輯器裡的文字，確定繼續嗎？',
   },
 } satisfies MessageTree
