@@ -2,7 +2,7 @@ import { mkdtempSync, writeFileSync, truncateSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { APIRequestContext, Page } from "@playwright/test";
-import { API_BASE } from "./environment";
+import { API_BASE, SERVICE_ORIGIN } from "./environment";
 import { contrastOf } from "./contrast";
 import { expect, test, type TestUser } from "./fixtures";
 import { addDays } from "./pageClock";
@@ -491,9 +491,18 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   await expect(error).toHaveText("每张图片需小于或等于 50 MB，且不能为空。");
   await expect(count).toHaveText("8 / 10");
 
+  // A photo as a phone takes it, past the 10 MB of other forms, is stored whole.
+  const photo = join(mkdtempSync(join(tmpdir(), "imprint-")), "photo.png");
+  writeFileSync(photo, PNG);
+  truncateSync(photo, 20 * 1024 * 1024);
+  await input.setInputFiles(photo);
+  await expect(count).toHaveText("9 / 10", { timeout: 30_000 });
+  await expect(error).toHaveCount(0);
+
   // An upload that fails stays as a failed item and keeps the moment from being saved.
-  await page.route("**/api/upload/image", (route) =>
-    route.fulfill({ status: 500, json: { success: false } }),
+  await page.route(
+    (url) => url.pathname.endsWith("/api/upload/image"),
+    (route) => route.fulfill({ status: 500, json: { success: false } }),
   );
   await input.setInputFiles([png("fails.png")]);
   await expect(error).toHaveText(
@@ -514,5 +523,9 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
     "GET",
     `/daily-reviews/${TODAY}/captures`,
   );
-  expect(stream.entries[0].images).toHaveLength(8);
+  expect(stream.entries[0].images).toHaveLength(9);
+  const uploaded = await request.get(
+    `${SERVICE_ORIGIN}${stream.entries[0].images[8]}`,
+  );
+  expect((await uploaded.body()).length).toBe(20 * 1024 * 1024);
 });

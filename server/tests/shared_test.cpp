@@ -82,6 +82,50 @@ TEST_F(SharedTest, OversizedPicturesAre413) {
   EXPECT_NE(r.message().find("10MB"), std::string::npos) << r.raw;
 }
 
+// A moment's picture may be up to 50 MiB; every other form keeps its 10 MB. A refused picture
+// leaves neither a stored file nor a spooled part behind.
+TEST_F(SharedTest, EachPurposeKeepsItsOwnPictureLimit) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t bytes;
+    int status;
+    std::string code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a 20 MiB moment picture", "/api/upload/image?purpose=capture", 20 * kMiB, 200, "", ""},
+      {"a moment picture of exactly 50 MiB", "/api/upload/image?purpose=capture", 50 * kMiB, 200,
+       "", ""},
+      {"a moment picture one byte over", "/api/upload/image?purpose=capture", 50 * kMiB + 1, 413,
+       "FILE_TOO_LARGE", "50MB"},
+      {"a 20 MiB picture of another form", "/api/upload/image", 20 * kMiB, 413, "FILE_TOO_LARGE",
+       "10MB"},
+      {"an unknown purpose", "/api/upload/image?purpose=banner", 1024, 400, "INVALID_PURPOSE", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = filesIn("images");
+    std::string picture = kPng + std::string(c.bytes - kPng.size(), 'x');
+    auto r = service->upload(c.path, {{"image", picture, "photo.png", "image/png"}}, account->token);
+    picture = std::string();
+    ASSERT_EQ(r.status, c.status) << r.raw.substr(0, 200);
+    EXPECT_TRUE(std::filesystem::is_empty(service->dataDir() / "uploads" / ".incoming"))
+        << "a spooled part was left behind";
+    if (c.status == 200) {
+      EXPECT_EQ(r.body["data"]["size"], c.bytes);
+      EXPECT_EQ(filesIn("images"), before + 1);
+      auto stored = service->dataDir() / r.body["data"]["imagePath"].get<std::string>().substr(1);
+      EXPECT_EQ(std::filesystem::file_size(stored), c.bytes);
+      continue;
+    }
+    EXPECT_EQ(r.body["code"], c.code) << r.raw;
+    EXPECT_NE(r.message().find(c.says), std::string::npos) << r.raw;
+    EXPECT_EQ(filesIn("images"), before) << "nothing of a refused picture is kept";
+  }
+}
+
 TEST_F(SharedTest, ReverseGeocodingNamesTheNearestCityOrNone) {
   auto beijing = service->post("/api/location/reverse-geocode", {{"latitude", 39.95}, {"longitude", 116.30}}, account->token);
   ASSERT_EQ(beijing.status, 200);

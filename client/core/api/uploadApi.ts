@@ -13,13 +13,16 @@ export interface UploadImageOptions {
   token?: string
   signal?: AbortSignal
   timeout?: number
+  /** What the picture is for: a captured moment's picture may be larger than a form's. */
+  purpose?: 'capture'
 }
 
 export const uploadApi = {
   uploadImage(file: Blob, options: UploadImageOptions = {}): Promise<ApiEnvelope<UploadedImage>> {
     const form = new FormData()
     form.append('image', file)
-    return apiClient.post<UploadedImage>('/upload/image', form, {
+    const path = options.purpose ? `/upload/image?purpose=${options.purpose}` : '/upload/image'
+    return apiClient.post<UploadedImage>(path, form, {
       headers: options.token ? { Authorization: `Bearer ${options.token}` } : undefined,
       signal: options.signal,
       timeout: options.timeout,

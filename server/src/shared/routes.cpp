@@ -17,6 +17,8 @@ namespace velmoria::service::shared {
 namespace {
 
 constexpr std::size_t kImageMaxBytes = 10 * 1024 * 1024;
+// A picture of a captured moment (a phone photo as taken) may be larger than the other forms'.
+constexpr std::size_t kCaptureImageMaxBytes = 50 * 1024 * 1024;
 constexpr std::size_t kImagesPerRequest = 9;
 
 struct CheckedImage {
@@ -24,9 +26,24 @@ struct CheckedImage {
   ImageKind kind;
 };
 
-CheckedImage checkImage(const http::UploadedFile& file) {
+struct ImageLimit {
+  std::size_t bytes;
+  const char* refusal;
+};
+constexpr ImageLimit kFormImage{kImageMaxBytes, "图片不能超过10MB"};
+constexpr ImageLimit kCaptureImage{kCaptureImageMaxBytes, "图片不能超过50MB"};
+
+// The single upload names what the picture is for; `purpose=capture` takes the moment's limit.
+ImageLimit limitOf(const http::Request& req) {
+  auto purpose = req.queryValue("purpose");
+  if (!purpose || purpose->empty()) return kFormImage;
+  if (*purpose == "capture") return kCaptureImage;
+  http::refuse(400, "图片用途无效", "INVALID_PURPOSE");
+}
+
+CheckedImage checkImage(const http::UploadedFile& file, ImageLimit limit = kFormImage) {
   if (file.size == 0) http::refuse(400, "图片文件为空", "EMPTY_FILE");
-  if (file.size > kImageMaxBytes) http::refuse(413, "图片不能超过10MB", "FILE_TOO_LARGE");
+  if (file.size > limit.bytes) http::refuse(413, limit.refusal, "FILE_TOO_LARGE");
   auto kind = sniffImage(file.head);
   if (!kind) http::refuse(400, "只能上传 PNG、JPEG、GIF 或 WebP 图片", "UNSUPPORTED_TYPE");
   return {&file, *kind};
@@ -49,9 +66,10 @@ void writeStored(http::JsonWriter& w, const StoredUpload& u) {
 }
 
 http::Response uploadOne(const app::Context& ctx, const http::Request& req) {
+  auto limit = limitOf(req);
   const auto* file = req.file("image");
   if (!file) http::refuse(400, "请选择要上传的图片", "FILE_REQUIRED");
-  auto image = checkImage(*file);
+  auto image = checkImage(*file, limit);
   UploadStore store(ctx.uploadsDir);
   auto conn = ctx.db.connection();
   auto stored = store.adopt(*conn, req.userId, "images", image.kind, file->spooled,
@@ -167,7 +185,9 @@ CREATE INDEX uploads_user ON uploads(user_id);
 )sql"}});
   const auto& ctx = area.context;
   auto& r = area.routes;
-  r.post("/upload/image", {.maxBody = kImageMaxBytes + 64 * 1024},
+  // The body may hold the largest picture of any purpose; each purpose's own limit is checked on
+  // the file, which went to disk as it arrived.
+  r.post("/upload/image", {.maxBody = kCaptureImageMaxBytes + 64 * 1024},
          [&ctx](const http::Request& req) { return uploadOne(ctx, req); });
   r.post("/upload/images", {.maxBody = kImagesPerRequest * kImageMaxBytes + 256 * 1024},
          [&ctx](const http::Request& req) { return uploadSeveral(ctx, req); });
