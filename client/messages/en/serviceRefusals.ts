@@ -423,6 +423,8 @@ export default {
     TOO_MANY_IDS: 'At most 200 messages can be marked at once',
     TOO_MANY_PICTURES: 'You can choose at most 5 pictures.',
     UNSUPPORTED_PICTURE: 'Only JPG, PNG and WebP files of up to 5 MB each are supported.',
+    // capture images
+    INVALID_PURPOSE: 'Unknown purpose for the image',
   },
   transportFailure: {
     unreachable: 'The service cannot be reached; check the connection or try again later',

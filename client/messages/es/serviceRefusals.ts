@@ -427,6 +427,8 @@ export default {
     TOO_MANY_IDS: 'Se pueden marcar como máximo 200 mensajes a la vez',
     TOO_MANY_PICTURES: 'Puedes elegir como máximo 5 imágenes.',
     UNSUPPORTED_PICTURE: 'Solo se admiten JPG, PNG y WebP de hasta 5 MB cada una.',
+    // capture images
+    INVALID_PURPOSE: 'El uso indicado para la imagen no es válido',
   },
   transportFailure: {
     unreachable: 'No se puede contactar con el servicio; revisa la conexión o inténtalo más tarde',

@@ -411,6 +411,8 @@ export default {
     TOO_MANY_IDS: '一度に既読にできるのは200件までです',
     TOO_MANY_PICTURES: '画像は最大5枚まで選べます。',
     UNSUPPORTED_PICTURE: 'JPG、PNG、WebP のみ、各5MBまでです。',
+    // capture images
+    INVALID_PURPOSE: '画像の用途が正しくありません',
   },
   transportFailure: {
     unreachable: 'サービスに接続できません。接続を確認するか、しばらくしてからお試しください',

@@ -411,6 +411,8 @@ export default {
     TOO_MANY_IDS: '한 번에 최대 200개 메시지만 표시할 수 있습니다',
     TOO_MANY_PICTURES: '이미지는 최대 5장까지 선택할 수 있습니다.',
     UNSUPPORTED_PICTURE: 'JPG, PNG, WebP만 지원하며 장당 5MB 이하여야 합니다.',
+    // capture images
+    INVALID_PURPOSE: '이미지 용도가 올바르지 않습니다',
   },
   transportFailure: {
     unreachable: '서비스에 연결할 수 없습니다. 연결을 확인하거나 잠시 후 다시 시도하세요',

@@ -410,6 +410,8 @@ export default {
     TOO_MANY_IDS: '一次最多标记200条消息',
     TOO_MANY_PICTURES: '最多选择5张图片。',
     UNSUPPORTED_PICTURE: '仅支持 JPG、PNG、WebP，每张不超过5MB。',
+    // capture images
+    INVALID_PURPOSE: '图片用途无效',
   },
   transportFailure: {
     unreachable: '无法连接到服务，请检查网络或稍后再试',

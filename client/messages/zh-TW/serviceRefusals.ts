@@ -410,6 +410,8 @@ export default {
     TOO_MANY_IDS: '一次最多標記200條訊息',
     TOO_MANY_PICTURES: '最多選擇5張圖片。',
     UNSUPPORTED_PICTURE: '僅支援 JPG、PNG、WebP，每張不超過5MB。',
+    // capture images
+    INVALID_PURPOSE: '圖片用途無效',
   },
   transportFailure: {
     unreachable: '無法連線到服務，請檢查網路或稍後再試',
