@@ -14,11 +14,13 @@
 #include "backup/keeper.h"
 #include "db/database.h"
 #include "db/postgres_connection.h"
+#include "diary/nightly_drafts.h"
 #include "http/envelope.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "mail/outbox.h"
 #include "mail/smtp.h"
+#include "util/clock.h"
 #include "util/crypto.h"
 #include "util/log.h"
 #include "util/private_files.h"
@@ -143,10 +145,12 @@ struct Service::Impl {
   std::unique_ptr<app::Context> context;
   std::unique_ptr<http::Router> router;
   std::unique_ptr<http::Listener> listener;
+  std::unique_ptr<diary::NightlyDrafts> nightly;
   std::thread thread;
   std::atomic<bool> serveEnded{false};
 
   void release() {
+    nightly.reset();
     listener.reset();
     router.reset();
     context.reset();
@@ -298,6 +302,9 @@ StartResult Service::start() {
   }
   s.config.port = bound.port;
   if (s.backups) s.backups->startThread();
+  s.nightly = std::make_unique<diary::NightlyDrafts>(
+      *s.db, *s.log, cfg.clock ? cfg.clock : std::function<std::int64_t()>(util::nowMs));
+  s.nightly->startThread(std::chrono::milliseconds(std::max(cfg.scheduleCheckMs, 1)));
   s.log->line("listening on " + cfg.bindAddress + ":" + std::to_string(bound.port));
   result.ok = true;
   result.port = bound.port;

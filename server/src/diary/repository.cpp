@@ -65,6 +65,10 @@ CREATE TABLE imprint_settings (
   at_time TEXT NOT NULL DEFAULT '23:30',
   timezone TEXT NOT NULL DEFAULT ''
 );
+)sql"},
+          {2, R"sql(
+ALTER TABLE imprint_days ADD COLUMN auto_status TEXT;
+ALTER TABLE imprint_settings ADD COLUMN last_auto_day TEXT NOT NULL DEFAULT '';
 )sql"}};
 }
 
@@ -308,24 +312,27 @@ void DiaryRepository::deleteCapture(const std::string& date, const std::string& 
 
 StreamDay DiaryRepository::streamDay(const std::string& date) {
   auto s = conn_.prepare(
-      "SELECT revision, draft, previous_diary FROM imprint_days WHERE user_id = ? AND day = ?");
+      "SELECT revision, draft, previous_diary, auto_status FROM imprint_days"
+      " WHERE user_id = ? AND day = ?");
   s.bindAll(userId_, date);
   StreamDay day;
   if (s.step()) {
     day.revision = s.int64(0);
     day.draftJson = s.optionalText(1);
     day.previousJson = s.optionalText(2);
+    day.autoStatusJson = s.optionalText(3);
   }
   return day;
 }
 
 void DiaryRepository::saveStreamDay(const std::string& date, const StreamDay& day) {
   auto s = conn_.prepare(
-      "INSERT INTO imprint_days (user_id, day, revision, draft, previous_diary) VALUES (?, ?, 1, "
-      "?, ?)"
+      "INSERT INTO imprint_days (user_id, day, revision, draft, previous_diary, auto_status)"
+      " VALUES (?, ?, 1, ?, ?, ?)"
       " ON CONFLICT (user_id, day) DO UPDATE SET revision = imprint_days.revision + 1,"
-      " draft = excluded.draft, previous_diary = excluded.previous_diary");
-  s.bindAll(userId_, date, day.draftJson, day.previousJson);
+      " draft = excluded.draft, previous_diary = excluded.previous_diary,"
+      " auto_status = excluded.auto_status");
+  s.bindAll(userId_, date, day.draftJson, day.previousJson, day.autoStatusJson);
   s.run();
 }
 
@@ -371,6 +378,32 @@ void DiaryRepository::saveAutoSettings(const AutoSettings& settings) {
       " timezone = excluded.timezone");
   s.bindAll(userId_, settings.enabled ? 1 : 0, settings.time, settings.timezone);
   s.run();
+}
+
+bool DiaryRepository::claimNightlyDay(const std::string& day) {
+  auto s = conn_.prepare(
+      "UPDATE imprint_settings SET last_auto_day = ?"
+      " WHERE user_id = ? AND enabled = 1 AND last_auto_day <> ?");
+  s.bindAll(day, userId_, day);
+  s.run();
+  return conn_.changes() == 1;
+}
+
+std::vector<NightlyAccount> DiaryRepository::nightlyAccounts(db::Connection& conn) {
+  auto s = conn.prepare(
+      "SELECT user_id, at_time, timezone, last_auto_day FROM imprint_settings WHERE enabled = 1"
+      " ORDER BY user_id");
+  std::vector<NightlyAccount> out;
+  while (s.step()) {
+    NightlyAccount a;
+    a.userId = s.int64(0);
+    a.settings.enabled = true;
+    a.settings.time = s.text(1);
+    a.settings.timezone = s.text(2);
+    a.lastDay = s.text(3);
+    out.push_back(std::move(a));
+  }
+  return out;
 }
 
 }  // namespace velmoria::service::diary

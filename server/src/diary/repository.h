@@ -62,6 +62,7 @@ struct StreamDay {
   std::int64_t revision = 0;
   std::optional<std::string> draftJson;     // {id, html, source, createdAt}
   std::optional<std::string> previousJson;  // {html, savedAt}
+  std::optional<std::string> autoStatusJson;  // {status, message, retryAutomatically}
 };
 
 // A time record of a day as the diary draft reads it.
@@ -80,6 +81,13 @@ struct AutoSettings {
   bool enabled = false;
   std::string time = "23:30";
   std::string timezone;
+};
+
+// An account whose nightly draft is on.
+struct NightlyAccount {
+  std::int64_t userId = 0;
+  AutoSettings settings;
+  std::string lastDay;  // the local day its draft was last composed for
 };
 
 class DiaryRepository {
@@ -127,6 +135,11 @@ class DiaryRepository {
 
   AutoSettings autoSettings();
   void saveAutoSettings(const AutoSettings& settings);
+  // Marks `day` as the one the nightly draft was composed for; false when it already was (by
+  // this instance or another one sharing the store) or the nightly draft is off.
+  bool claimNightlyDay(const std::string& day);
+  // Every account whose nightly draft is on.
+  static std::vector<NightlyAccount> nightlyAccounts(db::Connection& conn);
 
  private:
   db::Connection& conn_;

@@ -19,6 +19,11 @@
 
 namespace velmoria::service::diary {
 
+const DiaryAdvisor& advisor() {
+  static const auto local = makeLocalDiaryAdvisor();
+  return *local;
+}
+
 namespace {
 
 constexpr std::size_t kReviewMaxBody = 4 * 1024 * 1024;
@@ -27,11 +32,6 @@ constexpr std::size_t kThemeMax = 100;
 constexpr std::size_t kExcerptLength = 120;
 constexpr std::size_t kSummaryRecordsMax = 500;
 constexpr std::size_t kSpokenTextMax = 20000;
-
-const DiaryAdvisor& advisor() {
-  static const auto local = makeLocalDiaryAdvisor();
-  return *local;
-}
 
 std::string firstCodePoints(const std::string& text, std::size_t count) {
   std::size_t i = 0, seen = 0;

@@ -85,7 +85,7 @@ http::Response streamReply(DiaryRepository& repo, const std::string& date) {
                   {"revision", day.revision},
                   {"draft", parsedOr(day.draftJson, nullptr)},
                   {"previousDiary", parsedOr(day.previousJson, nullptr)},
-                  {"autoStatus", nullptr},
+                  {"autoStatus", parsedOr(day.autoStatusJson, nullptr)},
                   {"autoSettings", settingsJson(repo.autoSettings())}};
   return http::ok(data);
 }
@@ -207,42 +207,6 @@ http::Response deleteCapture(const app::Context& ctx, const http::Request& req) 
   });
 }
 
-std::string localClock(std::int64_t ms, const records::ZoneClock& clock) {
-  auto local = records::formatLocalMinute(ms, clock);
-  return local.size() >= 5 ? local.substr(local.size() - 5) : "";
-}
-
-DayMaterials materialsOf(DiaryRepository& repo, const std::string& date,
-                         const records::ZoneClock& clock) {
-  DayMaterials day;
-  for (const auto& c : repo.captures(date)) {
-    Moment m{"", c.text, {}};
-    if (auto at = records::parseInstant(c.capturedAt)) m.clock = localClock(*at, clock);
-    for (const auto& image : parsedOr(c.imagesJson, http::Json::array())) {
-      if (image.is_string()) m.images.push_back(image);
-    }
-    day.moments.push_back(std::move(m));
-  }
-  records::CivilDate civil;
-  records::parsePlainDate(date, &civil);
-  auto from = clock.startOfDay(civil);
-  auto to = clock.startOfDay(records::civilFromDays(records::daysFromCivil(civil) + 1));
-  for (const auto& r : repo.recordsBetween(from, to)) {
-    DayActivity a;
-    a.from = localClock(r.startMs, clock);
-    a.to = localClock(r.endMs, clock);
-    a.minutes = std::max<std::int64_t>(0, (std::min(r.endMs, to) - std::max(r.startMs, from) + 30000) / 60000);
-    a.content = r.content;
-    for (const auto& tag : parsedOr(r.tagsJson, http::Json::array())) {
-      if (tag.is_string()) a.tags.push_back(tag);
-    }
-    day.activities.push_back(std::move(a));
-  }
-  for (const auto& t : repo.todosOn(date))
-    day.todos.push_back({t.title, t.done});
-  return day;
-}
-
 http::Response compose(const app::Context& ctx, const http::Request& req,
                        const DiaryAdvisor& advisor) {
   auto date = dayParam(req);
@@ -257,11 +221,9 @@ http::Response compose(const app::Context& ctx, const http::Request& req,
     if (materials.moments.empty() && materials.activities.empty() && materials.todos.empty()) {
       http::refuse(400, "先记录一个片段，再生成日记草稿", "COMPOSE_EMPTY");
     }
-    auto html = cleanHtml(advisor.composeDraft(date, materials)).html;
-    day.draftJson = http::dump(http::Json{{"id", util::randomHex(12)},
-                                          {"html", html},
-                                          {"source", "manual"},
-                                          {"createdAt", util::isoUtc(util::nowMs())}});
+    day.draftJson = composedDraft(advisor, date, materials, "manual", util::nowMs());
+    // A draft asked for now supersedes what the nightly run reported.
+    day.autoStatusJson.reset();
   });
 }
 
@@ -327,6 +289,56 @@ http::Response saveAutoSettings(const app::Context& ctx, const http::Request& re
 }
 
 }  // namespace
+
+namespace {
+
+std::string localClock(std::int64_t ms, const records::ZoneClock& clock) {
+  auto local = records::formatLocalMinute(ms, clock);
+  return local.size() >= 5 ? local.substr(local.size() - 5) : "";
+}
+
+}  // namespace
+
+std::string composedDraft(const DiaryAdvisor& advisor, const std::string& date,
+                          const DayMaterials& materials, const std::string& source,
+                          std::int64_t nowMs) {
+  auto html = cleanHtml(advisor.composeDraft(date, materials)).html;
+  return http::dump(http::Json{{"id", util::randomHex(12)},
+                               {"html", html},
+                               {"source", source},
+                               {"createdAt", util::isoUtc(nowMs)}});
+}
+
+DayMaterials materialsOf(DiaryRepository& repo, const std::string& date,
+                         const records::ZoneClock& clock) {
+  DayMaterials day;
+  for (const auto& c : repo.captures(date)) {
+    Moment m{"", c.text, {}};
+    if (auto at = records::parseInstant(c.capturedAt)) m.clock = localClock(*at, clock);
+    for (const auto& image : parsedOr(c.imagesJson, http::Json::array())) {
+      if (image.is_string()) m.images.push_back(image);
+    }
+    day.moments.push_back(std::move(m));
+  }
+  records::CivilDate civil;
+  records::parsePlainDate(date, &civil);
+  auto from = clock.startOfDay(civil);
+  auto to = clock.startOfDay(records::civilFromDays(records::daysFromCivil(civil) + 1));
+  for (const auto& r : repo.recordsBetween(from, to)) {
+    DayActivity a;
+    a.from = localClock(r.startMs, clock);
+    a.to = localClock(r.endMs, clock);
+    a.minutes = std::max<std::int64_t>(0, (std::min(r.endMs, to) - std::max(r.startMs, from) + 30000) / 60000);
+    a.content = r.content;
+    for (const auto& tag : parsedOr(r.tagsJson, http::Json::array())) {
+      if (tag.is_string()) a.tags.push_back(tag);
+    }
+    day.activities.push_back(std::move(a));
+  }
+  for (const auto& t : repo.todosOn(date))
+    day.todos.push_back({t.title, t.done});
+  return day;
+}
 
 void registerStreamRoutes(app::Area& area, const DiaryAdvisor& advisor) {
   const auto& ctx = area.context;
