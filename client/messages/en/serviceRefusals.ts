@@ -190,6 +190,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: 'The avatar image may be at most 5 MB',
       image: 'The image may be at most 10 MB',
+      captureImage: 'The image may be at most 50 MB',
       other: 'The file is too large',
     },
     UNSUPPORTED_TYPE: 'Only PNG, JPEG, GIF or WebP images can be uploaded',

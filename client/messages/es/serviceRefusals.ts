@@ -192,6 +192,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: 'La imagen de avatar puede ocupar como máximo 5 MB',
       image: 'La imagen puede ocupar como máximo 10 MB',
+      captureImage: 'La imagen puede ocupar como máximo 50 MB',
       other: 'El archivo es demasiado grande',
     },
     UNSUPPORTED_TYPE: 'Solo se pueden subir imágenes PNG, JPEG, GIF o WebP',

@@ -187,6 +187,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: 'アバター画像は5MB以下にしてください',
       image: '画像は10MB以下にしてください',
+      captureImage: '画像は50MB以下にしてください',
       other: 'ファイルが大きすぎます',
     },
     UNSUPPORTED_TYPE: 'アップロードできるのは PNG・JPEG・GIF・WebP 画像だけです',

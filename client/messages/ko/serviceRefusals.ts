@@ -187,6 +187,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: '아바타 이미지는 5MB를 넘을 수 없습니다',
       image: '이미지는 10MB를 넘을 수 없습니다',
+      captureImage: '이미지는 50MB를 넘을 수 없습니다',
       other: '파일이 너무 큽니다',
     },
     UNSUPPORTED_TYPE: 'PNG, JPEG, GIF, WebP 이미지만 업로드할 수 있습니다',

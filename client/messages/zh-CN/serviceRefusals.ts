@@ -186,6 +186,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: '头像图片不能超过5MB',
       image: '图片不能超过10MB',
+      captureImage: '图片不能超过50MB',
       other: '文件过大',
     },
     UNSUPPORTED_TYPE: '只能上传 PNG、JPEG、GIF 或 WebP 图片',

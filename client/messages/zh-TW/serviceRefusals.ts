@@ -186,6 +186,7 @@ export default {
     FILE_TOO_LARGE: {
       avatar: '頭像圖片不能超過5MB',
       image: '圖片不能超過10MB',
+      captureImage: '圖片不能超過50MB',
       other: '檔案過大',
     },
     UNSUPPORTED_TYPE: '只能上傳 PNG、JPEG、GIF 或 WebP 圖片',

@@ -26,24 +26,24 @@ struct CheckedImage {
   ImageKind kind;
 };
 
-struct ImageLimit {
-  std::size_t bytes;
-  const char* refusal;
-};
-constexpr ImageLimit kFormImage{kImageMaxBytes, "图片不能超过10MB"};
-constexpr ImageLimit kCaptureImage{kCaptureImageMaxBytes, "图片不能超过50MB"};
+// What a single upload is for: `purpose=capture` is the picture of a captured moment.
+enum class Purpose { Form, Capture };
 
-// The single upload names what the picture is for; `purpose=capture` takes the moment's limit.
-ImageLimit limitOf(const http::Request& req) {
+Purpose purposeOf(const http::Request& req) {
   auto purpose = req.queryValue("purpose");
-  if (!purpose || purpose->empty()) return kFormImage;
-  if (*purpose == "capture") return kCaptureImage;
+  if (!purpose || purpose->empty()) return Purpose::Form;
+  if (*purpose == "capture") return Purpose::Capture;
   http::refuse(400, "图片用途无效", "INVALID_PURPOSE");
 }
 
-CheckedImage checkImage(const http::UploadedFile& file, ImageLimit limit = kFormImage) {
+CheckedImage checkImage(const http::UploadedFile& file, Purpose purpose = Purpose::Form) {
   if (file.size == 0) http::refuse(400, "图片文件为空", "EMPTY_FILE");
-  if (file.size > limit.bytes) http::refuse(413, limit.refusal, "FILE_TOO_LARGE");
+  if (purpose == Purpose::Capture && file.size > kCaptureImageMaxBytes) {
+    http::refuse(413, "图片不能超过50MB", "FILE_TOO_LARGE");
+  }
+  if (purpose == Purpose::Form && file.size > kImageMaxBytes) {
+    http::refuse(413, "图片不能超过10MB", "FILE_TOO_LARGE");
+  }
   auto kind = sniffImage(file.head);
   if (!kind) http::refuse(400, "只能上传 PNG、JPEG、GIF 或 WebP 图片", "UNSUPPORTED_TYPE");
   return {&file, *kind};
@@ -66,10 +66,10 @@ void writeStored(http::JsonWriter& w, const StoredUpload& u) {
 }
 
 http::Response uploadOne(const app::Context& ctx, const http::Request& req) {
-  auto limit = limitOf(req);
+  auto purpose = purposeOf(req);
   const auto* file = req.file("image");
   if (!file) http::refuse(400, "请选择要上传的图片", "FILE_REQUIRED");
-  auto image = checkImage(*file, limit);
+  auto image = checkImage(*file, purpose);
   UploadStore store(ctx.uploadsDir);
   auto conn = ctx.db.connection();
   auto stored = store.adopt(*conn, req.userId, "images", image.kind, file->spooled,
