@@ -104,10 +104,7 @@ struct ServiceConfig {
   // An SQLite store keeps copies of itself in <data>/backups: one a day, one a
   // week, and one before every schema change.
   bool keepBackups = true;
-  // The wall clock of jobs that run at a time of day (the nightly diary draft), in milliseconds
-  // since the epoch; empty: the system clock. Tests fix it.
-  std::function<std::int64_t()> clock;
-  // How often those jobs look at the clock.
+  // How often jobs that run at a time of day (the nightly diary draft, on `clock`) look at it.
   int scheduleCheckMs = 60000;
   // Routes added after the areas' own (benchmarks and tests).
   std::vector<std::function<void(http::Router&)>> extraRoutes;
