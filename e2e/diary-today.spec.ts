@@ -272,6 +272,25 @@ test("words typed in the review just before a draft is applied are stored first 
   await expect.poll(() => dialogs.length).toBe(2);
   await expect(draft).toHaveCount(0);
   await expect(editor).toHaveCount(0);
+
+  // Restoring goes the same way: the words typed just before are stored, then kept to go back to.
+  await page.unroute(`**/api/daily-reviews/${TODAY}`);
+  await typeInReview("，恢复前补的一句");
+  await page.getByTestId("imprint-previous-diary").locator("summary").click();
+  await page.getByRole("button", { name: "恢复整理前的日记" }).click();
+  await expect(
+    page.getByText("已恢复整理前的日记，随手记仍保留。"),
+  ).toBeVisible();
+  expect(dialogs).toHaveLength(2);
+  const restored = await call(
+    request,
+    user,
+    "GET",
+    `/daily-reviews/${TODAY}/captures`,
+  );
+  expect(restored.previousDiary.html).toContain(
+    "午后去河边散步，恢复前补的一句",
+  );
 });
 
 test("a save whose reply is lost sends the same capture id again and stores one moment; an edit that meets a newer revision keeps the text", async ({
