@@ -367,6 +367,8 @@ TEST_F(AccountAbuseTest, LargeBodiesAreRefusedFromTheirHeadersBeforeBeingRead) {
            {"upload without a session", "POST /api/upload/images HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 80000000\r\n\r\n", "401"},
            {"upload with a forged session", "POST /api/upload/images HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer forged\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 80000000\r\n\r\n", "401"},
            {"upload over its limit", "POST /api/upload/image HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + account.token + "\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 80000000\r\n\r\n", "413"},
+           {"a form's picture over its 10 MB", "POST /api/upload/image HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + account.token + "\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 20000000\r\n\r\n", "413"},
+           {"a moment's picture over its 50 MiB", "POST /api/upload/image?purpose=capture HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + account.token + "\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 60000000\r\n\r\n", "413"},
            {"chunked body of unknown length", "POST /api/auth/login HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", "411"},
        }) {
     auto reply = answerToHeadOnly(service.port(), c.head);

@@ -82,8 +82,9 @@ TEST_F(SharedTest, OversizedPicturesAre413) {
   EXPECT_NE(r.message().find("10MB"), std::string::npos) << r.raw;
 }
 
-// A moment's picture may be up to 50 MiB; every other form keeps its 10 MB. A refused picture
-// leaves neither a stored file nor a spooled part behind.
+// A moment's picture may be up to 50 MiB; every other form keeps its 10 MB (a larger body for
+// them is refused from its headers, see account_abuse_test). A refused picture leaves neither a
+// stored file nor a spooled part behind.
 TEST_F(SharedTest, EachPurposeKeepsItsOwnPictureLimit) {
   constexpr std::size_t kMiB = 1024 * 1024;
   struct Case {
@@ -100,8 +101,6 @@ TEST_F(SharedTest, EachPurposeKeepsItsOwnPictureLimit) {
        "", ""},
       {"a moment picture one byte over", "/api/upload/image?purpose=capture", 50 * kMiB + 1, 413,
        "FILE_TOO_LARGE", "50MB"},
-      {"a 20 MiB picture of another form", "/api/upload/image", 20 * kMiB, 413, "FILE_TOO_LARGE",
-       "10MB"},
       {"an unknown purpose", "/api/upload/image?purpose=banner", 1024, 400, "INVALID_PURPOSE", ""},
   };
   for (const auto& c : cases) {

@@ -143,25 +143,42 @@ const Router::Route* Router::match(std::string_view method, std::string_view pat
   return nullptr;
 }
 
-std::optional<std::size_t> Router::bodyLimit(std::string_view method, std::string_view path) const {
+namespace {
+
+std::size_t limitOf(const RouteOptions& options, const Query& query) {
+  if (const auto& wider = options.widerBody) {
+    auto [from, to] = query.equal_range(std::string(wider->name));
+    for (auto it = from; it != to; ++it) {
+      if (it->second == wider->value) return wider->maxBody;
+    }
+  }
+  return options.maxBody;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Router::bodyLimit(std::string_view method, std::string_view path,
+                                             const Query& query) const {
   const Route* route = match(method, path, nullptr, nullptr);
   if (!route) return std::nullopt;
-  return route->options.maxBody;
+  return limitOf(route->options, query);
 }
 
 std::size_t Router::largestBodyLimit() const {
   std::size_t largest = 0;
-  for (const auto& r : routes_)
+  for (const auto& r : routes_) {
     largest = std::max(largest, r.options.maxBody);
+    if (r.options.widerBody) largest = std::max(largest, r.options.widerBody->maxBody);
+  }
   return largest;
 }
 
 std::optional<Response> Router::screen(std::string_view method, std::string_view path,
-                                       std::size_t declaredLength,
-                                       std::string_view authorization) const {
+                                       std::size_t declaredLength, std::string_view authorization,
+                                       const Query& query) const {
   const Route* route = match(method, path, nullptr, nullptr);
   if (!route) return std::nullopt;
-  if (declaredLength > route->options.maxBody) {
+  if (declaredLength > limitOf(route->options, query)) {
     return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
   }
   if (route->options.signedIn && declaredLength > RouteOptions{}.maxBody) {
@@ -193,7 +210,7 @@ Response Router::dispatch(Request& req) const {
     return pathKnown ? refusalEnvelope(405, "不支持该请求方法", "METHOD_NOT_ALLOWED")
                      : refusalEnvelope(404, "接口不存在", "ROUTE_NOT_FOUND");
   }
-  if (std::max(req.body.size(), req.bodySize) > route->options.maxBody) {
+  if (std::max(req.body.size(), req.bodySize) > limitOf(route->options, req.query)) {
     return refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE");
   }
   try {

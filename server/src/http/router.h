@@ -39,7 +39,17 @@ struct RouteOptions {
   bool sessionOnly = false;
   // Larger bodies are refused with 413 before they are read.
   std::size_t maxBody = 64 * 1024;
+  // A larger limit for the requests whose query has `name=value` (the picture of a captured
+  // moment on the single image upload); others keep `maxBody`.
+  struct WiderBody {
+    std::string_view name;
+    std::string_view value;
+    std::size_t maxBody = 0;
+  };
+  std::optional<WiderBody> widerBody = {};
 };
+
+using Query = std::multimap<std::string, std::string>;
 
 using Handler = std::function<Response(const Request&)>;
 // Resolves a bearer token to whom it stands for, or nothing when it is unknown.
@@ -75,14 +85,16 @@ class Router {
 
   // The body limit of the route a request would reach (for refusing early),
   // or nothing when no route matches.
-  std::optional<std::size_t> bodyLimit(std::string_view method, std::string_view path) const;
+  std::optional<std::size_t> bodyLimit(std::string_view method, std::string_view path,
+                                       const Query& query = {}) const;
   std::size_t largestBodyLimit() const;
   // What can be refused from the headers alone, before the body is read: a
   // declared length over the route's limit (413), and a body over the default
   // limit sent to a route that needs a session without a valid one (401), so
   // that nobody can make the service hold large bodies before signing in.
   std::optional<Response> screen(std::string_view method, std::string_view path,
-                                 std::size_t declaredLength, std::string_view authorization) const;
+                                 std::size_t declaredLength, std::string_view authorization,
+                                 const Query& query = {}) const;
 
   // Runs the matching route; every outcome, refusals and faults included, is
   // an envelope.

@@ -456,7 +456,7 @@ struct Listener::Impl {
                          refusalEnvelope(415, "请求内容应为 JSON", "UNSUPPORTED_MEDIA_TYPE"));
     }
     if (auto refusal = router.screen(req.method, routingPath(req), declared,
-                                     req.get_header_value("Authorization"))) {
+                                     req.get_header_value("Authorization"), req.params)) {
       return refuseEarly(req, res, std::move(*refusal));
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -468,7 +468,7 @@ struct Listener::Impl {
   // sent while the client still writes would reach it as a reset connection.
   int expectContinue(const httplib::Request& req, httplib::Response& res) {
     auto declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-    auto limit = router.bodyLimit(req.method, routingPath(req));
+    auto limit = router.bodyLimit(req.method, routingPath(req), req.params);
     if (limit && declared > *limit) {
       writeEnvelope(res, refusalEnvelope(413, "请求内容过大", "PAYLOAD_TOO_LARGE"));
       addCors(req, res);

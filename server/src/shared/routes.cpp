@@ -185,9 +185,12 @@ CREATE INDEX uploads_user ON uploads(user_id);
 )sql"}});
   const auto& ctx = area.context;
   auto& r = area.routes;
-  // The body may hold the largest picture of any purpose; each purpose's own limit is checked on
-  // the file, which went to disk as it arrived.
-  r.post("/upload/image", {.maxBody = kCaptureImageMaxBytes + 64 * 1024},
+  // A body over its purpose's limit is refused from its headers; the file itself, which went to
+  // disk as it arrived, is checked against the same limit.
+  r.post("/upload/image",
+         {.maxBody = kImageMaxBytes + 64 * 1024,
+          .widerBody = http::RouteOptions::WiderBody{"purpose", "capture",
+                                                     kCaptureImageMaxBytes + 64 * 1024}},
          [&ctx](const http::Request& req) { return uploadOne(ctx, req); });
   r.post("/upload/images", {.maxBody = kImagesPerRequest * kImageMaxBytes + 256 * 1024},
          [&ctx](const http::Request& req) { return uploadSeveral(ctx, req); });
