@@ -515,7 +515,12 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   writeFileSync(photo, PNG);
   truncateSync(photo, 20 * 1024 * 1024);
   await input.setInputFiles(photo);
-  await expect(count).toHaveText("9 / 10", { timeout: 30_000 });
+  // The count includes the item while it uploads: the upload is done once no item is left.
+  await expect(count).toHaveText("9 / 10");
+  await expect(
+    page.locator(".composer [data-testid=imprint-upload-item]"),
+  ).toHaveCount(0, { timeout: 30_000 });
+  await expect(count).toHaveText("9 / 10");
   await expect(error).toHaveCount(0);
 
   // An upload that fails stays as a failed item and keeps the moment from being saved.
