@@ -205,4 +205,17 @@ export default {
     unsavedReplace:
       'The review is not saved yet ({reason}). Continuing replaces the text in the editor with the new diary. Continue anyway?',
   },
+  diarySettings: {
+    title: 'Nightly diary draft',
+    hint: 'At the time you set, the assistant writes a diary draft from the moments, time records and todos of the day; your diary changes only when you apply it.',
+    nightly: 'Write a diary draft of the day every night',
+    time: 'Time',
+    zone: 'In the time of {zone}',
+    loading: 'Loading the settings…',
+    loadFailed: 'The settings could not be loaded.',
+    retry: 'Retry',
+    saveFailed: 'The settings could not be saved; please try again',
+    vocabulary: 'Vocabulary',
+    vocabularyHint: 'Names, products and terms you often say, for tidying up dictated moments.',
+  },
 } satisfies MessageTree

@@ -207,4 +207,17 @@ export default {
     unsavedReplace:
       'La revisión aún no está guardada ({reason}). Si continúas, el texto del editor se sustituirá por el nuevo diario. ¿Continuar de todos modos?',
   },
+  diarySettings: {
+    title: 'Borrador nocturno del diario',
+    hint: 'A la hora elegida, el asistente escribe un borrador del diario con los momentos, registros y tareas del día; el diario solo cambia cuando lo aplicas.',
+    nightly: 'Escribir cada noche un borrador del diario del día',
+    time: 'Hora',
+    zone: 'Según la hora de {zone}',
+    loading: 'Cargando los ajustes…',
+    loadFailed: 'No se pudieron cargar los ajustes.',
+    retry: 'Reintentar',
+    saveFailed: 'No se pudieron guardar los ajustes; inténtalo de nuevo',
+    vocabulary: 'Vocabulario',
+    vocabularyHint: 'Nombres, productos y términos que dices a menudo, para ordenar los momentos dictados.',
+  },
 } satisfies MessageTree

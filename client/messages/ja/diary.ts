@@ -206,4 +206,17 @@ export default {
     unsavedReplace:
       '振り返りはまだ保存されていません（{reason}）。続けるとエディターの文章が新しい日記に置き換わります。続けますか？',
   },
+  diarySettings: {
+    title: '毎晩の日記下書き',
+    hint: '設定した時刻に、その日のメモ・時間記録・ToDo から日記の下書きを作ります。採用するまで日記は変わりません。',
+    nightly: '毎晩その日の日記の下書きを作る',
+    time: '時刻',
+    zone: '{zone} の時刻',
+    loading: '設定を読み込んでいます…',
+    loadFailed: '設定を読み込めませんでした。',
+    retry: '再試行',
+    saveFailed: '設定を保存できませんでした。もう一度お試しください',
+    vocabulary: '語彙リスト',
+    vocabularyHint: 'よく話す人名・製品名・専門用語を覚え、音声メモの整理に使います。',
+  },
 } satisfies MessageTree

@@ -206,4 +206,17 @@ export default {
     unsavedReplace:
       '회고가 아직 저장되지 않았습니다({reason}). 계속하면 편집기의 글이 새 일기로 바뀝니다. 계속할까요?',
   },
+  diarySettings: {
+    title: '매일 밤 일기 초안',
+    hint: '정한 시간이 되면 그날의 메모, 시간 기록, 할 일로 일기 초안을 씁니다. 적용하기 전에는 일기가 바뀌지 않습니다.',
+    nightly: '매일 밤 그날의 일기 초안 쓰기',
+    time: '시간',
+    zone: '{zone} 기준 시간',
+    loading: '설정을 불러오는 중…',
+    loadFailed: '설정을 불러오지 못했습니다.',
+    retry: '다시 시도',
+    saveFailed: '설정을 저장하지 못했습니다. 다시 시도해 주세요',
+    vocabulary: '단어장',
+    vocabularyHint: '자주 말하는 사람 이름, 제품 이름, 전문 용어를 기억해 음성 메모 정리에 씁니다.',
+  },
 } satisfies MessageTree

@@ -204,4 +204,17 @@ export default {
     unsavedFailed: '保存失败',
     unsavedReplace: '复盘还没有保存（{reason}），继续会用新的日记替换编辑器里的文字，确定继续吗？',
   },
+  diarySettings: {
+    title: '每晚整理日记',
+    hint: '到了设定的时间，小印会用当天的随手记、时间记录和待办写一篇日记草稿，采用前不会改动你的日记。',
+    nightly: '每晚自动整理当天的日记草稿',
+    time: '整理时间',
+    zone: '按 {zone} 的时间',
+    loading: '正在读取设置…',
+    loadFailed: '设置读取失败。',
+    retry: '重试',
+    saveFailed: '设置保存失败，请重试',
+    vocabulary: '词汇库',
+    vocabularyHint: '记住常说的人名、产品名和专有词，用于印记的语音整理。',
+  },
 } satisfies MessageTree

@@ -204,4 +204,17 @@ export default {
     unsavedFailed: '儲存失敗',
     unsavedReplace: '復盤還沒有儲存（{reason}），繼續會用新的日記取代編輯器裡的文字，確定繼續嗎？',
   },
+  diarySettings: {
+    title: '每晚整理日記',
+    hint: '到了設定的時間，小印會用當天的隨手記、時間紀錄和待辦寫一篇日記草稿，採用前不會改動你的日記。',
+    nightly: '每晚自動整理當天的日記草稿',
+    time: '整理時間',
+    zone: '依 {zone} 的時間',
+    loading: '正在讀取設定…',
+    loadFailed: '設定讀取失敗。',
+    retry: '重試',
+    saveFailed: '設定儲存失敗，請重試',
+    vocabulary: '詞彙庫',
+    vocabularyHint: '記住常說的人名、產品名和專有詞，用於印記的語音整理。',
+  },
 } satisfies MessageTree
