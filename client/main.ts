@@ -36,13 +36,14 @@ async function start(): Promise<void> {
   const router = createAppRouter()
   app.use(router)
   app.use(i18n)
-  await setLanguage(readStoredLanguage())
 
   const auth = useAuthStore(pinia)
   if (!sharedReviewPage) {
     auth.initAuth()
     followSessionOfOtherWindows(auth, router)
   }
+  // Signed in, the frame shows every area at once: their texts come with the first ones.
+  await setLanguage(readStoredLanguage(), { allAreas: auth.isAuthenticated })
 
   app.mount('#app')
   await startDesktopHandOver(router, () => auth.isAuthenticated)
