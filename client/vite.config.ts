@@ -4,7 +4,7 @@ import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig, type Plugin } from 'vite'
 import { exportFont } from './exports/build/exportFont.ts'
-import { FIRST_AREAS } from './messages/firstAreas'
+import { FIRST_AREAS } from './messages/firstAreas.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 
