@@ -12,3 +12,10 @@ declare module 'virtual:export-font' {
   const address: string
   export default address
 }
+
+/** One part of a language's texts, built by vite.config.ts from the area files of the language. */
+declare module 'virtual:catalogue/*' {
+  import type { MessageTree } from '@/messages/types'
+  const tree: MessageTree
+  export default tree
+}

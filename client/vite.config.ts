@@ -1,7 +1,10 @@
+import { readdirSync } from 'node:fs'
+import { join } from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
-import { defineConfig } from 'vite'
+import { defineConfig, type Plugin } from 'vite'
 import { exportFont } from './exports/build/exportFont.ts'
+import { FIRST_AREAS } from './messages/firstAreas.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 
@@ -12,6 +15,36 @@ const publicWebOrigin = process.env.VELMORIA_PUBLIC_WEB_ORIGIN || `https://${ser
 const configuredPublicOrigin =
   process.env.VELMORIA_PUBLIC_WEB_ORIGIN ||
   (process.env.VELMORIA_SERVICE_HOST ? `https://${process.env.VELMORIA_SERVICE_HOST}` : '')
+
+const CATALOGUE_PART = 'virtual:catalogue/'
+
+// `virtual:catalogue/<language>/<first|areas>`: one part of a language's texts, its area files
+// merged into one tree and built into one chunk. Adding an area file needs no change here.
+function cataloguePartsPlugin(): Plugin {
+  return {
+    name: 'velmoria-catalogue-parts',
+    resolveId: (id) => (id.startsWith(CATALOGUE_PART) ? `\0${id}` : null),
+    load(id) {
+      if (!id.startsWith(`\0${CATALOGUE_PART}`)) return null
+      const [folder, part] = id.slice(CATALOGUE_PART.length + 1).split('/')
+      const folderPath = join(clientRoot, 'messages', folder)
+      const files = readdirSync(folderPath)
+        .filter((file) => /^[A-Za-z]+\.ts$/.test(file) && file !== 'index.ts')
+        .filter((file) => FIRST_AREAS.includes(file.slice(0, -3)) === (part === 'first'))
+        .sort()
+      this.addWatchFile(folderPath)
+      const imports = files.map(
+        (file, index) => `import area${index} from ${JSON.stringify(join(folderPath, file))}`,
+      )
+      const entries = files.map((file, index) => `${JSON.stringify(file)}: area${index}`)
+      return [
+        `import { mergeAreas } from ${JSON.stringify(join(clientRoot, 'messages', 'merge.ts'))}`,
+        ...imports,
+        `export default mergeAreas({ ${entries.join(', ')} })`,
+      ].join('\n')
+    },
+  }
+}
 
 const LOCAL_SERVICE_ORIGIN = 'http://127.0.0.1:3000'
 const previewSecurityHeaders = {
@@ -27,7 +60,7 @@ const previewSecurityHeaders = {
 
 export default defineConfig({
   root: clientRoot,
-  plugins: [vue(), exportFont()],
+  plugins: [vue(), exportFont(), cataloguePartsPlugin()],
   resolve: {
     alias: { '@': clientRoot },
   },
@@ -36,6 +69,11 @@ export default defineConfig({
     __VELMORIA_PUBLIC_WEB_ORIGIN__: JSON.stringify(publicWebOrigin),
     __VELMORIA_CONFIGURED_PUBLIC_ORIGIN__: JSON.stringify(configuredPublicOrigin),
     __VELMORIA_VERSION__: JSON.stringify(process.env.npm_package_version || '3.0.6'),
+    // The texts use the composition API only, with no i18n components or directive in templates:
+    // leaving out the rest of the library keeps it out of the first load.
+    __VUE_I18N_LEGACY_API__: 'false',
+    __VUE_I18N_FULL_INSTALL__: 'false',
+    __INTLIFY_PROD_DEVTOOLS__: 'false',
   },
   build: {
     target: 'es2022',
@@ -55,9 +93,11 @@ export default defineConfig({
             // helper here stops a lazy chunk from being pulled into the first load.
             {
               name: 'vendor',
-              test: /node_modules[\\/](@vue|vue|vue-router|pinia|vue-i18n|@intlify|axios)[\\/]|vite[\\/]preload-helper|modulepreload-polyfill/,
+              test: /node_modules[\\/](@vue|vue|vue-router|pinia|vue-i18n|@intlify)[\\/]|vite[\\/]preload-helper|modulepreload-polyfill/,
               priority: 20,
             },
+            // The HTTP library comes with the first request to the service (core/api/apiClient.ts).
+            { name: 'http', test: /node_modules[\\/]axios[\\/]/, priority: 20 },
             { name: 'charts', test: /node_modules[\\/](echarts|zrender)[\\/]/, priority: 10 },
             { name: 'editor', test: /node_modules[\\/](@tiptap|prosemirror-[a-z-]+)[\\/]/, priority: 10 },
             {

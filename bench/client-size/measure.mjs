@@ -9,7 +9,7 @@ const [distDir, clientDir] = process.argv.slice(2)
 const require = createRequire(join(clientDir, 'package.json'))
 const { chromium } = require('playwright-core')
 
-const TARGET_KB = 150
+const TARGET_KB = 120
 const TYPES = {
   '.html': 'text/html',
   '.js': 'text/javascript',

@@ -34,6 +34,16 @@ for (const row of rows) {
       `${format(row.median).padStart(16)}${ratio(row.median, reference?.median).padStart(10)}`,
   );
 }
+// Every row of ours, a new day on every pass included, is held to the same target; the median
+// is the figure judged, as a busy machine disturbs it less.
+const TARGET = 20;
+const ours = rows.filter((row) => row !== reference);
+const missed = ours.filter(
+  (row) => !(reference && row.median / reference.median >= TARGET),
+);
 console.log(
-  "\ntarget: at least 20× chrono-node on the typical corpus (first two rows)",
+  `\ntarget: at least ${TARGET}× chrono-node (median) on every row of ours, a new day every pass included -> ` +
+    (missed.length === 0
+      ? "within target"
+      : `over target (${missed.map((row) => row.name).join("; ")})`),
 );

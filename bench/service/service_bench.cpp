@@ -10,8 +10,9 @@
 //              page switching back to a day does
 //   records*   the same read after a change to another of the user's records
 //              each time, so the records are read from SQLite and written out
-// Prints requests per second and p50/p99 latency; the service's p50 is
-// expected within 1.5x of the bare handler's with a body of the same size.
+// Prints requests per second and p50/p99 latency, and each target with its
+// verdict: auth/me within 1.3x of the bare handler's p50, records within 1.5x
+// and records* within 2x of the bare handler's with a body of the same size.
 #include <httplib.h>
 
 #include <algorithm>
@@ -225,9 +226,13 @@ int main(int argc, char** argv) {
   auto fresh = measure(started.port, listPath, token, perClient / 6 + 1, 1, changeAnother);
   print("records*", fresh, constantList.p50us);
   std::printf("records*: every read after a change to the user's records (nothing kept to answer from)\n");
-  std::printf("target: service p50 <= 1.5x the constant body of the same size; auth/me %s, records %s\n",
-              me.p50us <= 1.5 * constant.p50us ? "met" : "missed",
-              list.p50us <= 1.5 * constantList.p50us ? "met" : "missed");
+  auto verdict = [](double value, double limit) { return value <= limit ? "within target" : "over target"; };
+  std::printf("target: auth/me p50 <= 1.3x the constant body -> %s\n",
+              verdict(me.p50us, 1.3 * constant.p50us));
+  std::printf("target: records p50 <= 1.5x the constant body of the same size -> %s\n",
+              verdict(list.p50us, 1.5 * constantList.p50us));
+  std::printf("target: records* p50 <= 2x the constant body of the same size -> %s\n",
+              verdict(fresh.p50us, 2.0 * constantList.p50us));
 
   bare.stop();
   bareThread.join();

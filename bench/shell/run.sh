@@ -89,6 +89,11 @@ for i in "${!labels[@]}"; do
 done
 awk -v a="${time_median[1]}" -v b="${time_median[0]}" -v pa="${pss_median[1]}" -v pb="${pss_median[0]}" \
   'BEGIN {printf "\nvelmoria / bare: first load %.2fx (target <= 1.15), helpers PSS %.2fx (target <= 1.10)\n", a/b, pa/pb}'
+# The desktop start as people have it: the embedded service starting beside the window.
+if [[ -n ${time_median[2]:-} && ${time_median[2]} != n/a ]]; then
+  awk -v a="${time_median[2]}" -v b="${time_median[0]}" \
+    'BEGIN {r = a / b; printf "velmoria with its service / bare: first load %.2fx (target <= 0.90) -> %s\n", r, r <= 0.90 ? "within target" : "over target"}'
+fi
 
 strip -o "$work/velmoria.stripped" "$app"
 size=$(stat -c %s "$work/velmoria.stripped")

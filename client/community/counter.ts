@@ -6,7 +6,6 @@
 import { ref } from 'vue'
 import { useAuthStore } from '@/core/auth/store'
 import { provideCommunityCounter, type CommunityCounter } from '@/core/notifications/communityCounter'
-import { useNotificationStore } from '@/core/notifications/notificationStore'
 import { communityApi } from './api'
 import {
   LEGACY_READ_KEY_PREFIX,
@@ -42,7 +41,10 @@ export const communityCounterImpl: CommunityCounter = {
   },
   reloadCursors() {
     cursorRevision.value++
-    void useNotificationStore().refreshCommunity()
+    // The notification store comes with the signed-in frame, not with the sign-in page.
+    void import('@/core/notifications/notificationStore').then(({ useNotificationStore }) =>
+      useNotificationStore().refreshCommunity(),
+    )
   },
   cursorKeys(userId: number) {
     return [

@@ -1,6 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
+import { until } from '@/testing/until'
 
 beforeEach(() => {
   localStorage.clear()
@@ -69,11 +70,43 @@ describe('languages', () => {
         return () => h('span', t('app.settings'))
       },
     })
+    await setLanguage('zh')
     const wrapper = mount(View, { global: { plugins: [i18n] } })
     expect(wrapper.text()).toBe('设置')
     await setLanguage('es')
     await wrapper.vm.$nextTick()
     expect(wrapper.text()).toBe('Ajustes')
+  })
+})
+
+describe('texts fetched in parts', () => {
+  it('a language brings the frame and sign-in texts first and the areas when a page asks', async () => {
+    const { loadAreaTexts, setLanguage, t } = await freshI18n()
+    await setLanguage('en')
+    expect([t('app.nav.record'), t('quickButtons.addButton')]).toEqual(['Records', 'quickButtons.addButton'])
+    await loadAreaTexts()
+    expect(t('quickButtons.addButton')).toBe('+ Add')
+  })
+
+  it('a text asked for before its area came fetches the area', async () => {
+    const { setLanguage, t } = await freshI18n()
+    await setLanguage('ja')
+    t('quickButtons.addButton')
+    await until(() => expect(t('quickButtons.addButton')).not.toBe('quickButtons.addButton'))
+  })
+
+  it('once the areas were needed, a language chosen later brings its areas with it', async () => {
+    const { loadAreaTexts, setLanguage, t } = await freshI18n()
+    await setLanguage('zh')
+    await loadAreaTexts()
+    await setLanguage('es')
+    expect([t('app.settings'), t('quickButtons.addButton')]).toEqual(['Ajustes', '+ Añadir'])
+  })
+
+  it('only the chosen language is fetched', async () => {
+    const { i18n, setLanguage } = await freshI18n()
+    await setLanguage('ko', { allAreas: true })
+    expect(Object.keys(i18n.global.messages.value.zh ?? {})).toEqual([])
   })
 })
 
@@ -94,13 +127,13 @@ describe('counted texts', () => {
     ['es', 'batchTodo.failedCount', { count: 2 }, ', 2 fallidas'],
   ])('%s %s with %o reads %s', async (language, key, named, text) => {
     const { setLanguage, t } = await freshI18n()
-    await setLanguage(language)
+    await setLanguage(language, { allAreas: true })
     expect(t(key, named)).toBe(text)
   })
 
   it('a number under another name picks the form through the count passed beside it', async () => {
     const { setLanguage, t } = await freshI18n()
-    await setLanguage('en')
+    await setLanguage('en', { allAreas: true })
     expect(t('recordPage.summary.streak', { days: 1, count: 1 })).toBe('You have recorded 1 day in a row')
     expect(t('recordPage.summary.streak', { days: 4, count: 4 })).toBe('You have recorded 4 days in a row')
   })
@@ -112,7 +145,7 @@ describe('counted texts through tn', () => {
     [3, '✅ Saved 3 items'],
   ])('English chooses the form for %i', async (count, text) => {
     const { setLanguage, tn } = await freshI18n()
-    await setLanguage('en')
+    await setLanguage('en', { allAreas: true })
     expect(tn('assistant.bulk.allSaved', count)).toBe(text)
   })
 })

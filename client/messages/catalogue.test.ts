@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { baseCompile } from '@intlify/message-compiler'
 import { describe, expect, it } from 'vitest'
+import { FIRST_AREAS } from './firstAreas'
 import { leafKeys } from './merge'
 import type { MessageTree } from './types'
 import zhCN from './zh-CN/index'
@@ -43,6 +44,22 @@ describe('message catalogues', () => {
   it.each(Object.keys(catalogues))('%s carries every key of zh-CN', (language) => {
     const missing = zhKeys.filter((key) => textAt(catalogues[language], key) === undefined)
     expect(missing).toEqual([])
+  })
+
+  // The sign-in page shows before the other areas' texts come: a text that another language keeps
+  // in a later area file would show as its key there.
+  it.each(Object.keys(catalogues))('%s keeps the first-load texts in the first-load files', (language) => {
+    const firstKeys = (folder: string) =>
+      new Set(
+        Object.entries(areaFiles)
+          .filter(([path]) => {
+            const [, pathFolder, file] = path.split('/')
+            return pathFolder === folder && FIRST_AREAS.includes(file.replace(/\.ts$/, ''))
+          })
+          .flatMap(([, tree]) => leafKeys(tree)),
+      )
+    const kept = firstKeys(language)
+    expect([...firstKeys('zh-CN')].filter((key) => !kept.has(key))).toEqual([])
   })
 
   it.each(Object.keys(catalogues))('%s uses the same named placeholders as zh-CN', (language) => {

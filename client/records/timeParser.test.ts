@@ -10,11 +10,7 @@ import { leafKeys } from '@/messages/merge'
 import type { MessageTree } from '@/messages/types'
 import {
   adjustHourByPeriod,
-  cleanContent,
   createTimeRange,
-  ENTRY_NOTICES,
-  formatDuration,
-  formatTime,
   generateTags,
   hasValidTimePatternAtStart,
   normalizeInputTimestamps,
@@ -23,10 +19,10 @@ import {
   parseOpenStart,
   parseTimeRecord,
   preprocessMultilineInput,
-  reviewEntry,
   splitCrossDayRecord,
   type ParseResult,
 } from './timeParser'
+import { cleanContent, ENTRY_NOTICES, formatDuration, formatTime, reviewEntry } from './timeParserPreview'
 import { instantToWallClock, TimeZoneError } from '@/core/time/timeZone'
 
 const ZONE = 'Asia/Shanghai'

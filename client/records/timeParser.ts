@@ -26,18 +26,6 @@ const DAY_MINUTES = 1440
 const LATEST_INSTANT_MS = 8.64e15
 
 export { normalizeInputTimestamps } from './timeParserTimestamps'
-export {
-  CONTENT_LIMIT,
-  CONTENT_WARNING_LENGTH,
-  cleanContent,
-  ENTRY_NOTICES,
-  formatDuration,
-  formatTime,
-  reviewEntry,
-  type DurationUnits,
-  type EntryReview,
-  type ParserNotice,
-} from './timeParserPreview'
 
 // ---------------------------------------------------------------------------
 // Error texts. The parser answers in Simplified Chinese and names the catalogue key of every

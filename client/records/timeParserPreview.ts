@@ -1,5 +1,6 @@
 // What the capture preview shows for a parsed entry: clock times, lengths, the activity as saved,
-// and whether the entry may be saved under the length rules of record content.
+// and whether the entry may be saved under the length rules of record content. It reads what the
+// parser answers; the parser itself knows nothing of it.
 
 import { charCount } from '@/tags/tagRules'
 import { instantToWallTimeMs, isValidTimeZone, resolveAccountTimeZone } from '@/core/time/timeZone'

@@ -1,6 +1,7 @@
 import { i18n, t, DEFAULT_LANGUAGE } from '@/core/i18n'
-import { fallbackCatalogue } from '@/messages'
 import type { MessageTree } from '@/messages'
+// The service's own wording of each refusal, to read its values from; the page's texts load apart.
+import serviceWording from '@/messages/zh-CN/serviceRefusals'
 import { isApiError } from './errorSanitizer'
 
 // What a person is told about a failed call, in the page's language. The service writes its
@@ -46,7 +47,7 @@ function valuesIn(template: string, message: string): Record<string, string> | u
 /** The catalogue's text for a refusal `code` the service worded as `message`, if it has one. */
 function textForCode(code: string, message: string | undefined): string | undefined {
   const key = `serviceRefusal.${code}`
-  const entry = (fallbackCatalogue.serviceRefusal as MessageTree | undefined)?.[code]
+  const entry = (serviceWording.serviceRefusal as MessageTree | undefined)?.[code]
   const render = (path: string, values: Record<string, string> = {}) => {
     if (!i18n.global.te(path, i18n.global.locale.value)) return undefined
     const count = Number(values.count)

@@ -7,6 +7,7 @@ import { TOKEN_EXPIRED_EVENT } from '@/core/api/windowEvents'
 import { useAuthStore } from '@/core/auth/store'
 import { i18n } from '@/core/i18n'
 import { buildRoutes } from '@/core/router/routes'
+import { until } from '@/testing/until'
 import { frameDialogs } from './frameDialogs'
 
 beforeEach(() => {
@@ -35,8 +36,8 @@ describe('session-expiry dialog', () => {
 
     window.dispatchEvent(new Event(TOKEN_EXPIRED_EVENT))
     window.dispatchEvent(new Event(TOKEN_EXPIRED_EVENT))
-    await flushPromises()
-    expect(document.querySelectorAll('[data-testid="session-expired"]')).toHaveLength(1)
+    // The frame fetches the dialog when it first opens.
+    await until(() => expect(document.querySelectorAll('[data-testid="session-expired"]')).toHaveLength(1))
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await flushPromises()
     const dialog = document.querySelector('[data-testid="session-expired"]')

@@ -1,8 +1,7 @@
 import { onBeforeUnmount, onMounted } from 'vue'
 import { useRoute } from 'vue-router'
 import { useAuthStore } from '@/core/auth/store'
-import { OFFER_DELAY_MS, shouldOfferNotice } from './versionNotice'
-import { openVersionNotice } from './versionNoticeState'
+import { OFFER_DELAY_MS, openVersionNotice } from './versionNoticeState'
 
 /** The frame offers the version notice once, 1500 ms after it mounts. */
 export function useVersionNoticeOffer(): void {
@@ -10,7 +9,9 @@ export function useVersionNoticeOffer(): void {
   const route = useRoute()
   let timer: number | undefined
   onMounted(() => {
-    timer = window.setTimeout(() => {
+    // The notice's own module comes when the offer is weighed, after the page has shown.
+    timer = window.setTimeout(async () => {
+      const { shouldOfferNotice } = await import('./versionNotice')
       const offer = shouldOfferNotice({
         signedIn: auth.isAuthenticated,
         createdAt: auth.user?.createdAt,

@@ -39,7 +39,7 @@ export const VERSION_NOTICE: VersionNotice = {
 export const LAST_VIEWED_VERSION_KEY = 'last_viewed_version'
 export const LAST_VIEWED_RELEASE_DATE_KEY = 'last_viewed_release_date'
 export const LAST_VIEWED_DATE_KEY = 'last_viewed_date'
-export const OFFER_DELAY_MS = 1500
+export { OFFER_DELAY_MS } from './versionNoticeState'
 
 export function isMajorVersion(version: string): boolean {
   return /^\d+\.0(\.0)?$/.test(version)

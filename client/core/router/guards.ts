@@ -3,7 +3,7 @@ import { ADMIN_TOKEN_KEY } from '@/core/api/adminToken'
 import { isAccountSignIn } from '@/core/auth/accountSignIn'
 import { useAuthStore } from '@/core/auth/store'
 import { runsInDesktopShell } from '@/core/desktopStart'
-import { reportPageView } from '@/core/usage/productEvents'
+import { readStoredToken } from '@/core/api/requestRules'
 import { applyHead, headForPath } from './head'
 import { createNavigationThrottle } from './throttle'
 
@@ -57,6 +57,10 @@ export function installGuards(
   router.afterEach((to, _from, failure) => {
     if (failure) return
     applyHead(headForPath(to.path))
-    reportPageView(to.path)
+    // Page views count on the start page and for a signed-in session only: the usage code is
+    // fetched then, so the sign-in page's first load goes without it.
+    if (to.path === '/' || readStoredToken()) {
+      void import('@/core/usage/productEvents').then((events) => events.reportPageView(to.path))
+    }
   })
 }

@@ -1,8 +1,12 @@
 import { createRouter, createWebHistory } from 'vue-router'
 import type { Router, RouteRecordRaw } from 'vue-router'
+import { loadAppFrame } from '@/core/frame/loadAppFrame'
+import { loadAreaTexts } from '@/core/i18n'
 import { installGuards } from './guards'
 import { trackPendingNavigation } from './pendingNavigation'
 import { defaultRoutes } from './routes'
+
+const SIGN_IN_ONLY = new Set(['login'])
 
 export function createAppRouter(routes: RouteRecordRaw[] = defaultRoutes()): Router {
   const router = createRouter({
@@ -14,6 +18,12 @@ export function createAppRouter(routes: RouteRecordRaw[] = defaultRoutes()): Rou
   })
   trackPendingNavigation(router)
   installGuards(router)
+  // The sign-in page shows with what the first load brings; every other page waits for the
+  // texts of the areas (fetched once per language) and for the frame around it.
+  router.beforeResolve(async (to) => {
+    if (SIGN_IN_ONLY.has(String(to.name))) return
+    await Promise.all([loadAreaTexts(), loadAppFrame().catch(() => undefined)])
+  })
   return router
 }
 

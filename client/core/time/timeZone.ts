@@ -264,8 +264,18 @@ const CACHE_LIMIT = 8192
 interface ZoneCache {
   offsetByMinute: Map<number, number>
   offsetByDay: Map<number, number>
+  /** The offset of a whole UTC day, or VARYING_OFFSET when the clocks change during it. */
+  offsetThroughDay: Map<number, number>
   instantByWall: Map<number, number>
+  /** The last day asked of offsetThroughDay and its answer: consecutive calls mostly share it. */
+  lastDay: number
+  lastDayOffset: number
+  /** The last wall day asked of plainOffsetOfWallDay and its answer. */
+  lastWallDay: number
+  lastWallDayOffset: number
 }
+
+const VARYING_OFFSET = Number.POSITIVE_INFINITY
 
 const zoneCaches = new Map<string, ZoneCache>()
 let lastZone: { name: string; cache: ZoneCache } | null = null
@@ -274,7 +284,16 @@ function cacheFor(zone: string): ZoneCache {
   if (lastZone?.name === zone) return lastZone.cache
   let cache = zoneCaches.get(zone)
   if (!cache) {
-    cache = { offsetByMinute: new Map(), offsetByDay: new Map(), instantByWall: new Map() }
+    cache = {
+      offsetByMinute: new Map(),
+      offsetByDay: new Map(),
+      offsetThroughDay: new Map(),
+      instantByWall: new Map(),
+      lastDay: Number.NaN,
+      lastDayOffset: VARYING_OFFSET,
+      lastWallDay: Number.NaN,
+      lastWallDayOffset: VARYING_OFFSET,
+    }
     zoneCaches.set(zone, cache)
   }
   lastZone = { name: zone, cache }
@@ -286,12 +305,42 @@ function remember(map: Map<number, number>, key: number, value: number): void {
   map.set(key, value)
 }
 
+/** The zone's offset at the start of a UTC day (days since the epoch); NaN out of range. */
+function offsetAtDayStart(day: number, zone: string): number {
+  const cache = cacheFor(zone)
+  let offset = cache.offsetByDay.get(day)
+  if (offset === undefined) {
+    const instant = day * DAY_MS
+    offset = Math.abs(instant) <= LATEST_INSTANT_MS ? computeWallTime(instant, zone) - instant : Number.NaN
+    remember(cache.offsetByDay, day, offset)
+  }
+  return offset
+}
+
+// A day whose two ends show the same offset keeps it all day: no zone changes its clocks and
+// changes them back within one day. Parsing a new day then costs one or two readings of the
+// clock through Intl instead of one for every minute it touches.
+function offsetThroughDay(day: number, cache: ZoneCache, zone: string): number {
+  if (day === cache.lastDay) return cache.lastDayOffset
+  let offset = cache.offsetThroughDay.get(day)
+  if (offset === undefined) {
+    const start = offsetAtDayStart(day, zone)
+    offset = !Number.isNaN(start) && start === offsetAtDayStart(day + 1, zone) ? start : VARYING_OFFSET
+    remember(cache.offsetThroughDay, day, offset)
+  }
+  cache.lastDay = day
+  cache.lastDayOffset = offset
+  return offset
+}
+
 /** The wall time (with seconds) shown in `zone` at an instant; NaN for an unreadable instant. */
 export function instantToWallTimeMs(instantMs: number, zone: string): number {
   if (!(Math.abs(instantMs) <= LATEST_INSTANT_MS)) return Number.NaN
+  const cache = cacheFor(zone)
+  const dayOffset = offsetThroughDay(Math.floor(instantMs / DAY_MS), cache, zone)
+  if (dayOffset !== VARYING_OFFSET) return instantMs + dayOffset
   // Offsets change on whole minutes everywhere since local mean time was given up (about 1900).
   const minuteKey = Math.floor(instantMs / MINUTE_MS)
-  const cache = cacheFor(zone)
   let offset = cache.offsetByMinute.get(minuteKey)
   if (offset === undefined) {
     const wall = computeWallTime(minuteKey * MINUTE_MS, zone)
@@ -304,17 +353,6 @@ export function instantToWallTimeMs(instantMs: number, zone: string): number {
 
 function floorToMinute(ms: number): number {
   return Math.floor(ms / MINUTE_MS) * MINUTE_MS
-}
-
-/** The zone's offset at the start of a UTC day (days since the epoch); NaN out of range. */
-function offsetAtDayStart(day: number, zone: string): number {
-  const cache = cacheFor(zone)
-  let offset = cache.offsetByDay.get(day)
-  if (offset === undefined) {
-    offset = instantToWallTimeMs(day * DAY_MS, zone) - day * DAY_MS
-    remember(cache.offsetByDay, day, offset)
-  }
-  return offset
 }
 
 function searchInstant(wallMs: number, zone: string): number {
@@ -345,10 +383,38 @@ function earlierReading(wallMs: number, found: number, zone: string): number {
   return found
 }
 
+/**
+ * The one offset that every wall time of a wall day (days since the epoch) is read with, when the
+ * clocks change neither during the instants it covers nor on the day before them (so no wall
+ * time of it is repeated); VARYING_OFFSET otherwise.
+ */
+function plainOffsetOfWallDay(wallDay: number, cache: ZoneCache, zone: string): number {
+  if (wallDay === cache.lastWallDay) return cache.lastWallDayOffset
+  const offset = offsetAtDayStart(wallDay, zone)
+  let plain = false
+  if (!Number.isNaN(offset)) {
+    const first = Math.floor((wallDay * DAY_MS - offset) / DAY_MS)
+    const last = Math.floor(((wallDay + 1) * DAY_MS - 1 - offset) / DAY_MS)
+    plain = offsetAtDayStart(first - 1, zone) === offset
+    for (let day = first; plain && day <= last; day += 1) {
+      plain = offsetThroughDay(day, cache, zone) === offset
+    }
+  }
+  cache.lastWallDay = wallDay
+  cache.lastWallDayOffset = plain ? offset : VARYING_OFFSET
+  return cache.lastWallDayOffset
+}
+
 /** The instant of a wall time in `zone`; NaN when the zone skips that wall clock. */
 export function wallTimeToInstantMs(wallMs: number, zone: string): number {
   if (!(Math.abs(wallMs) <= LATEST_INSTANT_MS)) return Number.NaN
   const cache = cacheFor(zone)
+  // Far from any change of the clocks (the usual case) the offset of the day answers at once,
+  // with the instant the search below would find as well.
+  if (wallMs % MINUTE_MS === 0) {
+    const offset = plainOffsetOfWallDay(Math.floor(wallMs / DAY_MS), cache, zone)
+    if (offset !== VARYING_OFFSET) return wallMs - offset
+  }
   let instant = cache.instantByWall.get(wallMs)
   if (instant === undefined) {
     instant = searchInstant(wallMs, zone)

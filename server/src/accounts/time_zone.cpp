@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "db/database.h"
 
@@ -21,10 +24,20 @@ bool isKnownTimeZone(std::string_view name) {
     if (!ok) return false;
   }
   if (name.front() == '/' || name.find("..") != std::string_view::npos) return false;
+  // Every request that places times asks: a zone found once is not looked for on disk again.
+  static std::mutex mutex;
+  static std::unordered_set<std::string> known;
+  {
+    std::lock_guard lock(mutex);
+    if (known.contains(std::string(name))) return true;
+  }
   const char* dir = std::getenv("TZDIR");
   std::filesystem::path base = dir && *dir ? dir : "/usr/share/zoneinfo";
   std::error_code ec;
-  return std::filesystem::is_regular_file(base / std::string(name), ec);
+  if (!std::filesystem::is_regular_file(base / std::string(name), ec)) return false;
+  std::lock_guard lock(mutex);
+  if (known.size() < 1024) known.emplace(name);
+  return true;
 }
 
 std::string chooseTimeZone(std::string_view settingsZone, std::string_view accountZone) {

@@ -55,6 +55,8 @@ class StatementBackend {
   virtual std::int64_t int64(int column) const = 0;
   virtual double real(int column) const = 0;
   virtual std::string text(int column) const = 0;
+  // The same text in place: valid until the next step or the handle's end.
+  virtual std::string_view textView(int column) const = 0;
   // The handle ends: a cached statement gets ready for its next use, a
   // private one is deleted.
   virtual void release() = 0;
@@ -123,6 +125,11 @@ class Statement {
   std::int64_t int64(int column) const { return backend_->int64(column); }
   double real(int column) const { return backend_->real(column); }
   std::string text(int column) const { return backend_->text(column); }
+  std::string_view textView(int column) const { return backend_->textView(column); }
+  std::optional<std::string_view> optionalTextView(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return textView(column);
+  }
   std::optional<std::string> optionalText(int column) const {
     if (isNull(column)) return std::nullopt;
     return text(column);

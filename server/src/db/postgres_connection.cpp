@@ -85,6 +85,11 @@ class PostgresStatement final : public StatementBackend {
                        static_cast<std::size_t>(PQgetlength(result_.get(), row_, column)));
   }
 
+  std::string_view textView(int column) const override {
+    return std::string_view(PQgetvalue(result_.get(), row_, column),
+                            static_cast<std::size_t>(PQgetlength(result_.get(), row_, column)));
+  }
+
   void release() override {
     if (!cached_) {
       delete this;

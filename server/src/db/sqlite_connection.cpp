@@ -49,6 +49,13 @@ class SqliteStatement final : public StatementBackend {
                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
   }
 
+  std::string_view textView(int column) const override {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    if (!p) return {};
+    return std::string_view(reinterpret_cast<const char*>(p),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+
   void release() override {
     if (!cached_) {
       delete this;

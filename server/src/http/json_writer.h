@@ -38,6 +38,14 @@ class JsonWriter {
   JsonWriter& null();
   // Inserts text that is already valid JSON (a stored settings object).
   JsonWriter& raw(std::string_view json);
+  // A value that `write` appends to the text itself, already valid JSON: for long lists whose
+  // items are written with fixed keys, without a call per key.
+  template <class Write>
+  JsonWriter& rawWith(Write&& write) {
+    separate();
+    write(out_);
+    return *this;
+  }
   template <class T>
   JsonWriter& value(const std::optional<T>& maybe) {
     return maybe ? value(*maybe) : null();

@@ -23,6 +23,7 @@ RecordFields fieldsOf(const StoredRecord& record);
 
 RecordRow toRow(const RecordFields& fields);
 void writeRecord(http::JsonWriter& w, const StoredRecord& record);
+void writeRecord(http::JsonWriter& w, const RecordView& record);
 // The record as it would be stored, for replies right after a write.
 StoredRecord storedFrom(std::int64_t id, std::int64_t userId, const RecordRow& row,
                         std::int64_t createdAt, std::int64_t updatedAt);

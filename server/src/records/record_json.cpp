@@ -1,6 +1,7 @@
 #include "records/record_json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "http/json_writer.h"
@@ -299,32 +300,98 @@ StoredRecord storedFrom(std::int64_t id, std::int64_t userId, const RecordRow& r
   return r;
 }
 
-void writeRecord(http::JsonWriter& w, const StoredRecord& r) {
-  w.beginObject()
-      .field("id", r.id)
-      .field("userId", r.userId)
-      .field("startTime", util::isoUtc(r.startMs))
-      .field("endTime", util::isoUtc(r.endMs))
-      .field("content", r.content);
-  // The list columns hold JSON the service wrote itself.
-  w.key("tags").raw(r.tagsJson);
-  w.key("hierarchicalTags").raw(r.hierarchicalJson);
-  w.field("originalText", r.originalText);
-  w.key("images").raw(r.imagesJson);
-  w.field("rating", r.rating);
-  w.key("todoId").value(r.todoId);
-  w.key("importSource").value(r.importSource);
-  w.key("captureLocation");
-  if (r.captureLocationJson) {
-    w.raw(*r.captureLocationJson);
-  } else {
-    w.null();
-  }
-  w.field("duration", static_cast<std::int64_t>((r.endMs - r.startMs + 30000) / 60000))
-      .field("createdAt", util::isoUtc(r.createdAt))
-      .field("updatedAt", util::isoUtc(r.updatedAt))
-      .endObject();
+RecordView viewOf(const StoredRecord& r) {
+  RecordView v;
+  v.id = r.id;
+  v.userId = r.userId;
+  v.startMs = r.startMs;
+  v.endMs = r.endMs;
+  v.content = r.content;
+  v.tagsJson = r.tagsJson;
+  v.hierarchicalJson = r.hierarchicalJson;
+  v.originalText = r.originalText;
+  v.imagesJson = r.imagesJson;
+  v.rating = r.rating;
+  v.todoId = r.todoId;
+  if (r.importSource) v.importSource = *r.importSource;
+  if (r.captureLocationJson) v.captureLocationJson = *r.captureLocationJson;
+  v.createdAt = r.createdAt;
+  v.updatedAt = r.updatedAt;
+  return v;
 }
+
+namespace {
+
+void appendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
+void appendInstant(std::string& out, std::int64_t ms) {
+  char text[util::kIsoUtcMax];
+  out.push_back('"');
+  out.append(text, util::formatIsoUtc(ms, text));
+  out.push_back('"');
+}
+
+// Fixed keys written as they are: a list of 200 records has 3,400 of them.
+void appendRecord(std::string& out, const RecordView& r) {
+  out += "{\"id\":";
+  appendNumber(out, r.id);
+  out += ",\"userId\":";
+  appendNumber(out, r.userId);
+  out += ",\"startTime\":";
+  appendInstant(out, r.startMs);
+  out += ",\"endTime\":";
+  appendInstant(out, r.endMs);
+  out += ",\"content\":";
+  http::appendJsonString(out, r.content);
+  // The list columns hold JSON the service wrote itself.
+  out += ",\"tags\":";
+  out += r.tagsJson;
+  out += ",\"hierarchicalTags\":";
+  out += r.hierarchicalJson;
+  out += ",\"originalText\":";
+  http::appendJsonString(out, r.originalText);
+  out += ",\"images\":";
+  out += r.imagesJson;
+  out += ",\"rating\":";
+  appendNumber(out, r.rating);
+  out += ",\"todoId\":";
+  if (r.todoId) {
+    appendNumber(out, *r.todoId);
+  } else {
+    out += "null";
+  }
+  out += ",\"importSource\":";
+  if (r.importSource) {
+    http::appendJsonString(out, *r.importSource);
+  } else {
+    out += "null";
+  }
+  out += ",\"captureLocation\":";
+  if (r.captureLocationJson) {
+    out += *r.captureLocationJson;
+  } else {
+    out += "null";
+  }
+  out += ",\"duration\":";
+  appendNumber(out, (r.endMs - r.startMs + 30000) / 60000);
+  out += ",\"createdAt\":";
+  appendInstant(out, r.createdAt);
+  out += ",\"updatedAt\":";
+  appendInstant(out, r.updatedAt);
+  out += '}';
+}
+
+}  // namespace
+
+void writeRecord(http::JsonWriter& w, const RecordView& r) {
+  w.rawWith([&r](std::string& out) { appendRecord(out, r); });
+}
+
+void writeRecord(http::JsonWriter& w, const StoredRecord& r) { writeRecord(w, viewOf(r)); }
 
 std::vector<std::string> readTextList(std::string_view json) {
   auto value = http::Json::parse(json, nullptr, false);

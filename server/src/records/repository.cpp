@@ -111,6 +111,26 @@ StoredRecord readRecord(db::Statement& s) {
   return r;
 }
 
+RecordView viewRecord(db::Statement& s) {
+  RecordView r;
+  r.id = s.int64(0);
+  r.userId = s.int64(1);
+  r.startMs = s.int64(2);
+  r.endMs = s.int64(3);
+  r.content = s.textView(4);
+  r.tagsJson = s.textView(5);
+  r.hierarchicalJson = s.textView(6);
+  r.originalText = s.textView(7);
+  r.imagesJson = s.textView(8);
+  r.rating = static_cast<int>(s.int64(9));
+  r.todoId = s.optionalInt64(10);
+  r.importSource = s.optionalTextView(11);
+  r.captureLocationJson = s.optionalTextView(12);
+  r.createdAt = s.int64(13);
+  r.updatedAt = s.int64(14);
+  return r;
+}
+
 // SQL assembled from fixed fragments only, with its values bound in order.
 struct Query {
   std::string sql;
@@ -233,19 +253,33 @@ Query rangeWhere(std::int64_t userId, const ListQuery& q, std::int64_t longest) 
 
 }  // namespace
 
-std::vector<StoredRecord> RecordRepository::list(std::int64_t userId, const ListQuery& q) {
-  auto where = rangeWhere(userId, q, q.overlap ? longestSpan(userId) : 0);
+static Query listQuery(const Query& where, const ListQuery& q) {
   Query query;
   query.sql = std::string("SELECT ") + kColumns + " FROM records" + where.sql;
-  query.args = std::move(where.args);
+  query.args = where.args;
   const char* order = q.descending ? " DESC" : " ASC";
   query.sql += std::string(" ORDER BY ") + sortColumn(q.sort) + order + ", id" + order;
   query.where(" LIMIT ?", q.limit).where(" OFFSET ?", q.offset);
-  auto s = query.prepare(conn_);
+  return query;
+}
+
+std::vector<StoredRecord> RecordRepository::list(std::int64_t userId, const ListQuery& q) {
+  auto s = listQuery(rangeWhere(userId, q, q.overlap ? longestSpan(userId) : 0), q).prepare(conn_);
   std::vector<StoredRecord> out;
   out.reserve(static_cast<std::size_t>(q.limit));
   while (s.step()) out.push_back(readRecord(s));
   return out;
+}
+
+std::size_t RecordRepository::visitList(std::int64_t userId, const ListQuery& q,
+                                        const std::function<void(const RecordView&)>& each) {
+  auto s = listQuery(rangeWhere(userId, q, q.overlap ? longestSpan(userId) : 0), q).prepare(conn_);
+  std::size_t seen = 0;
+  while (s.step()) {
+    each(viewRecord(s));
+    ++seen;
+  }
+  return seen;
 }
 
 std::int64_t RecordRepository::version(std::int64_t userId) {

@@ -80,6 +80,10 @@ class RecordRepository {
                                            std::int64_t endMs, std::int64_t exceptId = 0);
 
   std::vector<StoredRecord> list(std::int64_t userId, const ListQuery& query);
+  // The same records handed to `each` in order as they are read, valid during the call only;
+  // how many there were.
+  std::size_t visitList(std::int64_t userId, const ListQuery& query,
+                        const std::function<void(const RecordView&)>& each);
   std::int64_t count(std::int64_t userId, const ListQuery& query);
   // Moves on with every change to the user's records (0 before the first).
   std::int64_t version(std::int64_t userId);

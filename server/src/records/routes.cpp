@@ -99,15 +99,17 @@ http::Response listRecords(const app::Context& ctx, ListReplyCache& cache, const
     reply.body = std::move(*kept);
     return reply;
   }
-  auto records = repo.list(req.userId, query);
-  // A first page that is not full already says how many there are.
-  auto total = query.offset == 0 && static_cast<std::int64_t>(records.size()) < limit
-                   ? static_cast<std::int64_t>(records.size())
-                   : repo.count(req.userId, query);
   auto w = http::JsonWriter::forEnvelope();
-  w.reserve(records.size() * 640 + 128);  // a record with Chinese text takes ~500 bytes
+  // A record with Chinese text takes ~470 bytes; a longer list grows the text once or twice.
+  w.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limit, 200)) * 512 + 128);
   w.beginObject();
-  writeRecordList(w, records);
+  // Each row is written out as it is read, never copied into a record first.
+  w.key("records").beginArray();
+  auto listed = static_cast<std::int64_t>(
+      repo.visitList(req.userId, query, [&w](const RecordView& record) { writeRecord(w, record); }));
+  w.endArray();
+  // A first page that is not full already says how many there are.
+  auto total = query.offset == 0 && listed < limit ? listed : repo.count(req.userId, query);
   w.key("pagination")
       .beginObject()
       .field("page", page)

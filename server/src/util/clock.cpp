@@ -1,5 +1,6 @@
 #include "util/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -25,7 +26,7 @@ void putDigits(char* at, int value, int width) {
 // Written by hand: list replies format four instants per record, and the C
 // library's gmtime_r takes a process-wide lock that every request thread
 // would queue on.
-std::string isoUtc(std::int64_t ms) {
+std::size_t formatIsoUtc(std::int64_t ms, char (&out)[kIsoUtcMax]) {
   std::int64_t seconds = ms / 1000;
   int millis = static_cast<int>(ms % 1000);
   if (millis < 0) {
@@ -50,14 +51,12 @@ std::string isoUtc(std::int64_t ms) {
   auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
   if (year < 0 || year > 9999) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
-                  static_cast<long long>(year), month, day, secondOfDay / 3600,
-                  secondOfDay / 60 % 60, secondOfDay % 60, millis);
-    return buf;
+    int n = std::snprintf(out, sizeof out, "%lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                          static_cast<long long>(year), month, day, secondOfDay / 3600,
+                          secondOfDay / 60 % 60, secondOfDay % 60, millis);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof out - 1);
   }
-  std::string out(24, '\0');
-  char* p = out.data();
+  char* p = out;
   putDigits(p, static_cast<int>(year), 4);
   p[4] = '-';
   putDigits(p + 5, month, 2);
@@ -72,7 +71,12 @@ std::string isoUtc(std::int64_t ms) {
   p[19] = '.';
   putDigits(p + 20, millis, 3);
   p[23] = 'Z';
-  return out;
+  return 24;
+}
+
+std::string isoUtc(std::int64_t ms) {
+  char text[kIsoUtcMax];
+  return std::string(text, formatIsoUtc(ms, text));
 }
 
 }  // namespace velmoria::service::util
