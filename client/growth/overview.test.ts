@@ -95,11 +95,14 @@ describe('the seal picture', () => {
     [8, 132, 4, 1.9],
     [0, 46, 1, 1.9],
     [12, 46, 4, 1.9],
-  ])('level %i at size %i has rank %i and a %f px line', (level, size, rank, width) => {
-    const look = sealLook(level, size, false, false)
-    expect(look.rank).toBe(rank)
-    expect((look.lineWidth * size) / 64).toBeCloseTo(width)
-  })
+  ])(
+    'level %i at size %i has rank %i and a line %f units wide in the 64-unit drawing',
+    (level, size, rank, width) => {
+      const look = sealLook(level, size, false, false)
+      expect(look.rank).toBe(rank)
+      expect(look.lineWidth).toBe(width)
+    },
+  )
 
   it('takes the material colours, the dark-ground line, or the locked grey', () => {
     expect(sealLook(5, 46, false, false)).toMatchObject({ line: '#c99542', fill: '#f7edd8' })

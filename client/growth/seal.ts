@@ -44,7 +44,7 @@ export function sealLook(level: number, size: number, locked: boolean, onDark: b
     rank: sealRank(clamped),
     line: locked ? LOCKED_LINE : onDark ? colours.lineOnDark : colours.line,
     fill: locked ? LOCKED_FILL : colours.fill,
-    // Drawn in a 64-unit box scaled to `size`: keep the line width as given on screen.
-    lineWidth: (sealLineWidth(size) * 64) / size,
+    // In units of the 64-unit drawing: a small seal gets a bolder line so that it still reads.
+    lineWidth: sealLineWidth(size),
   }
 }

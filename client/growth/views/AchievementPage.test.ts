@@ -92,6 +92,17 @@ describe('the achievements page', () => {
     expect(toggle).not.toHaveBeenCalled()
   })
 
+  it('draws its parts in reading order: score and tier, road, pool, seal wall', async () => {
+    overview.mockResolvedValue({ success: true, data: sampleOverview({ onboarded: true }) })
+    const wrapper = await page()
+    expect(wrapper.findAll('h2').map((heading) => heading.text())).toEqual([
+      '总分与段位',
+      '等级之路',
+      '今日经验池',
+      '印章墙',
+    ])
+  })
+
   it('switches growth back on from the off state', async () => {
     overview.mockResolvedValueOnce({ success: true, data: sampleOverview({ enabled: false }) })
     const wrapper = await page()
