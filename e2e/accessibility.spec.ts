@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test'
 import { resolve } from 'node:path'
-import { CLIENT_DIR } from './environment'
+import { API_BASE, CLIENT_DIR } from './environment'
 import { expect, registerUser, seedSession, test } from './fixtures'
 
 // The checker is a script the test puts into the page; the pages' policy rightly refuses inline
@@ -70,6 +70,27 @@ for (const [theme, label] of THEMES) {
       expect(await seriousFindings(page)).toEqual([])
     })
 
+    test('the level-up dialog', async ({ page, request }) => {
+      const user = await registerUser(request, '林小舟')
+      await seedSession(page, user)
+      await useTheme(page, theme)
+      const headers = { Authorization: `Bearer ${user.token}` }
+      // The first seal comes quietly; once growth is met, a day of use brings the second one's ceremony.
+      expect((await request.get(`${API_BASE}/growth/overview`, { headers })).ok()).toBe(true)
+      expect((await request.post(`${API_BASE}/growth/toggle`, { headers, data: { enabled: true } })).ok()).toBe(true)
+      const day = new Date(NOW.getTime() - 86_400_000).toISOString()
+      const end = new Date(NOW.getTime() - 86_400_000 + 3_600_000).toISOString()
+      const records = await request.post(`${API_BASE}/records/batch`, {
+        headers,
+        data: [{ startTime: day, endTime: end, content: '读书' }],
+      })
+      expect(records.status()).toBe(201)
+      await page.goto('/achievement')
+      await expect(page.getByTestId('growth-level-up')).toBeVisible()
+      await expect(page.locator('html')).toHaveAttribute('data-theme', theme)
+      expect(await seriousFindings(page)).toEqual([])
+    })
+
     for (const [path, ready] of [
       ['/app', 'canvas-status'],
       ['/todo', 'app-frame'],
@@ -91,6 +112,12 @@ for (const [theme, label] of THEMES) {
           // The default avatars are pictures only: each button still needs a name.
           await page.getByRole('button', { name: '默认头像', exact: true }).click()
           await expect(page.getByTestId('avatar-preset-1')).toBeVisible()
+          expect(await seriousFindings(page)).toEqual([])
+        }
+        if (path === '/achievement') {
+          // A level's card over the page, opened from the seal wall.
+          await page.getByTestId('growth-seal-1').click()
+          await expect(page.getByTestId('growth-level-card')).toBeVisible()
           expect(await seriousFindings(page)).toEqual([])
         }
       })

@@ -132,6 +132,45 @@ test('growth switched off in the settings hides the page, and the page switches 
   await expect(page.getByTestId('growth-enabled')).toBeChecked()
 })
 
+test('the dialogs are used from the keyboard: focus stays inside, Escape closes, focus comes back', async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await meetGrowth(page)
+  await recordUse(request, user)
+  await page.reload()
+  const dialog = levelUp(page)
+  await expect(dialog).toBeVisible()
+  const claim = dialog.getByRole('button', { name: '收下这枚印章' })
+  const later = dialog.getByRole('button', { name: '稍后再看' })
+  await expect(claim).toBeFocused()
+  await page.keyboard.press('Tab')
+  await expect(later).toBeFocused()
+  await page.keyboard.press('Tab')
+  await expect(claim).toBeFocused()
+  await page.keyboard.press('Shift+Tab')
+  await expect(later).toBeFocused()
+  // Escape puts it off like "later".
+  await page.keyboard.press('Escape')
+  await expect(dialog).toBeHidden()
+
+  // A seal's card opened with Enter gives the focus back to its seal when Escape closes it.
+  const wallSeal = seal(page, 1)
+  await wallSeal.focus()
+  await page.keyboard.press('Enter')
+  const card = page.getByTestId('growth-level-card')
+  await expect(card).toBeVisible()
+  await expect(card).toHaveAccessibleName('拾光者')
+  await expect(card.getByRole('button', { name: '关闭' })).toBeFocused()
+  await page.keyboard.press('Tab')
+  await expect(card.getByRole('button', { name: '关闭' })).toBeFocused()
+  await page.keyboard.press('Escape')
+  await expect(card).toBeHidden()
+  await expect(wallSeal).toBeFocused()
+  await expect(dialog).toBeHidden()
+})
+
 for (const [theme, label] of [
   ['liquid', 'light'],
   ['night', 'dark'],
