@@ -178,6 +178,23 @@ TEST_F(GrowthApi, ASettledWeekKeepsItsScoreWhenItsUseIsDeletedAndSevenDaysEarnTh
   EXPECT_EQ(o["checkinDays"], 0);
 }
 
+TEST_F(GrowthApi, TodaysPoolTurnsOverAtFiveMinutesPastMidnight) {
+  record("2026-03-02", "09:00", "10:00", true);  // 5 + 10 + 5
+  EXPECT_EQ(overview()["todayPool"]["total"], 20);
+  constexpr std::int64_t kMinuteMs = 60'000;
+  struct Case {
+    std::int64_t at;  // after Tuesday 00:00 in Shanghai
+    int total;
+  };
+  for (auto [at, total] : {Case{3 * kMinuteMs, 20}, Case{5 * kMinuteMs - 1, 20},
+                           Case{5 * kMinuteMs, 0}, Case{30 * kMinuteMs, 0}}) {
+    clockNow = kMonday0302Noon + 12 * 60 * kMinuteMs + at;
+    auto o = overview();
+    EXPECT_EQ(o["todayPool"]["total"], total) << at / kMinuteMs << " min past midnight";
+    EXPECT_EQ(o["totalExp"], 20);
+  }
+}
+
 TEST_F(GrowthApi, SwitchedOffGrowthEarnsNothingAndShowsNoFigures) {
   record("2026-03-02", "09:00", "10:00");
   EXPECT_EQ(overview()["totalExp"], 15);
