@@ -64,6 +64,16 @@ describe('the level-up dialog', () => {
     expect(document.activeElement?.textContent?.trim()).toBe('收下这枚印章')
   })
 
+  it('names the stars of a level beyond the top for a screen reader', async () => {
+    const { dialog } = await openLevelUp({
+      pendingLevelUp: { id: 9, toLevel: 8, fromLevel: 8, toStars: 3, snapshot: { checkinDays: 1400 } },
+    })
+    const stars = dialog()?.querySelector('.level-up-stars')
+    expect(stars?.textContent?.trim()).toBe('★★★')
+    expect(stars?.getAttribute('role')).toBe('img')
+    expect(stars?.getAttribute('aria-label')).toBe('3 颗星')
+  })
+
   it('greets the first seal as such and leaves out a single crossing and imported days', async () => {
     const { dialog } = await openLevelUp(levelUp({ checkinDays: 0, crossedLevels: [1] }, 0, 1))
     const text = dialog()?.textContent ?? ''

@@ -103,6 +103,23 @@ describe('the achievements page', () => {
     ])
   })
 
+  it('names the stars beyond the top level for a screen reader', async () => {
+    overview.mockResolvedValue({
+      success: true,
+      data: sampleOverview({
+        level: 8,
+        stars: 2,
+        onboarded: true,
+        next: { daysLeft: 100, days: 1400, isMax: true, nextStarDays: 1400 },
+      }),
+    })
+    const wrapper = await page()
+    const stars = wrapper.find('.growth-hero-stars')
+    expect(stars.text()).toBe('★★')
+    expect(stars.attributes('role')).toBe('img')
+    expect(stars.attributes('aria-label')).toBe('2 颗星')
+  })
+
   it('switches growth back on from the off state', async () => {
     overview.mockResolvedValueOnce({ success: true, data: sampleOverview({ enabled: false }) })
     const wrapper = await page()
