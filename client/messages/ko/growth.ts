@@ -113,11 +113,11 @@ export default {
       checkin: '오늘 출석',
       duration: '기록 시간',
       todo: '할 일 완료',
-      review: '인기 쓰기',
+      review: '일기 쓰기',
       tag: '태그 있는 기록',
     },
     poolHints: {
-      checkin: '기록 / 할 일 / 인기 중 하나',
+      checkin: '기록 / 할 일 / 일기 중 하나',
       duration: '≥1h +10 / ≥3h +20 / ≥6h +30',
       todo: '개당 +5, 4개까지',
       review: '하루 한 번',
