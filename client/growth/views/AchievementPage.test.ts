@@ -38,6 +38,7 @@ async function page() {
 
 describe('the achievements page', () => {
   it.each([
+    ['a request still running', () => overview.mockReturnValue(new Promise(() => {})), '加载中...'],
     ['a failed request', () => overview.mockRejectedValue(new Error('offline')), '成就数据加载失败'],
     [
       'an overview without its pool',
@@ -54,6 +55,22 @@ describe('the achievements page', () => {
     const wrapper = await page()
     expect(wrapper.text()).toContain(text)
     expect(wrapper.find('[data-testid="growth-hero"]').exists()).toBe(false)
+  })
+
+  it('after a failed first load shows a locked first seal and a retry that asks again', async () => {
+    overview.mockRejectedValueOnce(new Error('offline'))
+    const wrapper = await page()
+    const failed = wrapper.find('[data-testid="growth-failed"]')
+    expect(failed.text()).toContain('请稍后重试')
+    expect(failed.find('svg[role="img"]').attributes()).toMatchObject({
+      'aria-label': 'Lv1 等级印章',
+      'data-locked': 'true',
+    })
+    overview.mockResolvedValueOnce({ success: true, data: sampleOverview({ onboarded: true }) })
+    await failed.find('button').trigger('click')
+    await flushPromises()
+    expect(overview).toHaveBeenCalledTimes(2)
+    expect(wrapper.find('[data-testid="growth-hero"]').exists()).toBe(true)
   })
 
   it('keeps the last figures with a notice when a refresh fails, and the retry asks again', async () => {
