@@ -89,7 +89,7 @@ describe('the level-up dialog', () => {
     ['es', 1, '1 día', '1 días'],
     ['es', 31, '31 días', '31 día '],
   ])('in %s writes %i check-in days as "%s"', async (language, days, shown, wrong) => {
-    await setLanguage(language)
+    await setLanguage(language, { allAreas: true })
     const { dialog } = await openLevelUp(
       levelUp({ checkinDays: days, importedDays: days, crossedLevels: [3, 4] }),
     )
@@ -99,7 +99,7 @@ describe('the level-up dialog', () => {
   })
 
   it('writes its level caption and crossed levels as the language does', async () => {
-    await setLanguage('es')
+    await setLanguage('es', { allAreas: true })
     const { dialog } = await openLevelUp(levelUp({ checkinDays: 31, crossedLevels: [3, 4] }))
     const text = dialog()?.textContent ?? ''
     expect(text).toContain('NV4')
@@ -125,7 +125,7 @@ describe('the level card', () => {
     ['en', '1 to go'],
     ['es', 'Falta 1'],
   ])('in %s tells what is still missing with the right count form', async (language, missing) => {
-    await setLanguage(language)
+    await setLanguage(language, { allAreas: true })
     mount(LevelCardModal, {
       attachTo: document.body,
       props: { level: 3, overview: held },
