@@ -553,3 +553,38 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   );
   expect((await uploaded.body()).length).toBe(20 * 1024 * 1024);
 });
+
+test("the panel is used from the keyboard: the composer's controls in order, a moment's edit and the vocabulary dialog give focus back", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, {
+    text: "傍晚散步",
+  });
+  await open(page, `/diary?tab=today&date=${TODAY}`);
+  const row = page.getByTestId("imprint-capture");
+  await expect(row).toHaveCount(1);
+
+  const composer = page.locator(".composer");
+  await composer.locator("button.add").focus();
+  await page.keyboard.press("Tab");
+  await expect(page.getByTestId("imprint-voice")).toBeFocused();
+
+  await row.getByRole("button", { name: "编辑" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(page.locator("textarea[id^=imprint-edit-]")).toBeFocused();
+  await row.getByRole("button", { name: "取消" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
+
+  const vocabulary = composer.getByRole("button", { name: "词汇库" });
+  await vocabulary.focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByRole("dialog", { name: "词汇库" });
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByLabel("正确词语")).toBeFocused();
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+  await expect(vocabulary).toBeFocused();
+});
