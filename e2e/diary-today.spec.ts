@@ -577,6 +577,12 @@ test("the panel is used from the keyboard: the composer's controls in order, a m
   await row.getByRole("button", { name: "取消" }).focus();
   await page.keyboard.press("Enter");
   await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("，风很凉");
+  await row.getByRole("button", { name: "保存修改" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(row).toContainText("傍晚散步，风很凉");
+  await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
 
   const vocabulary = composer.getByRole("button", { name: "词汇库" });
   await vocabulary.focus();
