@@ -590,6 +590,13 @@ test("the panel is used from the keyboard: the composer's controls in order, a m
   const dialog = page.getByRole("dialog", { name: "词汇库" });
   await expect(dialog).toBeVisible();
   await expect(dialog.getByLabel("正确词语")).toBeFocused();
+  const aliases = dialog.getByRole("textbox", {
+    name: "常见误识别（选填）",
+    exact: true,
+  });
+  await expect(aliases).toHaveAccessibleDescription(
+    "多个写法用逗号分隔。只在语境吻合时纠正，不做全局替换。",
+  );
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
   await expect(vocabulary).toBeFocused();
