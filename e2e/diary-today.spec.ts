@@ -584,6 +584,20 @@ test("the panel is used from the keyboard: the composer's controls in order, a m
   await expect(row).toContainText("傍晚散步，风很凉");
   await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
 
+  await row.getByRole("button", { name: "删除" }).focus();
+  await page.keyboard.press("Enter");
+  const confirm = row.getByRole("button", { name: "确认删除" });
+  await expect(confirm).toBeFocused();
+  await expect(confirm).toHaveAccessibleDescription("确定删除这条片段吗？");
+  await row.getByRole("button", { name: "取消" }).click();
+
+  await call(request, user, "POST", "/users/voice-vocabulary", {
+    term: "栗舟",
+    aliases: [],
+    note: "",
+    revision: 0,
+    accountId: String(user.id),
+  });
   const vocabulary = composer.getByRole("button", { name: "词汇库" });
   await vocabulary.focus();
   await page.keyboard.press("Enter");
@@ -597,6 +611,8 @@ test("the panel is used from the keyboard: the composer's controls in order, a m
   await expect(aliases).toHaveAccessibleDescription(
     "多个写法用逗号分隔。只在语境吻合时纠正，不做全局替换。",
   );
+  await expect(dialog.getByRole("button", { name: "编辑 栗舟" })).toBeVisible();
+  await expect(dialog.getByRole("button", { name: "移除 栗舟" })).toBeVisible();
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
   await expect(vocabulary).toBeFocused();
