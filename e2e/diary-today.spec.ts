@@ -553,3 +553,67 @@ test("an eleventh image, a wrong type and an oversized file are refused, and a f
   );
   expect((await uploaded.body()).length).toBe(20 * 1024 * 1024);
 });
+
+test("the panel is used from the keyboard: the composer's controls in order, a moment's edit and the vocabulary dialog give focus back", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await call(request, user, "POST", `/daily-reviews/${TODAY}/captures`, {
+    text: "傍晚散步",
+  });
+  await open(page, `/diary?tab=today&date=${TODAY}`);
+  const row = page.getByTestId("imprint-capture");
+  await expect(row).toHaveCount(1);
+
+  const composer = page.locator(".composer");
+  await composer.locator("button.add").focus();
+  await page.keyboard.press("Tab");
+  await expect(page.getByTestId("imprint-voice")).toBeFocused();
+
+  await row.getByRole("button", { name: "编辑" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(page.locator("textarea[id^=imprint-edit-]")).toBeFocused();
+  await row.getByRole("button", { name: "取消" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("，风很凉");
+  await row.getByRole("button", { name: "保存修改" }).focus();
+  await page.keyboard.press("Enter");
+  await expect(row).toContainText("傍晚散步，风很凉");
+  await expect(row.getByRole("button", { name: "编辑" })).toBeFocused();
+
+  await row.getByRole("button", { name: "删除" }).focus();
+  await page.keyboard.press("Enter");
+  const confirm = row.getByRole("button", { name: "确认删除" });
+  await expect(confirm).toBeFocused();
+  await expect(confirm).toHaveAccessibleDescription("确定删除这条片段吗？");
+  await row.getByRole("button", { name: "取消" }).click();
+
+  await call(request, user, "POST", "/users/voice-vocabulary", {
+    term: "栗舟",
+    aliases: [],
+    note: "",
+    revision: 0,
+    accountId: String(user.id),
+  });
+  const vocabulary = composer.getByRole("button", { name: "词汇库" });
+  await vocabulary.focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByRole("dialog", { name: "词汇库" });
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByLabel("正确词语")).toBeFocused();
+  const aliases = dialog.getByRole("textbox", {
+    name: "常见误识别（选填）",
+    exact: true,
+  });
+  await expect(aliases).toHaveAccessibleDescription(
+    "多个写法用逗号分隔。只在语境吻合时纠正，不做全局替换。",
+  );
+  await expect(dialog.getByRole("button", { name: "编辑 栗舟" })).toBeVisible();
+  await expect(dialog.getByRole("button", { name: "移除 栗舟" })).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+  await expect(vocabulary).toBeFocused();
+});

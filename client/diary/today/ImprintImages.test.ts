@@ -5,6 +5,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import { i18n } from '@/core/i18n'
+import { until } from '@/testing/until'
 import ImprintImages from './ImprintImages.vue'
 
 const server = setupServer()
@@ -90,5 +91,29 @@ describe('the images of a moment', () => {
     expect(list.findAll('[data-testid=imprint-upload-item]')).toHaveLength(0)
     expect(list.find('[role=alert]').exists()).toBe(false)
     expect(list.emitted('pending')?.at(-1)).toEqual([false])
+  })
+
+  it('a newer record of the same account (a settings save elsewhere) leaves a running upload alone', async () => {
+    let answer: (() => void) | undefined
+    const held = new Promise<void>((resolve) => (answer = resolve))
+    server.use(
+      http.post('*/upload/image', async () => {
+        await held
+        return HttpResponse.json({
+          success: true,
+          data: { imagePath: '/uploads/images/late.png', originalName: 'a.png' },
+        })
+      }),
+    )
+    const list = mountList([])
+    await pick(list, [file()])
+    await flushPromises()
+    const auth = useAuthStore()
+    auth.user = { ...auth.user!, nickname: 'renamed' }
+    await flushPromises()
+    expect(list.findAll('[data-testid=imprint-upload-item]')).toHaveLength(1)
+    answer!()
+    await until(() => expect(list.emitted('update:modelValue')?.[0]).toEqual([['/uploads/images/late.png']]))
+    expect(list.findAll('[data-testid=imprint-upload-item]')).toHaveLength(0)
   })
 })

@@ -65,4 +65,28 @@ describe('the vocabulary dialog', () => {
     expect(readCandidates('7')).toEqual(['Velmoria'])
     dialog.unmount()
   })
+
+  it('keeps what is typed when a newer record of the same account arrives', async () => {
+    server.use(
+      http.get('*/users/voice-vocabulary', () =>
+        HttpResponse.json({ success: true, data: { revision: 1, entries: [] } }),
+      ),
+    )
+    const dialog = mount(VoiceVocabularyPanel, {
+      props: { open: true },
+      global: { plugins: [pinia, i18n] },
+      attachTo: document.body,
+    })
+    await flushPromises()
+    const term = document.querySelector<HTMLInputElement>('[data-testid=voice-vocabulary] input')!
+    term.value = '栗舟'
+    term.dispatchEvent(new Event('input'))
+    const auth = useAuthStore()
+    auth.user = { ...auth.user!, nickname: 'renamed' }
+    await flushPromises()
+    expect(document.querySelector<HTMLInputElement>('[data-testid=voice-vocabulary] input')!.value).toBe(
+      '栗舟',
+    )
+    dialog.unmount()
+  })
 })

@@ -140,4 +140,30 @@ describe('the stream controller', () => {
     expect(await running).toBe(true)
     expect(pending.filter((p) => p.op === 'append')).toHaveLength(1)
   })
+
+  it("a conflict's error stays with its day when the day changes while the stream is read again", async () => {
+    const { c, date } = controller()
+    pending[0].resolve(stream(1, ['原文']))
+    await settle()
+    const edit = c.edit('c0', '我的修改', 0)
+    pending[1].reject(
+      new ApiError('x', {
+        response: {
+          status: 409,
+          data: { code: 'CAPTURE_VERSION_CONFLICT', message: '片段已在其他地方更新' },
+        },
+      }),
+    )
+    await settle()
+    expect(pending[2].op).toBe('get')
+    date.value = '2026-05-05'
+    await nextTick()
+    pending[2].resolve(stream(2, ['别处的改动']))
+    expect(await edit).toBe(false)
+    expect(c.state.error).toBe('')
+    pending[3].resolve(stream(1, ['五日的']))
+    await settle()
+    expect(texts(c.state)).toEqual(['五日的'])
+    expect(c.state.error).toBe('')
+  })
 })

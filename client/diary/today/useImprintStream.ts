@@ -164,6 +164,7 @@ export function useImprintStream(inputs: StreamInputs) {
   ) {
     if (state.captureSaving || actionRunning() || !state.ready || !signedIn()) return false
     const date = inputs.date()
+    const at = generation
     state.captureSaving = id
     state.captureMutation = kind
     state.error = ''
@@ -178,6 +179,8 @@ export function useImprintStream(inputs: StreamInputs) {
         : undefined
       if ((isApiError(failure) && failure.response?.status === 409) || data?.code === 'CAPTURE_NOT_FOUND') {
         await refresh()
+        // The day or account may have changed while the stream was read again.
+        if (at !== generation || disposed) return false
       }
       state.error = streamErrorText(failure)
       return false
