@@ -367,3 +367,34 @@ test("the summary style preview is written in the chosen style", async ({
     "今天共记录 3 段时间",
   );
 });
+
+test("the nightly diary draft is switched on with its time in the assistant settings and kept after a reload", async ({
+  signedInPage: page,
+}) => {
+  await page.goto("/settings?section=ai");
+  const panel = page.getByTestId("imprint-settings");
+  await expect(panel.getByTestId("imprint-nightly-enabled")).not.toBeChecked();
+  await expect(panel.getByTestId("imprint-nightly-time")).toBeDisabled();
+  await panel.getByTestId("imprint-nightly-enabled").check();
+  await expect(panel.getByTestId("imprint-nightly-time")).toBeEnabled();
+  await panel.getByTestId("imprint-nightly-time").fill("22:45");
+  await panel.getByTestId("imprint-nightly-time").blur();
+  await expect(panel.getByTestId("imprint-nightly-time")).toBeEnabled();
+
+  await page.reload();
+  await expect(panel.getByTestId("imprint-nightly-enabled")).toBeChecked();
+  await expect(panel.getByTestId("imprint-nightly-time")).toHaveValue("22:45");
+  await panel.scrollIntoViewIfNeeded();
+  await panel.screenshot({ path: `${SHOTS}/settings-nightly-light.png` });
+
+  await panel.getByTestId("imprint-vocabulary-open").click();
+  await expect(page.getByTestId("voice-vocabulary")).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(page.getByTestId("voice-vocabulary")).toBeHidden();
+  await expect(panel.getByTestId("imprint-vocabulary-open")).toBeFocused();
+
+  await page.getByTestId("quick-theme-button").click();
+  await page.getByTestId("quick-theme-night").click();
+  await page.keyboard.press("Escape");
+  await panel.screenshot({ path: `${SHOTS}/settings-nightly-dark.png` });
+});
