@@ -16,6 +16,9 @@ describe('post text markup', () => {
     ['a\\**b**c', []],
     ['a**b***c', []],
     ['a**b\nc**d', []],
+    ['a**b\r\nc**d', []],
+    ['a**b\rc**d', []],
+    ['a**b\u2028c**d', []],
     ['**x** and **y**', ['x', 'y']],
   ])('%j shows %j in bold', (text, expected) => {
     expect(bold(text)).toEqual(expected)

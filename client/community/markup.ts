@@ -9,7 +9,7 @@ export interface TextPiece {
 
 // Inside: no asterisk or line break, neither starting nor ending with a blank. The opening pair
 // follows neither an asterisk nor a backslash; the closing pair is not followed by an asterisk.
-const BOLD = /(?<![*\\])\*\*([^*\n\s](?:[^*\n]*[^*\n\s])?)\*\*(?!\*)/gu
+const BOLD = /(?<![*\\])\*\*([^*\s](?:[^*\n\r\u2028\u2029]*[^*\s])?)\*\*(?!\*)/gu
 
 export function textPieces(text: string): TextPiece[] {
   const pieces: TextPiece[] = []

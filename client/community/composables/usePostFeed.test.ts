@@ -2,7 +2,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { useAuthStore } from '@/core/auth/store'
 import type { CommunityPost, PrivateFeedback } from '../api'
-import { usePostFeed } from './usePostFeed'
+import { feedModeFor, usePostFeed } from './usePostFeed'
 
 const myPosts = vi.fn()
 const feedbackList = vi.fn()
@@ -102,5 +102,21 @@ describe('the community lists', () => {
     const feed = usePostFeed()
     await feed.show({ scope: 'public', kind: 'discussion' })
     expect(feed.error.value).toBe('页码无效')
+  })
+})
+
+describe('which list a tab shows', () => {
+  it.each([
+    ['discussion', false, 'suggestions', { scope: 'public', kind: 'discussion' }],
+    ['discussion', true, 'suggestions', { scope: 'mine', withDiscussions: true }],
+    ['feedback', false, 'suggestions', { scope: 'public', kind: 'suggestion' }],
+    // The header's "my posts" toggle belongs to the discussion tab: public suggestions stay public.
+    ['feedback', true, 'suggestions', { scope: 'public', kind: 'suggestion' }],
+    ['feedback', false, 'mine', { scope: 'mine', withDiscussions: false }],
+    ['feedback', true, 'mine', { scope: 'mine', withDiscussions: false }],
+    ['announcements', true, 'mine', null],
+    ['messages', false, 'suggestions', null],
+  ] as const)('%s, my posts %s, feedback view %s', (tab, showMine, view, expected) => {
+    expect(feedModeFor(tab, showMine, view)).toEqual(expected)
   })
 })

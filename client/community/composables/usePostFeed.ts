@@ -12,6 +12,22 @@ import { KIND_CURSOR_KEY_PREFIX, writeKey } from '../messageRules'
 
 export type FeedMode = { scope: 'public'; kind: PostKind } | { scope: 'mine'; withDiscussions: boolean }
 export type MineFilter = 'all' | 'discussion' | 'suggestion' | 'private-feedback'
+export type CommunityTab = 'discussion' | 'feedback' | 'announcements' | 'messages'
+
+/** The list a tab shows, or null for the tabs without one. */
+export function feedModeFor(
+  tab: CommunityTab,
+  showMine: boolean,
+  feedbackView: 'suggestions' | 'mine',
+): FeedMode | null {
+  if (tab === 'discussion')
+    return showMine ? { scope: 'mine', withDiscussions: true } : { scope: 'public', kind: 'discussion' }
+  if (tab !== 'feedback') return null
+  // "My posts" is the discussion tab's toggle; here only the feedback view chooses.
+  return feedbackView === 'mine'
+    ? { scope: 'mine', withDiscussions: false }
+    : { scope: 'public', kind: 'suggestion' }
+}
 
 export type FeedItem =
   | { key: string; type: 'post'; post: CommunityPost; createdAt: string }
