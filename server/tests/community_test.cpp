@@ -324,6 +324,10 @@ TEST_F(CommunityApi, TextsAndPicturesOutsideTheLimitsAreRefused) {
       {"/api/community/posts", {{"content", "x"}, {"kind", "news"}}, "INVALID_POST_KIND"},
       {"/api/feedback", {{"content", "一二三四五六七八九"}}, "FEEDBACK_TOO_SHORT"},
       {"/api/feedback", {{"content", std::string(2001, 'x')}}, "FEEDBACK_TOO_LONG"},
+      // A NUL cannot be kept by every store, so no text carries one.
+      {"/api/community/posts", {{"content", std::string("a\0b", 3)}}, "COMMUNITY_TEXT_INVALID"},
+      {"/api/feedback", {{"content", std::string("导出的文件\0打不开了请看看", 37)}},
+       "COMMUNITY_TEXT_INVALID"},
   };
   for (const auto& c : cases) {
     auto r = service_->post(c.path, c.body, a.token);

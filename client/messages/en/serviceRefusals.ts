@@ -405,7 +405,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'There is no such level-up waiting to be claimed',
     // community
-    COMMUNITY_TEXT_INVALID: 'The text is not valid UTF-8',
+    COMMUNITY_TEXT_INVALID: 'The text contains characters that cannot be stored',
     COMMUNITY_TEXT_REQUIRED: 'Please enter some text',
     POST_TOO_LONG: 'A post may be at most 2000 characters',
     POST_EMPTY: 'Please enter some text or add a picture',

@@ -409,7 +409,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: 'No hay ninguna subida de nivel así pendiente de recoger',
     // community
-    COMMUNITY_TEXT_INVALID: 'El texto no es UTF-8 válido',
+    COMMUNITY_TEXT_INVALID: 'El texto contiene caracteres que no se pueden guardar',
     COMMUNITY_TEXT_REQUIRED: 'Escribe algún texto',
     POST_TOO_LONG: 'Una publicación puede tener como máximo 2000 caracteres',
     POST_EMPTY: 'Escribe algún texto o añade una imagen',

@@ -393,7 +393,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '受け取り待ちのレベルアップが見つかりません',
     // community
-    COMMUNITY_TEXT_INVALID: 'テキストが正しい UTF-8 ではありません',
+    COMMUNITY_TEXT_INVALID: 'テキストに保存できない文字が含まれています',
     COMMUNITY_TEXT_REQUIRED: '内容を入力してください',
     POST_TOO_LONG: '投稿は2000文字までです',
     POST_EMPTY: '内容を入力するか画像を追加してください',

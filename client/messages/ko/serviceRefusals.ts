@@ -393,7 +393,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '받을 수 있는 레벨 업이 없습니다',
     // community
-    COMMUNITY_TEXT_INVALID: '텍스트가 올바른 UTF-8이 아닙니다',
+    COMMUNITY_TEXT_INVALID: '텍스트에 저장할 수 없는 문자가 포함되어 있습니다',
     COMMUNITY_TEXT_REQUIRED: '내용을 입력하세요',
     POST_TOO_LONG: '게시물은 최대 2000자까지 쓸 수 있습니다',
     POST_EMPTY: '내용을 입력하거나 이미지를 추가하세요',

@@ -392,7 +392,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '没有这条待领取的升级',
     // community
-    COMMUNITY_TEXT_INVALID: '文字不是有效的 UTF-8',
+    COMMUNITY_TEXT_INVALID: '文字含有无法保存的字符',
     COMMUNITY_TEXT_REQUIRED: '请输入内容',
     POST_TOO_LONG: '内容不能超过2000字',
     POST_EMPTY: '请输入内容或添加图片',

@@ -392,7 +392,7 @@ export default {
     // growth
     GROWTH_LEVEL_UP_NOT_FOUND: '沒有這條待領取的升級',
     // community
-    COMMUNITY_TEXT_INVALID: '文字不是有效的 UTF-8',
+    COMMUNITY_TEXT_INVALID: '文字含有無法儲存的字元',
     COMMUNITY_TEXT_REQUIRED: '請輸入內容',
     POST_TOO_LONG: '內容不能超過2000字',
     POST_EMPTY: '請輸入內容或新增圖片',

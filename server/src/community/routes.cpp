@@ -49,9 +49,11 @@ int pageOf(const http::Request& req) {
   return page;
 }
 
-// Typed text, trimmed; the caller refuses it when it is longer than its limit.
+// Typed text, trimmed; the caller refuses it when it is longer than its limit. A NUL is
+// refused with broken UTF-8: PostgreSQL's text cannot hold it, so the stores would disagree.
 std::string trimmedText(const std::string& raw) {
-  if (!util::isValidUtf8(raw)) http::refuse(400, "文字不是有效的 UTF-8", "COMMUNITY_TEXT_INVALID");
+  if (!util::isValidUtf8(raw) || raw.find('\0') != std::string::npos)
+    http::refuse(400, "文字含有无法保存的字符", "COMMUNITY_TEXT_INVALID");
   return std::string(util::trim(raw));
 }
 
