@@ -128,7 +128,7 @@ export const communityApi = {
   markRead(ids: number[]): Promise<ApiEnvelope<unknown>> {
     return apiClient.post('/community/messages/read', { ids })
   },
-  markAllRead(): Promise<ApiEnvelope<unknown>> {
+  markAllRead(): Promise<ApiEnvelope<{ readAt?: string }>> {
     return apiClient.post('/community/messages/read-all', {})
   },
   activity(

@@ -33,7 +33,9 @@ export const communityCounterImpl: CommunityCounter = {
     try {
       const body = await communityApi.markAllRead()
       if (body?.success !== true) return false
-      writeKey(`${READ_ALL_KEY_PREFIX}${userId}`, String(Date.now()))
+      // Feedback times come from the service's clock, so its instant of the read is the cursor.
+      const readAt = Date.parse(body.data?.readAt ?? '')
+      writeKey(`${READ_ALL_KEY_PREFIX}${userId}`, String(Number.isFinite(readAt) ? readAt : Date.now()))
       return true
     } catch {
       return false
