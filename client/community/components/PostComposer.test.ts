@@ -87,6 +87,17 @@ describe('the post form', () => {
     expect(wrapper.findAll('.previews li')).toHaveLength(0)
   })
 
+  it('counts the text as the field limits it, so the counter reaches 2000/2000 when no more fits', async () => {
+    const wrapper = mountComposer('discussion')
+    const field = wrapper.get('textarea')
+    expect(field.attributes('maxlength')).toBe('2000')
+    // An emoji takes two of the field's 2000 places.
+    await field.setValue('😀'.repeat(1000))
+    expect(wrapper.get('.count').text()).toBe('2000/2000')
+    await field.setValue('字'.repeat(1999))
+    expect(wrapper.get('.count').text()).toBe('1999/2000')
+  })
+
   it('gives back the typed text and chosen pictures when the form comes back', async () => {
     const first = mountComposer('discussion')
     await first.get('textarea').setValue('写到一半')
