@@ -33,6 +33,12 @@ beforeEach(() => {
 })
 
 describe('a private feedback thread', () => {
+  it('heads the item with its kind and who reads it, joined by a middle dot, and its status', () => {
+    thread.mockResolvedValue({ success: true, data: { feedback, messages: [], nextPage: null } })
+    const wrapper = mount(FeedbackItem, { props: { feedback }, global: { plugins: [i18n] } })
+    expect(wrapper.get('.feedback-head').text()).toBe('私密反馈 · 仅你和管理员可见处理中')
+  })
+
   it('puts older pages before the newer one and shows a message the pages share once', async () => {
     // A message written between the two loads pushes the page boundary back by one.
     thread
