@@ -475,6 +475,14 @@ TEST_F(CommunityApi, StaffReadWhatMembersWroteWithoutTheirTerminalObeyingIt) {
   ASSERT_NE(last, std::string::npos);
   EXPECT_LT(first, last);
   EXPECT_NE(thread.out.find(a.email), std::string::npos);
+  // An address may hold an 8-bit control character; it is shown as a blank too.
+  auto odd = service_->signUp("csi\xc2\x9b" "31m@example.com");
+  auto oddId = feedback(odd.token, "我的邮箱地址有点奇怪哦");
+  for (const auto& text :
+       {staff({"feedback"}).out, staff({"show", "--feedback", std::to_string(oddId)}).out}) {
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(text.find("csi 31m@example.com"), std::string::npos);
+  }
   EXPECT_EQ(staff({"show", "--post", "999999"}).status, 1);
   EXPECT_EQ(staff({"show"}).status, 2);
 }

@@ -27,7 +27,8 @@ constexpr const char* kCommands[] = {"grant", "revoke",   "members", "queue",  "
                                      "moderation"};
 constexpr const char* kOptions[] = {"as", "post", "comment", "feedback", "status", "comments"};
 
-// Member text shown on a staff member's terminal: control characters (escape
+// Member text shown on a staff member's terminal, their address among it (an
+// address may hold 8-bit control characters): control characters (escape
 // sequences among them) become blanks, so a post cannot drive the terminal.
 std::string printable(const std::string& text, bool keepLineBreaks) {
   std::string out;
@@ -162,8 +163,8 @@ int show(CommunityRepository& repo, const std::map<std::string, std::string>& op
       err << "velmoria-service staff: no feedback " << id << "\n";
       return 1;
     }
-    out << "feedback " << f->id << " (" << f->status << ") from " << f->authorEmail << " at "
-        << util::isoUtc(f->createdAtMs) << "\n"
+    out << "feedback " << f->id << " (" << f->status << ") from "
+        << printable(f->authorEmail, false) << " at " << util::isoUtc(f->createdAtMs) << "\n"
         << printable(f->content, true) << "\n";
     // The whole thread, oldest first.
     std::vector<ThreadMessage> all;
@@ -280,7 +281,7 @@ int runStaffCommand(db::Connection& conn, const std::string& command,
   } else if (command == "feedback") {
     for (const auto& f : repo.openFeedback()) {
       out << f.id << "\t" << f.status << "\t" << util::isoUtc(f.updatedAtMs) << "\t"
-          << f.authorEmail << "\t" << oneLine(f.content) << "\n";
+          << printable(f.authorEmail, false) << "\t" << oneLine(f.content) << "\n";
     }
   } else if (command == "show") {
     status = show(repo, options, out, err);
