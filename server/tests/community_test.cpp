@@ -478,8 +478,11 @@ TEST_F(CommunityApi, StaffReadWhatMembersWroteWithoutTheirTerminalObeyingIt) {
   // An address may hold an 8-bit control character; it is shown as a blank too.
   auto odd = service_->signUp("csi\xc2\x9b" "31m@example.com");
   auto oddId = feedback(odd.token, "我的邮箱地址有点奇怪哦");
-  for (const auto& text :
-       {staff({"feedback"}).out, staff({"show", "--feedback", std::to_string(oddId)}).out}) {
+  ASSERT_EQ(staff({"grant", odd.email}).status, 0);
+  auto members = staff({"members"}).out;
+  ASSERT_EQ(staff({"revoke", odd.email}).status, 0);
+  for (const auto& text : {staff({"feedback"}).out,
+                           staff({"show", "--feedback", std::to_string(oddId)}).out, members}) {
     EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
     EXPECT_NE(text.find("csi 31m@example.com"), std::string::npos);
   }

@@ -265,7 +265,7 @@ int runStaffCommand(db::Connection& conn, const std::string& command,
     return 2;
   } else if (command == "members") {
     for (const auto& email : repo.staffEmails())
-      out << email << "\n";
+      out << printable(email, false) << "\n";
   } else if (command == "queue") {
     for (const auto& p : repo.postsWithStatus("pending")) {
       out << "post\t" << p.id << "\t" << p.kind << "\t" << util::isoUtc(p.createdAtMs) << "\t"
