@@ -98,7 +98,7 @@ export default {
       empty: 'No hay mensajes nuevos',
       markAll: 'Marcar todo como leído',
       markAllHint:
-        'Marca de una vez como leídos los comentarios, las opiniones, los anuncios y los recordatorios locales sin leer',
+        'Marca de una vez como leídos los comentarios, los comentarios privados, los anuncios y los recordatorios locales sin leer',
       markAllDone: 'Estos mensajes y recordatorios se han marcado como leídos.',
       markAllFailed: 'No se pudo marcar todo como leído; lo no confirmado se conserva. Inténtalo de nuevo.',
       markFailed: 'No se pudo actualizar el estado de lectura; el mensaje se conserva. Inténtalo de nuevo.',
