@@ -30,6 +30,10 @@ TEST(EmailRuleTest, FollowsTheSignInScreensPattern) {
                                               {"a@b.", false},
                                               {"a b@c.co", false},
                                               {"a@b@c.co", false},
+                                              {"a\x7f@b.co", false},
+                                              {"a\xc2\x9b@b.co", false},
+                                              {"a\xc2\x85@b.co", false},
+                                              {"\xc3\xa9l\xc3\xa8ve@b.co", true},
                                               {"", false}}) {
     EXPECT_EQ(util::isValidEmail(text), valid) << text;
   }

@@ -26,8 +26,12 @@ bool isValidEmail(std::string_view email) {
   auto at = email.find('@');
   if (at == 0 || at == std::string_view::npos) return false;
   if (email.find('@', at + 1) != std::string_view::npos) return false;
-  for (char c : email) {
-    if (isBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
+  for (std::size_t i = 0; i < email.size(); ++i) {
+    const auto c = static_cast<unsigned char>(email[i]);
+    if (isBlank(email[i]) || c < 0x20 || c == 0x7F) return false;
+    // The C1 controls U+0080..U+009F, which a terminal or a mail header may act on.
+    if (c == 0xC2 && i + 1 < email.size() && static_cast<unsigned char>(email[i + 1]) <= 0x9F)
+      return false;
   }
   auto domain = email.substr(at + 1);
   auto dot = domain.find('.');
