@@ -89,4 +89,30 @@ describe('the vocabulary dialog', () => {
     )
     dialog.unmount()
   })
+
+  it.each([
+    ['while the list is still being read', () => new Promise<Response>(() => {})],
+    ['after the list could not be read', () => HttpResponse.json({ success: false }, { status: 500 })],
+  ])('sends no word %s', async (_when, answer) => {
+    const sent: unknown[] = []
+    server.use(
+      http.get('*/users/voice-vocabulary', answer),
+      http.post('*/users/voice-vocabulary', async ({ request }) => {
+        sent.push(await request.json())
+        return HttpResponse.json({ success: true, data: { revision: 1, entries: [] } })
+      }),
+    )
+    const dialog = mount(VoiceVocabularyPanel, {
+      props: { open: true, seed: 'Anna' },
+      global: { plugins: [pinia, i18n] },
+      attachTo: document.body,
+    })
+    await flushPromises()
+    const submit = document.querySelector<HTMLButtonElement>('[data-testid=voice-vocabulary] button[type=submit]')!
+    expect(submit.disabled).toBe(true)
+    document.querySelector<HTMLFormElement>('[data-testid=voice-vocabulary] form')!.requestSubmit()
+    await flushPromises()
+    expect(sent).toEqual([])
+    dialog.unmount()
+  })
 })
