@@ -34,8 +34,9 @@ export async function recordsOfDay(date: string, zone: string): Promise<DayRecor
     const body = await recordsApi.getRecords({ startDate: start, endDate: end, page, limit: PAGE_SIZE })
     if (body?.success !== true || !Array.isArray(body.data?.records)) throw new Error('Invalid records')
     if (page === 1) {
-      const total = body.data.pagination?.pages ?? 1
-      if (!Number.isInteger(total) || total < 0) throw new Error('Invalid pagination')
+      const total: unknown = body.data.pagination?.pages
+      if (typeof total !== 'number' || !Number.isInteger(total) || total < 0)
+        throw new Error('Invalid pagination')
       pages = total
     }
     for (const record of body.data.records) {
