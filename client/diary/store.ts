@@ -114,6 +114,18 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     )
   }
 
+  /** Puts a review read elsewhere in place of the cached one of its day. */
+  function putReview(review: DailyReview): void {
+    store(review)
+  }
+  /** Drops a day that has no review (or an empty one) from the cache. */
+  function forgetReview(date: string): void {
+    if (!(date in reviews.value)) return
+    const { [date]: _dropped, ...rest } = reviews.value
+    void _dropped
+    reviews.value = rest
+  }
+
   function reloadReview(date: string): Promise<DailyReview | null> {
     const { [date]: _dropped, ...rest } = reviews.value
     void _dropped
@@ -271,6 +283,8 @@ export const useDailyReviewsStore = defineStore('dailyReviews', () => {
     hasReview,
     loadReview,
     reloadReview,
+    putReview,
+    forgetReview,
     saveReview,
     saveReviewOnUnload,
     deleteReview,
