@@ -2,6 +2,8 @@
 // the diary's writers) against a real running service with a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -251,6 +253,49 @@ TEST_F(DiaryApi, ImprintStreamVersionsDraftsAndRestore) {
   EXPECT_EQ(
       put("/daily-reviews/imprint-auto-settings", {{"enabled", true}, {"time", "24:00"}}).status,
       400);
+}
+
+// The calendar day of now shifted by `hours`, as a fixed-offset zone sees it.
+std::string dayAtOffset(int hours, int plusDays = 0) {
+  auto shifted = std::chrono::system_clock::now() + std::chrono::hours(hours + 24 * plusDays);
+  auto days = std::chrono::floor<std::chrono::days>(shifted);
+  std::chrono::year_month_day ymd{days};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  return text;
+}
+
+TEST_F(DiaryApi, AMomentIsRefusedForADayAfterTheAccountsToday) {
+  // UTC+14: its today is the latest anywhere; the day after it is future in every zone.
+  ASSERT_EQ(put("/auth/profile", {{"settings", {{"timezone", "Etc/GMT-14"}}}}).status, 200);
+  const auto today = dayAtOffset(14);
+  EXPECT_EQ(post("/daily-reviews/" + today + "/captures", {{"text", "跨过日期变更线"}}).status, 200);
+  auto tomorrow = post("/daily-reviews/" + dayAtOffset(14, 1) + "/captures", {{"text", "明天"}});
+  EXPECT_EQ(tomorrow.status, 400);
+  EXPECT_EQ(tomorrow.code(), "CAPTURE_FUTURE_DAY");
+  EXPECT_EQ(get("/daily-reviews/" + dayAtOffset(14, 1) + "/captures").body["data"]["entries"].size(),
+            0u);
+  // In UTC-12 that same day of UTC+14 has not come yet: the account's own zone decides.
+  ASSERT_EQ(put("/auth/profile", {{"settings", {{"timezone", "Etc/GMT+12"}}}}).status, 200);
+  EXPECT_EQ(post("/daily-reviews/" + today + "/captures", {{"text", "还没到"}}).code(),
+            "CAPTURE_FUTURE_DAY");
+  EXPECT_EQ(post("/daily-reviews/" + dayAtOffset(-12) + "/captures", {{"text", "今天"}}).status,
+            200);
+}
+
+TEST_F(DiaryApi, ADayWithOnlyASavedDiaryIsComposedFromIt) {
+  const std::string base = "/daily-reviews/2026-05-09";
+  ASSERT_EQ(put(base, {{"content", "<p>上午去了<b>图书馆</b></p><p>晚上 &lt;散步&gt;</p>"}}).status,
+            200);
+  auto composed = post(base + "/compose", Json::object());
+  ASSERT_EQ(composed.status, 200) << composed.raw;
+  auto html = composed.body["data"]["draft"]["html"].get<std::string>();
+  EXPECT_NE(html.find("图书馆"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<b>"), std::string::npos) << "the diary is taken as text";
+  EXPECT_NE(html.find("&lt;散步&gt;"), std::string::npos) << html;
+  ASSERT_EQ(put(base, {{"content", "<p> </p>"}}).status, 200);
+  EXPECT_EQ(post("/daily-reviews/2026-05-10/compose", Json::object()).code(), "COMPOSE_EMPTY");
 }
 
 TEST_F(DiaryApi, ARepeatedSaveWithOneCaptureIdStoresOneCapture) {

@@ -426,6 +426,8 @@ export default {
     UNSUPPORTED_PICTURE: 'Only JPG, PNG and WebP files of up to 5 MB each are supported.',
     // capture images
     INVALID_PURPOSE: 'Unknown purpose for the image',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: "Moments can't be saved for a day that hasn't come yet",
   },
   transportFailure: {
     unreachable: 'The service cannot be reached; check the connection or try again later',

@@ -430,6 +430,8 @@ export default {
     UNSUPPORTED_PICTURE: 'Solo se admiten JPG, PNG y WebP de hasta 5 MB cada una.',
     // capture images
     INVALID_PURPOSE: 'El uso indicado para la imagen no es válido',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: 'No se pueden guardar momentos de un día que aún no ha llegado',
   },
   transportFailure: {
     unreachable: 'No se puede contactar con el servicio; revisa la conexión o inténtalo más tarde',

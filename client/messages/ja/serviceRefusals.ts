@@ -414,6 +414,8 @@ export default {
     UNSUPPORTED_PICTURE: 'JPG、PNG、WebP のみ、各5MBまでです。',
     // capture images
     INVALID_PURPOSE: '画像の用途が正しくありません',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: 'まだ来ていない日にはメモを残せません',
   },
   transportFailure: {
     unreachable: 'サービスに接続できません。接続を確認するか、しばらくしてからお試しください',

@@ -414,6 +414,8 @@ export default {
     UNSUPPORTED_PICTURE: 'JPG, PNG, WebP만 지원하며 장당 5MB 이하여야 합니다.',
     // capture images
     INVALID_PURPOSE: '이미지 용도가 올바르지 않습니다',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: '아직 오지 않은 날에는 메모를 남길 수 없습니다',
   },
   transportFailure: {
     unreachable: '서비스에 연결할 수 없습니다. 연결을 확인하거나 잠시 후 다시 시도하세요',

@@ -413,6 +413,8 @@ export default {
     UNSUPPORTED_PICTURE: '仅支持 JPG、PNG、WebP，每张不超过5MB。',
     // capture images
     INVALID_PURPOSE: '图片用途无效',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: '还没到的日子不能记片段',
   },
   transportFailure: {
     unreachable: '无法连接到服务，请检查网络或稍后再试',

@@ -413,6 +413,8 @@ export default {
     UNSUPPORTED_PICTURE: '僅支援 JPG、PNG、WebP，每張不超過5MB。',
     // capture images
     INVALID_PURPOSE: '圖片用途無效',
+    // today imprint panel
+    CAPTURE_FUTURE_DAY: '還沒到的日子不能記片段',
   },
   transportFailure: {
     unreachable: '無法連線到服務，請檢查網路或稍後再試',

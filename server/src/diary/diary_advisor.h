@@ -46,11 +46,12 @@ struct DayTodo {
   bool done = false;
 };
 
-// What a diary draft of a day is written from; at least one list is not empty.
+// What a diary draft of a day is written from; at least one list or the diary is not empty.
 struct DayMaterials {
   std::vector<Moment> moments;
   std::vector<DayActivity> activities;
   std::vector<DayTodo> todos;
+  std::string diaryText;  // the day's saved diary as plain text, may be empty
 };
 
 // How the person wants summaries and weekly drafts written (each field one of

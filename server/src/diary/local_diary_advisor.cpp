@@ -276,6 +276,14 @@ class LocalDiaryAdvisor final : public DiaryAdvisor {
   // then the todos done and left: the person's own words stay as written.
   std::string composeDraft(const std::string&, const DayMaterials& day) const override {
     std::string html;
+    std::size_t from = 0;
+    while (from <= day.diaryText.size()) {
+      auto end = day.diaryText.find('\n', from);
+      if (end == std::string::npos) end = day.diaryText.size();
+      auto line = trimBlank(day.diaryText.substr(from, end - from));
+      if (!line.empty()) html += "<p>" + escapeHtml(line) + "</p>";
+      from = end + 1;
+    }
     for (const auto& m : day.moments) {
       auto text = trimBlank(m.text);
       if (!text.empty() || !m.clock.empty()) {

@@ -145,8 +145,21 @@ http::Response getStream(const app::Context& ctx, const http::Request& req) {
   return streamReply(repo, date);
 }
 
+// A moment is written while or after it happens: a day after the account's
+// today (in the account's own time zone) takes none.
+void refuseFutureDay(const app::Context& ctx, const http::Request& req, const std::string& date) {
+  std::string zone;
+  {
+    auto conn = ctx.db.connection();
+    zone = accounts::accountTimeZone(*conn, req.userId);
+  }
+  auto today = records::formatDate(records::ZoneClock::of(zone)->localDate(util::nowMs()));
+  if (date > today) http::refuse(400, "还没到的日子不能记片段", "CAPTURE_FUTURE_DAY");
+}
+
 http::Response appendCapture(const app::Context& ctx, const http::Request& req) {
   auto date = dayParam(req);
+  refuseFutureDay(ctx, req, date);
   auto body = http::parseObject(req);
   Capture capture;
   capture.text = checkedText(body);
@@ -218,7 +231,12 @@ http::Response compose(const app::Context& ctx, const http::Request& req,
   auto clock = records::ZoneClock::of(zone);
   return changeStream(ctx, req, date, [&](DiaryRepository& repo, StreamDay& day) {
     auto materials = materialsOf(repo, date, *clock);
+    // A day written only as a diary is composed from that diary.
     if (materials.moments.empty() && materials.activities.empty() && materials.todos.empty()) {
+      if (auto review = repo.review(date)) materials.diaryText = review->plainContent;
+    }
+    if (materials.moments.empty() && materials.activities.empty() && materials.todos.empty() &&
+        isBlankText(materials.diaryText)) {
       http::refuse(400, "先记录一个片段，再生成日记草稿", "COMPOSE_EMPTY");
     }
     day.draftJson = composedDraft(advisor, date, materials, "manual", util::nowMs());
