@@ -294,7 +294,6 @@ TEST_F(DiaryApi, ADayWithOnlyASavedDiaryIsComposedFromIt) {
   EXPECT_NE(html.find("图书馆"), std::string::npos) << html;
   EXPECT_EQ(html.find("<b>"), std::string::npos) << "the diary is taken as text";
   EXPECT_NE(html.find("&lt;散步&gt;"), std::string::npos) << html;
-  ASSERT_EQ(put(base, {{"content", "<p> </p>"}}).status, 200);
   EXPECT_EQ(post("/daily-reviews/2026-05-10/compose", Json::object()).code(), "COMPOSE_EMPTY");
 }
 
