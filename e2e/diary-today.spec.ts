@@ -617,3 +617,33 @@ test("the panel is used from the keyboard: the composer's controls in order, a m
   await expect(dialog).toHaveCount(0);
   await expect(vocabulary).toBeFocused();
 });
+
+test("a moment whose edit is not saved asks before the day changes, and keeps the text when the person stays", async ({
+  signedInPage: page,
+}) => {
+  const asked: string[] = [];
+  page.on("dialog", (dialog) => {
+    asked.push(dialog.message());
+    void (asked.length === 1 ? dialog.dismiss() : dialog.accept());
+  });
+  await open(page, `/diary?tab=today&date=${TODAY}`);
+  await capture(page, "早上跑了五公里");
+  await page.getByRole("button", { name: "编辑" }).click();
+  await page
+    .locator("textarea[id^=imprint-edit-]")
+    .fill("早上跑了六公里，比昨天多一点");
+
+  const past = addDays(TODAY, -1);
+  const week = page.getByTestId("today-week-card");
+  await week.locator(`[data-date="${past}"]`).click();
+  await expect.poll(() => asked.length).toBe(1);
+  expect(asked[0]).toBe("这条片段的修改还没有保存，离开后会丢失，确定离开吗？");
+  await expect(page).toHaveURL(new RegExp(`date=${TODAY}`));
+  await expect(page.locator("textarea[id^=imprint-edit-]")).toHaveValue(
+    "早上跑了六公里，比昨天多一点",
+  );
+
+  await week.locator(`[data-date="${past}"]`).click();
+  await expect(page).toHaveURL(new RegExp(`date=${past}`));
+  expect(asked).toHaveLength(2);
+});

@@ -101,6 +101,7 @@ export default {
       recordedAt: 'Recorded',
       unknownTime: 'Time not confirmed',
       editCapture: 'Edit',
+      leaveEditConfirm: 'Your changes to this moment are not saved and will be lost. Leave anyway?',
       deleteCapture: 'Delete',
       saveCaptureEdit: 'Save changes',
       cancelCapture: 'Cancel',

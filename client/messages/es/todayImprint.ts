@@ -102,6 +102,8 @@ export default {
       recordedAt: 'Registrado el',
       unknownTime: 'Hora sin confirmar',
       editCapture: 'Editar',
+      leaveEditConfirm:
+        'Los cambios de este momento no se han guardado y se perderán. ¿Salir de todos modos?',
       deleteCapture: 'Eliminar',
       saveCaptureEdit: 'Guardar cambios',
       cancelCapture: 'Cancelar',

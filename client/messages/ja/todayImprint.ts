@@ -106,6 +106,7 @@ export default {
       recordedAt: '記録',
       unknownTime: '記録時刻は確認中',
       editCapture: '編集',
+      leaveEditConfirm: 'このメモの変更はまだ保存されていません。離れると失われます。よろしいですか？',
       deleteCapture: '削除',
       saveCaptureEdit: '変更を保存',
       cancelCapture: 'キャンセル',

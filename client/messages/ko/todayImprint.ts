@@ -103,6 +103,7 @@ export default {
       recordedAt: '기록',
       unknownTime: '기록 시간 확인 필요',
       editCapture: '편집',
+      leaveEditConfirm: '이 메모의 수정 내용이 아직 저장되지 않아 떠나면 사라집니다. 그래도 떠날까요?',
       deleteCapture: '삭제',
       saveCaptureEdit: '변경 저장',
       cancelCapture: '취소',

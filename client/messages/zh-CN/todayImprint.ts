@@ -100,6 +100,7 @@ export default {
       recordedAt: '记录于',
       unknownTime: '记录时间待确认',
       editCapture: '编辑',
+      leaveEditConfirm: '这条片段的修改还没有保存，离开后会丢失，确定离开吗？',
       deleteCapture: '删除',
       saveCaptureEdit: '保存修改',
       cancelCapture: '取消',

@@ -100,6 +100,7 @@ export default {
       recordedAt: '記錄於',
       unknownTime: '記錄時間待確認',
       editCapture: '編輯',
+      leaveEditConfirm: '這條片段的修改還沒有儲存，離開後會遺失，確定離開嗎？',
       deleteCapture: '刪除',
       saveCaptureEdit: '儲存修改',
       cancelCapture: '取消',
