@@ -42,7 +42,12 @@ vi.mock('../api', async (original) => ({
 }))
 const push = vi.fn()
 const route = reactive({ query: { tab: 'today', date: DAY } as Record<string, string> })
-vi.mock('vue-router', () => ({ useRoute: () => route, useRouter: () => ({ push }) }))
+vi.mock('vue-router', () => ({
+  useRoute: () => route,
+  useRouter: () => ({ push }),
+  onBeforeRouteUpdate: vi.fn(),
+  onBeforeRouteLeave: vi.fn(),
+}))
 vi.mock('../composables/useDiaryNavigation', () => ({
   useDiaryNavigation: () => ({
     todayLocation: (date: string) => ({ query: { tab: 'today', date } }),
