@@ -136,6 +136,30 @@ describe('PDF, read with pdftotext and drawn with pdftoppm', () => {
   })
 })
 
+describe('PDF text stays on the page', () => {
+  it.each([
+    ['a record of closing marks', '，'.repeat(300)],
+    ['a record of full stops', '。'.repeat(120) + '、'.repeat(120)],
+    ['a word longer than a line', 'W'.repeat(400)],
+  ])('%s in either layout is wrapped inside the page', async (_, content) => {
+    for (const documentKind of [undefined, 'imprint'] as const) {
+      const input = exportFixture({
+        documentKind,
+        timeRecords: [
+          { id: 1, start_time: '2026-05-09T01:00:00Z', end_time: '2026-05-09T02:00:00Z', content, tags: [] },
+        ],
+        reviews: [],
+      })
+      const path = await save(input, 'pdf', `edge-${documentKind ?? 'report'}.pdf`)
+      const { stdout } = await run('pdftotext', ['-bbox', '-enc', 'UTF-8', path, '-'])
+      const width = Number(/<page width="([\d.]+)"/.exec(stdout)?.[1])
+      const rights = [...stdout.matchAll(/xMax="([\d.]+)"/g)].map((m) => Number(m[1]))
+      expect(rights.length).toBeGreaterThan(0)
+      expect(Math.max(...rights), documentKind ?? 'report').toBeLessThanOrEqual(width - 20)
+    }
+  })
+})
+
 describe('Word, converted by LibreOffice', () => {
   it('the report and the imprint open and hold their text in order', async () => {
     const report = await save(exportFixture(), 'word', 'report-word.docx')

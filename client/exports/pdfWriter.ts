@@ -210,8 +210,9 @@ class Writer {
       for (const ch of this.drawable(run.text)) {
         if (ch === ' ' && used === 0) continue
         const w = this.width(ch, run.bold)
-        // Closing punctuation never starts a line: it hangs into the margin instead.
-        if (used + w > width && used > 0 && !NO_LINE_START.has(ch)) {
+        // Closing punctuation never starts a line: one mark hangs into the margin instead (a
+        // second would run on off the page).
+        if (used + w > width && used > 0 && (!NO_LINE_START.has(ch) || used > width)) {
           breakLine()
           if (ch === ' ') continue
         }
