@@ -290,7 +290,10 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const waiting = page.waitForEvent("download");
   await menu.getByRole("button", { name: "Word (.zip)" }).click();
   const download = await waiting;
-  expect(download.suggestedFilename()).toBe("批量印记导出.zip");
+  // Picked entries as a ZIP keep the exporter's name: their days and the day of the export.
+  expect(download.suggestedFilename()).toBe(
+    "2026-04-12 ~ 2026-05-05批量导出-2026_5_6.zip",
+  );
   await expect(page.getByText("2篇批量导出成功！已生成ZIP文件")).toBeVisible();
   // Batch mode ends with the export.
   await expect(page.getByText("已选 2 篇")).toBeHidden();
