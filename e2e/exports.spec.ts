@@ -272,6 +272,47 @@ test("the week view's export can be cancelled while it runs and saves nothing; t
   expect(downloads).toBe(0);
 });
 
+test("the export dialog is used from the keyboard alone and gives the focus back when it closes", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  await open(page, "/app");
+  await page.getByTestId("view-list").click();
+  await page.getByTestId("list-period-week").click();
+  const opener = page.getByTestId("record-list").getByTestId("export-open");
+  await opener.focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByTestId("export-dialog");
+  await expect(dialog.getByTestId("export-format-pdf")).toBeFocused();
+  await page.keyboard.press("Escape");
+  await expect(dialog).toBeHidden();
+  await expect(opener).toBeFocused();
+
+  await page.keyboard.press("Enter");
+  await expect(dialog.getByTestId("export-format-pdf")).toBeFocused();
+  // The formats are one group of radio buttons: the arrows choose, Tab leaves the group.
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  await expect(dialog.getByTestId("export-format-markdown")).toBeChecked();
+  // Backwards from the group, the first stop, the focus wraps to the last: the export button;
+  // forwards from there it comes back to the chosen format.
+  await page.keyboard.press("Shift+Tab");
+  await expect(dialog.getByTestId("export-start")).toBeFocused();
+  await page.keyboard.press("Tab");
+  await expect(dialog.getByTestId("export-format-markdown")).toBeFocused();
+  await page.keyboard.press("Shift+Tab");
+  const waiting = page.waitForEvent("download");
+  await page.keyboard.press("Enter");
+  const download = await waiting;
+  expect(download.suggestedFilename()).toBe(
+    "时间记录与复盘-2026-05-04 ~ 2026-05-06.md",
+  );
+  await expect(dialog).toBeHidden();
+  await expect(opener).toBeFocused();
+});
+
 test("picked diary entries export as a ZIP of Word documents, one a day, read in full first", async ({
   signedInPage: page,
   signedInUser: user,
@@ -301,9 +342,19 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const path = await saved(download, "picked.zip");
   await run("unzip", ["-tq", path]);
   const { stdout: names } = await run("unzip", ["-Z1", path]);
-  expect(names.trim().split("\n")).toEqual(["团圆-2026_5_5.docx", "2026_4_12-印记.docx"]);
-  await run("sh", ["-c", `unzip -p '${path}' '团圆-2026_5_5.docx' > '${join(dir, "one.docx")}'`]);
-  const { stdout: body } = await run("unzip", ["-p", join(dir, "one.docx"), "word/document.xml"]);
+  expect(names.trim().split("\n")).toEqual([
+    "团圆-2026_5_5.docx",
+    "2026_4_12-印记.docx",
+  ]);
+  await run("sh", [
+    "-c",
+    `unzip -p '${path}' '团圆-2026_5_5.docx' > '${join(dir, "one.docx")}'`,
+  ]);
+  const { stdout: body } = await run("unzip", [
+    "-p",
+    join(dir, "one.docx"),
+    "word/document.xml",
+  ]);
   expect(body).toContain("和家人一起包饺子。");
   expect(body).toContain("纪念");
 });
@@ -314,12 +365,22 @@ test.describe("the export controls to the accessibility engine", () => {
 
   // Only the export controls: the pages around them are checked in accessibility.spec.ts.
   async function serious(page: Page, selectors: string[]): Promise<string[]> {
-    await page.addScriptTag({ path: resolve(CLIENT_DIR, "node_modules/axe-core/axe.min.js") });
+    await page.addScriptTag({
+      path: resolve(CLIENT_DIR, "node_modules/axe-core/axe.min.js"),
+    });
     return page.evaluate(async (include) => {
-      type Finding = { id: string; impact: string | null; nodes: { target: string[] }[] };
-      type Run = (context: { include: string[][] }) => Promise<{ violations: Finding[] }>;
+      type Finding = {
+        id: string;
+        impact: string | null;
+        nodes: { target: string[] }[];
+      };
+      type Run = (context: {
+        include: string[][];
+      }) => Promise<{ violations: Finding[] }>;
       const axe = (window as unknown as { axe: { run: Run } }).axe;
-      const { violations } = await axe.run({ include: include.map((s) => [s]) });
+      const { violations } = await axe.run({
+        include: include.map((s) => [s]),
+      });
       return violations
         .filter((f) => f.impact === "critical" || f.impact === "serious")
         .flatMap((f) => f.nodes.map((n) => `${f.id}: ${n.target.join(" ")}`));
@@ -343,7 +404,12 @@ test.describe("the export controls to the accessibility engine", () => {
       await page.getByTestId("diary-export-period").locator("summary").click();
       await expect(page.getByTestId("diary-export-week-pdf")).toBeVisible();
       await page.getByTestId("diary-export-picked").locator("summary").click();
-      expect(await serious(page, ["[data-testid=diary-export-period]", "[data-testid=diary-export-picked]"])).toEqual([]);
+      expect(
+        await serious(page, [
+          "[data-testid=diary-export-period]",
+          "[data-testid=diary-export-picked]",
+        ]),
+      ).toEqual([]);
     });
   }
 });
