@@ -164,6 +164,18 @@ test("the diary archive exports this month as an imprint PDF holding its days ne
   const card = page.getByTestId("diary-card");
   await expect(card).toContainText("预览（手机版 9:16，长图自动延伸）");
   await card.getByTestId("diary-card-theme-paper").click();
+  // The backgrounds are one radio group: the arrows choose among them.
+  await page.keyboard.press("ArrowRight");
+  await expect(card.getByTestId("diary-card-theme-aurora")).toBeFocused();
+  await expect(card.getByTestId("diary-card-theme-aurora")).toHaveAttribute(
+    "aria-checked",
+    "true",
+  );
+  await page.keyboard.press("ArrowLeft");
+  await expect(card.getByTestId("diary-card-theme-paper")).toBeFocused();
+  await expect(card.getByRole("img")).toHaveAccessibleName(
+    "预览（手机版 9:16，长图自动延伸）",
+  );
   await page.screenshot({ path: `${SHOTS}/diary-card-export.png` });
   const cardWaiting = page.waitForEvent("download");
   await card.getByTestId("diary-card-download").click();
