@@ -277,6 +277,13 @@ test("the week view's export can be cancelled while it runs and saves nothing; t
   });
   await dialog.getByTestId("export-start").click();
   await expect(dialog.getByTestId("export-progress")).toBeVisible();
+  await page.screenshot({ path: `${SHOTS}/export-progress-dark.png` });
+  expect(
+    await contrastOf(dialog.getByText("正在读取数据…")),
+  ).toBeGreaterThanOrEqual(4.5);
+  expect(
+    await contrastOf(dialog.getByTestId("export-cancel")),
+  ).toBeGreaterThanOrEqual(4.5);
   await dialog.getByTestId("export-cancel").click();
   release();
   await expect(dialog.getByTestId("export-start")).toBeEnabled();
