@@ -189,6 +189,56 @@ test("the diary archive exports this month as an imprint PDF holding its days ne
   expect(size).toBe("1080 1920");
 });
 
+test("a gallery card's picture card draws the day's text, read in full when the list held only its summary", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  // Older than a month before the page's today: the archive holds it as a summary.
+  await call(request, user, "PUT", "/daily-reviews/2026-03-01", {
+    content: "<p>三月初春，河边的柳树发芽了。</p>",
+  });
+  await open(page, "/diary?tab=archive");
+  await page.getByRole("button", { name: "画廊", exact: true }).click();
+  const actions = page
+    .getByTestId("archive-gallery")
+    .locator(".card-actions")
+    .last();
+  await actions.hover();
+  await actions.getByRole("button", { name: "导图", exact: true }).click();
+  const preview = page
+    .getByTestId("diary-card")
+    .getByTestId("diary-card-preview");
+  await expect(preview).toBeVisible();
+  // Pixels of the text band that differ from the background: none for an empty card.
+  await expect
+    .poll(() =>
+      preview.evaluate((canvas: HTMLCanvasElement) => {
+        const ctx = canvas.getContext("2d")!;
+        const scale = canvas.width / 1080;
+        const band = ctx.getImageData(
+          0,
+          268 * scale,
+          canvas.width,
+          120 * scale,
+        ).data;
+        const [r, g, b] = ctx.getImageData(2, 2, 1, 1).data;
+        let inked = 0;
+        for (let i = 0; i < band.length; i += 4)
+          if (
+            Math.abs(band[i] - r) +
+              Math.abs(band[i + 1] - g) +
+              Math.abs(band[i + 2] - b) >
+            120
+          )
+            inked += 1;
+        return inked;
+      }),
+    )
+    .toBeGreaterThan(50);
+});
+
 test("the record list exports this week as a ZIP of one Markdown file a day, with the week's reviews", async ({
   signedInPage: page,
   signedInUser: user,
