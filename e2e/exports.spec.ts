@@ -164,6 +164,18 @@ test("the diary archive exports this month as an imprint PDF holding its days ne
   const card = page.getByTestId("diary-card");
   await expect(card).toContainText("预览（手机版 9:16，长图自动延伸）");
   await card.getByTestId("diary-card-theme-paper").click();
+  // The backgrounds are one radio group: the arrows choose among them.
+  await page.keyboard.press("ArrowRight");
+  await expect(card.getByTestId("diary-card-theme-aurora")).toBeFocused();
+  await expect(card.getByTestId("diary-card-theme-aurora")).toHaveAttribute(
+    "aria-checked",
+    "true",
+  );
+  await page.keyboard.press("ArrowLeft");
+  await expect(card.getByTestId("diary-card-theme-paper")).toBeFocused();
+  await expect(card.getByRole("img")).toHaveAccessibleName(
+    "预览（手机版 9:16，长图自动延伸）",
+  );
   await page.screenshot({ path: `${SHOTS}/diary-card-export.png` });
   const cardWaiting = page.waitForEvent("download");
   await card.getByTestId("diary-card-download").click();
@@ -175,6 +187,56 @@ test("the diary archive exports this month as an imprint PDF holding its days ne
     await saved(cardFile, "card.png"),
   ]);
   expect(size).toBe("1080 1920");
+});
+
+test("a gallery card's picture card draws the day's text, read in full when the list held only its summary", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  // Older than a month before the page's today: the archive holds it as a summary.
+  await call(request, user, "PUT", "/daily-reviews/2026-03-01", {
+    content: "<p>三月初春，河边的柳树发芽了。</p>",
+  });
+  await open(page, "/diary?tab=archive");
+  await page.getByRole("button", { name: "画廊", exact: true }).click();
+  const actions = page
+    .getByTestId("archive-gallery")
+    .locator(".card-actions")
+    .last();
+  await actions.hover();
+  await actions.getByRole("button", { name: "导图", exact: true }).click();
+  const preview = page
+    .getByTestId("diary-card")
+    .getByTestId("diary-card-preview");
+  await expect(preview).toBeVisible();
+  // Pixels of the text band that differ from the background: none for an empty card.
+  await expect
+    .poll(() =>
+      preview.evaluate((canvas: HTMLCanvasElement) => {
+        const ctx = canvas.getContext("2d")!;
+        const scale = canvas.width / 1080;
+        const band = ctx.getImageData(
+          0,
+          268 * scale,
+          canvas.width,
+          120 * scale,
+        ).data;
+        const [r, g, b] = ctx.getImageData(2, 2, 1, 1).data;
+        let inked = 0;
+        for (let i = 0; i < band.length; i += 4)
+          if (
+            Math.abs(band[i] - r) +
+              Math.abs(band[i + 1] - g) +
+              Math.abs(band[i + 2] - b) >
+            120
+          )
+            inked += 1;
+        return inked;
+      }),
+    )
+    .toBeGreaterThan(50);
 });
 
 test("the record list exports this week as a ZIP of one Markdown file a day, with the week's reviews", async ({
@@ -265,11 +327,59 @@ test("the week view's export can be cancelled while it runs and saves nothing; t
   });
   await dialog.getByTestId("export-start").click();
   await expect(dialog.getByTestId("export-progress")).toBeVisible();
+  await page.screenshot({ path: `${SHOTS}/export-progress-dark.png` });
+  expect(
+    await contrastOf(dialog.getByText("正在读取数据…")),
+  ).toBeGreaterThanOrEqual(4.5);
+  expect(
+    await contrastOf(dialog.getByTestId("export-cancel")),
+  ).toBeGreaterThanOrEqual(4.5);
   await dialog.getByTestId("export-cancel").click();
   release();
   await expect(dialog.getByTestId("export-start")).toBeEnabled();
   await expect(dialog.getByTestId("export-progress")).toBeHidden();
   expect(downloads).toBe(0);
+});
+
+test("the export dialog is used from the keyboard alone and gives the focus back when it closes", async ({
+  signedInPage: page,
+  signedInUser: user,
+  request,
+}) => {
+  await seed(request, user);
+  await open(page, "/app");
+  await page.getByTestId("view-list").click();
+  await page.getByTestId("list-period-week").click();
+  const opener = page.getByTestId("record-list").getByTestId("export-open");
+  await opener.focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByTestId("export-dialog");
+  await expect(dialog.getByTestId("export-format-pdf")).toBeFocused();
+  await page.keyboard.press("Escape");
+  await expect(dialog).toBeHidden();
+  await expect(opener).toBeFocused();
+
+  await page.keyboard.press("Enter");
+  await expect(dialog.getByTestId("export-format-pdf")).toBeFocused();
+  // The formats are one group of radio buttons: the arrows choose, Tab leaves the group.
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  await expect(dialog.getByTestId("export-format-markdown")).toBeChecked();
+  // Backwards from the group, the first stop, the focus wraps to the last: the export button;
+  // forwards from there it comes back to the chosen format.
+  await page.keyboard.press("Shift+Tab");
+  await expect(dialog.getByTestId("export-start")).toBeFocused();
+  await page.keyboard.press("Tab");
+  await expect(dialog.getByTestId("export-format-markdown")).toBeFocused();
+  await page.keyboard.press("Shift+Tab");
+  const waiting = page.waitForEvent("download");
+  await page.keyboard.press("Enter");
+  const download = await waiting;
+  expect(download.suggestedFilename()).toBe(
+    "时间记录与复盘-2026-05-04 ~ 2026-05-06.md",
+  );
+  await expect(dialog).toBeHidden();
+  await expect(opener).toBeFocused();
 });
 
 test("picked diary entries export as a ZIP of Word documents, one a day, read in full first", async ({
@@ -290,7 +400,10 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const waiting = page.waitForEvent("download");
   await menu.getByRole("button", { name: "Word (.zip)" }).click();
   const download = await waiting;
-  expect(download.suggestedFilename()).toBe("批量印记导出.zip");
+  // Picked entries as a ZIP keep the exporter's name: their days and the day of the export.
+  expect(download.suggestedFilename()).toBe(
+    "2026-04-12 ~ 2026-05-05批量导出-2026_5_6.zip",
+  );
   await expect(page.getByText("2篇批量导出成功！已生成ZIP文件")).toBeVisible();
   // Batch mode ends with the export.
   await expect(page.getByText("已选 2 篇")).toBeHidden();
@@ -298,9 +411,19 @@ test("picked diary entries export as a ZIP of Word documents, one a day, read in
   const path = await saved(download, "picked.zip");
   await run("unzip", ["-tq", path]);
   const { stdout: names } = await run("unzip", ["-Z1", path]);
-  expect(names.trim().split("\n")).toEqual(["团圆-2026_5_5.docx", "2026_4_12-印记.docx"]);
-  await run("sh", ["-c", `unzip -p '${path}' '团圆-2026_5_5.docx' > '${join(dir, "one.docx")}'`]);
-  const { stdout: body } = await run("unzip", ["-p", join(dir, "one.docx"), "word/document.xml"]);
+  expect(names.trim().split("\n")).toEqual([
+    "团圆-2026_5_5.docx",
+    "2026_4_12-印记.docx",
+  ]);
+  await run("sh", [
+    "-c",
+    `unzip -p '${path}' '团圆-2026_5_5.docx' > '${join(dir, "one.docx")}'`,
+  ]);
+  const { stdout: body } = await run("unzip", [
+    "-p",
+    join(dir, "one.docx"),
+    "word/document.xml",
+  ]);
   expect(body).toContain("和家人一起包饺子。");
   expect(body).toContain("纪念");
 });
@@ -311,12 +434,22 @@ test.describe("the export controls to the accessibility engine", () => {
 
   // Only the export controls: the pages around them are checked in accessibility.spec.ts.
   async function serious(page: Page, selectors: string[]): Promise<string[]> {
-    await page.addScriptTag({ path: resolve(CLIENT_DIR, "node_modules/axe-core/axe.min.js") });
+    await page.addScriptTag({
+      path: resolve(CLIENT_DIR, "node_modules/axe-core/axe.min.js"),
+    });
     return page.evaluate(async (include) => {
-      type Finding = { id: string; impact: string | null; nodes: { target: string[] }[] };
-      type Run = (context: { include: string[][] }) => Promise<{ violations: Finding[] }>;
+      type Finding = {
+        id: string;
+        impact: string | null;
+        nodes: { target: string[] }[];
+      };
+      type Run = (context: {
+        include: string[][];
+      }) => Promise<{ violations: Finding[] }>;
       const axe = (window as unknown as { axe: { run: Run } }).axe;
-      const { violations } = await axe.run({ include: include.map((s) => [s]) });
+      const { violations } = await axe.run({
+        include: include.map((s) => [s]),
+      });
       return violations
         .filter((f) => f.impact === "critical" || f.impact === "serious")
         .flatMap((f) => f.nodes.map((n) => `${f.id}: ${n.target.join(" ")}`));
@@ -340,7 +473,12 @@ test.describe("the export controls to the accessibility engine", () => {
       await page.getByTestId("diary-export-period").locator("summary").click();
       await expect(page.getByTestId("diary-export-week-pdf")).toBeVisible();
       await page.getByTestId("diary-export-picked").locator("summary").click();
-      expect(await serious(page, ["[data-testid=diary-export-period]", "[data-testid=diary-export-picked]"])).toEqual([]);
+      expect(
+        await serious(page, [
+          "[data-testid=diary-export-period]",
+          "[data-testid=diary-export-picked]",
+        ]),
+      ).toEqual([]);
     });
   }
 });

@@ -14,6 +14,7 @@ describe('picture card', () => {
       cardText('<h2>标题</h2><p>第一段<br>换行</p><ul><li>一</li><li>二</li></ul><p></p><p></p><p>末段</p>'),
     ).toBe('标题\n第一段\n换行\n一\n二\n\n末段')
     expect(cardText('<p>&lt;b&gt; 不是标签</p>')).toBe('<b> 不是标签')
+    expect(cardText('<p>正文</p><script>alert(1)</script><style>p { color: red }</style>')).toBe('正文')
   })
 
   it('is 1920 high for an empty or short entry and grows with a long one', () => {

@@ -2,6 +2,8 @@
  * One day's entry as a tall picture card (1080 pixels wide, at least 9:16): the date, the text of
  * the entry wrapped character by character, and the product's mark at the foot.
  */
+import { sanitizeHtml } from '@/core/html/sanitizeHtml'
+
 export interface CardTheme {
   id: string
   name: string
@@ -135,7 +137,8 @@ export const CARD_THEMES: CardTheme[] = [
 
 /** The entry's text: line ends for breaks and block ends, the rest of the markup dropped. */
 export function cardText(html: string): string {
-  const marked = (html ?? '')
+  // Sanitised first: the text of a script or style block is no part of the entry.
+  const marked = sanitizeHtml(html)
     .replace(/<br\s*\/?>/gi, '\n')
     .replace(/<\/(p|div|h[1-6]|li)>/gi, '\n')
     .replace(/<li[^>]*>/gi, '')

@@ -136,6 +136,54 @@ describe('PDF, read with pdftotext and drawn with pdftoppm', () => {
   })
 })
 
+describe('PDF text stays on the page', () => {
+  it.each([
+    ['a record of closing marks', '，'.repeat(300)],
+    ['a record of full stops', '。'.repeat(120) + '、'.repeat(120)],
+    ['a word longer than a line', 'W'.repeat(400)],
+  ])('%s in either layout is wrapped inside the page', async (_, content) => {
+    for (const documentKind of [undefined, 'imprint'] as const) {
+      const input = exportFixture({
+        documentKind,
+        timeRecords: [
+          { id: 1, start_time: '2026-05-09T01:00:00Z', end_time: '2026-05-09T02:00:00Z', content, tags: [] },
+        ],
+        reviews: [],
+      })
+      const path = await save(input, 'pdf', `edge-${documentKind ?? 'report'}.pdf`)
+      const { stdout } = await run('pdftotext', ['-bbox', '-enc', 'UTF-8', path, '-'])
+      const width = Number(/<page width="([\d.]+)"/.exec(stdout)?.[1])
+      const rights = [...stdout.matchAll(/xMax="([\d.]+)"/g)].map((m) => Number(m[1]))
+      expect(rights.length).toBeGreaterThan(0)
+      expect(Math.max(...rights), documentKind ?? 'report').toBeLessThanOrEqual(width - 20)
+    }
+  })
+})
+
+describe('the seal of an imprint', () => {
+  it('stays clear of a title that runs over several lines', async () => {
+    const input = exportFixture({
+      documentKind: 'imprint',
+      themes: { '2026-05-08': { theme: '长'.repeat(60), level: 3 } },
+    })
+    const path = await save(input, 'pdf', 'long-title.pdf')
+    const { stdout } = await run('pdftotext', ['-bbox', '-enc', 'UTF-8', path, '-'])
+    const words = [
+      ...stdout.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</g),
+    ].map((m) => ({ box: m.slice(1, 5).map(Number), text: m[5] }))
+    const seal = words.find((w) => w.text.includes('有意义'))
+    const title = words.filter((w) => w.text.includes('长长长'))
+    expect(seal).toBeDefined()
+    expect(title.length).toBeGreaterThan(1)
+    const [sx0, sy0, sx1, sy1] = seal!.box
+    for (const { box } of title) {
+      const [x0, y0, x1, y1] = box
+      const overlaps = x0 < sx1 && x1 > sx0 && y0 < sy1 && y1 > sy0
+      expect(overlaps, `title ${box} under the seal ${seal!.box}`).toBe(false)
+    }
+  })
+})
+
 describe('Word, converted by LibreOffice', () => {
   it('the report and the imprint open and hold their text in order', async () => {
     const report = await save(exportFixture(), 'word', 'report-word.docx')

@@ -150,6 +150,101 @@ describe('file names', () => {
     const slashTheme = { ...input, themes: { '2026-05-08': { theme: 'a/b:c', level: 0 } } }
     expect(dayFileName(slashTheme, buildDayGroups(slashTheme)[2], 'markdown')).toBe('a_b_c-2026_5_8.md')
   })
+
+  it.each([
+    ['a theme of 300 letters', 'T'.repeat(300), /^T+-2026_5_8\.md$/],
+    ['a theme climbing out of the archive', '../../etc/passwd', /^\.\._\.\._etc_passwd-2026_5_8\.md$/],
+    // 168 code units are left for the theme: a cut there would keep half of the first moon.
+    ['a long theme of emoji', `${'日'.repeat(167)}${'🌙'.repeat(20)}`, /^日{167}-2026_5_8\.md$/],
+  ])(
+    'a day named after %s stays inside the archive, at most 180 characters, with its extension',
+    (_, theme, name) => {
+      const input = exportFixture({ themes: { '2026-05-08': { theme, level: 1 } } })
+      const file = dayFileName(input, buildDayGroups(input)[2], 'markdown')
+      expect(file).toMatch(name)
+      expect(file.length).toBeLessThanOrEqual(180)
+      expect(file).not.toMatch(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])/)
+    },
+  )
+
+  it('a long name given by the caller keeps its extension', async () => {
+    const file = await runExport(exportFixture(), 'markdown', { fileName: `${'印记'.repeat(100)}.md` })
+    expect(file.fileName).toHaveLength(180)
+    expect(file.fileName.endsWith('.md')).toBe(true)
+  })
+})
+
+describe('hostile texts', () => {
+  const hostile = (content: string, tags: string[] = []) =>
+    exportFixture({
+      timeRecords: [
+        {
+          id: 1,
+          start_time: '2026-05-09T01:00:00.000Z',
+          end_time: '2026-05-09T02:00:00.000Z',
+          content,
+          tags,
+        },
+      ],
+      reviews: [],
+      themes: {},
+    })
+
+  it.each([
+    ['a list item', '- 不是列表', '- 不是列表'],
+    ['a numbered item', '1. 不是编号', '1. 不是编号'],
+    ['an underline making the time a heading', '===', '==='],
+    ['a rule making the time a heading', '---', '---'],
+    ['a link to a script', '[点我](javascript:alert(1))', '[点我](javascript:alert(1))'],
+    ['markup', '<img src=x onerror=alert(1)>', '<img src=x onerror=alert(1)>'],
+  ])('a record whose text reads as %s stays that text in Markdown', async (_, content, shown) => {
+    const rendered = async (input: ReturnType<typeof hostile>) => {
+      const md = await text((await runExport(input, 'markdown')).blob)
+      return new DOMParser().parseFromString(marked.parse(md, { async: false }), 'text/html').body
+    }
+    const tagsOf = (body: HTMLElement) => [...body.querySelectorAll('*')].map((el) => el.tagName)
+    const plain = await rendered(hostile('平常'))
+    const body = await rendered(hostile(content))
+    // The same elements as for a plain word: no list, heading, link or picture of its own.
+    expect(tagsOf(body)).toEqual(tagsOf(plain))
+    expect(body.querySelector('li')?.textContent).toContain(shown)
+  })
+
+  it('tags holding backticks stay whole code spans in Markdown', async () => {
+    const tags = ['`tick`', 'a``b', 'plain']
+    const md = await text((await runExport(hostile('x', tags), 'markdown')).blob)
+    const doc = new DOMParser().parseFromString(marked.parse(md, { async: false }), 'text/html')
+    expect([...doc.querySelectorAll('code')].map((code) => code.textContent)).toEqual(tags)
+  })
+
+  it('the review HTML inside the JSON passes the sanitiser', async () => {
+    const input = exportFixture({
+      reviews: [
+        {
+          ...exportFixture().reviews[0],
+          content:
+            '<p onclick="x()">正文</p><img src=x onerror="alert(2)"><a href="javascript:alert(3)">链接</a>',
+        },
+      ],
+    })
+    const data = JSON.parse(await text((await runExport(input, 'json')).blob))
+    expect(data.reviews[0].content).toContain('正文')
+    expect(data.reviews[0].content).not.toMatch(/onclick|onerror|javascript:/)
+  })
+
+  it.each([
+    ['/uploads/river.jpg', 'https://svc.example/uploads/river.jpg'],
+    ['uploads/river.jpg', 'https://svc.example/uploads/river.jpg'],
+    ['/avatars/me.png', 'https://svc.example/avatars/me.png'],
+    ['https://elsewhere.example/a.png', 'https://elsewhere.example/a.png'],
+  ])('a review picture at %s reads %s in Markdown', async (src, address) => {
+    const input = exportFixture({
+      assetOrigin: 'https://svc.example',
+      reviews: [{ ...exportFixture().reviews[0], content: `<p><img src="${src}" alt="图"></p>` }],
+    })
+    const md = await text((await runExport(input, 'markdown')).blob)
+    expect(md).toContain(`![图](${address})`)
+  })
 })
 
 describe('failures', () => {

@@ -52,10 +52,30 @@ function docName(input: ExportInput): string {
   return isImprint(input) ? '印记' : '时间记录与复盘'
 }
 
-/** A name safe on every file system: reserved characters and control characters as "_". */
+const NAME_LIMIT = 180
+// eslint-disable-next-line no-control-regex
+const RESERVED = /[<>:"/\\|?*\u0000-\u001f]/g
+
+/** At most `limit` code units of `text`, never half of a character that takes two. */
+function cut(text: string, limit: number): string {
+  let out = ''
+  for (const ch of text) {
+    if (out.length + ch.length > limit) break
+    out += ch
+  }
+  return out
+}
+
+/**
+ * A name safe on every file system: reserved characters and control characters as "_", at most
+ * 180 characters; a long name loses the end of its stem, never its extension.
+ */
 export function safeFileName(name: string): string {
-  // eslint-disable-next-line no-control-regex
-  return name.replace(/[<>:"/\\|?*\u0000-\u001f]/g, '_').slice(0, 180)
+  const safe = name.replace(RESERVED, '_')
+  if (safe.length <= NAME_LIMIT) return safe
+  const dot = safe.lastIndexOf('.')
+  const extension = dot > 0 && safe.length - dot <= 16 ? safe.slice(dot) : ''
+  return cut(safe.slice(0, safe.length - extension.length), NAME_LIMIT - extension.length) + extension
 }
 
 export function defaultFileName(input: ExportInput, format: ExportFormat): string {
@@ -78,11 +98,12 @@ export function defaultFileName(input: ExportInput, format: ExportFormat): strin
   }
 }
 
-/** The name of one day's file inside a ZIP. */
+/** The name of one day's file inside a ZIP; a long theme is shortened, never the day. */
 export function dayFileName(input: ExportInput, group: DayGroup, format: ZipFormat): string {
   const key = group.key.replace(/\//g, '_')
-  const base = group.theme ? `${group.theme.theme}-${key}` : `${key}-${docName(input)}`
-  return safeFileName(`${base}.${EXTENSIONS[format]}`)
+  if (!group.theme) return safeFileName(`${key}-${docName(input)}.${EXTENSIONS[format]}`)
+  const tail = `-${key}.${EXTENSIONS[format]}`
+  return cut(group.theme.theme.replace(RESERVED, '_'), NAME_LIMIT - tail.length) + tail
 }
 
 function layoutOf(input: ExportInput, groups: DayGroup[]): Layout {

@@ -1,4 +1,5 @@
 /** The JSON form of an export. */
+import { sanitizeHtml } from '@/core/html/sanitizeHtml'
 import { instantToWallTimeMs, parseTimestamp } from '@/core/time/timeZone'
 import type { ExportInput } from './types'
 
@@ -35,7 +36,8 @@ export function toJson(input: ExportInput): string {
       })),
       reviews: input.reviews.map((r) => ({
         date: r.date,
-        content: r.content,
+        // The review's HTML leaves the application only sanitised, like in every other format.
+        content: sanitizeHtml(r.content),
         plainContent: r.plainContent,
         wordCount: r.wordCount,
         createdAt: r.createdAt,

@@ -14,15 +14,22 @@ function tagList(tags: string[]): string {
   return tags
     .filter((tag) => tag.trim())
     .map((tag) => {
-      // A tag holding backticks is fenced with more of them.
-      const fence = tag.includes('`') ? '`` ' : '`'
-      return fence + tag.replace(/\n/g, ' ') + fence.split('').reverse().join('')
+      // A tag holding backticks is fenced with a longer run of them than any inside it.
+      const longest = Math.max(0, ...(tag.match(/`+/g) ?? []).map((run) => run.length))
+      const fence = '`'.repeat(longest + 1)
+      const pad = longest ? ' ' : ''
+      return fence + pad + tag.replace(/\n/g, ' ') + pad + fence
     })
     .join(', ')
 }
 
 function oneLine(text: string): string {
-  return escapeMarkdown(text.replace(/\s*\n\s*/g, ' ').trim())
+  return (
+    escapeMarkdown(text.replace(/\s*\n\s*/g, ' ').trim())
+      // At the start of a line these would open a list or underline the line above as a heading.
+      .replace(/^([-+=])/, '\\$1')
+      .replace(/^(\d+)([.)])/, '$1\\$2')
+  )
 }
 
 export function groupMarkdown(group: DayGroup, origin?: string): string[] {

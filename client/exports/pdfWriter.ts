@@ -33,6 +33,9 @@ const BRONZE: Rgb = [154, 123, 79]
 const BLUE: Rgb = [43, 108, 176]
 const STAMP: Rgb = [155, 59, 42]
 
+/** Millimetres kept free at the right of a title for its seal. */
+const SEAL_ROOM = 34
+
 /** Paragraphs up to this many lines move to the next page whole. */
 const KEEP_TOGETHER_LINES = 6
 
@@ -210,8 +213,9 @@ class Writer {
       for (const ch of this.drawable(run.text)) {
         if (ch === ' ' && used === 0) continue
         const w = this.width(ch, run.bold)
-        // Closing punctuation never starts a line: it hangs into the margin instead.
-        if (used + w > width && used > 0 && !NO_LINE_START.has(ch)) {
+        // Closing punctuation never starts a line: one mark hangs into the margin instead (a
+        // second would run on off the page).
+        if (used + w > width && used > 0 && (!NO_LINE_START.has(ch) || used > width)) {
           breakLine()
           if (ch === ' ') continue
         }
@@ -234,6 +238,9 @@ class Writer {
   }
 
   private ink: Rgb = INK
+  /** Where the last paragraph and the last title began (on their page). */
+  private paragraphTop = 0
+  private titleTop = 0
 
   private color(rgb: Rgb): void {
     this.ink = rgb
@@ -264,6 +271,8 @@ class Writer {
       size?: number
       color?: Rgb
       indent?: number
+      /** Room kept free at the right of every line (the seal beside a title). */
+      right?: number
       before?: number
       after?: number
       keepWithNext?: number
@@ -273,7 +282,7 @@ class Writer {
     this.setSize(size)
     this.color(opts.color ?? INK)
     const indent = opts.indent ?? 0
-    const lines = this.wrap(runs, this.frame.width - indent)
+    const lines = this.wrap(runs, this.frame.width - indent - (opts.right ?? 0))
     if (!lines.length) return
     const lh = this.lineHeight(size)
     const before = opts.before ?? 0
@@ -281,6 +290,7 @@ class Writer {
     const whole = before + lines.length * lh + (opts.keepWithNext ?? 0)
     if (lines.length <= KEEP_TOGETHER_LINES) this.ensure(whole)
     else this.ensure(before + lh * 2)
+    this.paragraphTop = this.y
     this.y += before
     for (const line of lines) {
       if (this.y + lh > this.frame.bottom) {
@@ -346,7 +356,10 @@ class Writer {
           before: 2,
           after: 2,
           keepWithNext: keepNext,
+          // A title followed by its seal leaves the seal's corner free, however long it runs.
+          right: next?.kind === 'stamp' ? SEAL_ROOM : 0,
         })
+        this.titleTop = this.paragraphTop
         break
       case 'subheading':
         this.paragraph([{ text: item.text, bold: true }], {
@@ -379,7 +392,7 @@ class Writer {
         const w = this.pieceWidth({ text }) + 6
         const h = 9
         const cx = this.frame.left + this.frame.width - w / 2
-        const cy = Math.max(this.frame.top, this.y - 16) + h / 2
+        const cy = Math.max(this.frame.top, this.titleTop) + h / 2
         const angle = (5 * Math.PI) / 180
         const at = (dx: number, dy: number): [number, number] => [
           cx + dx * Math.cos(angle) + dy * Math.sin(angle),

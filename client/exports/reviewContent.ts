@@ -21,9 +21,17 @@ function absolute(src: string, origin: string | undefined): string {
   return src
 }
 
+/** The service's origin: the one given, else the one the page loads uploads from. */
+function serviceOrigin(origin: string | undefined): string {
+  if (origin) return origin.replace(/\/$/, '')
+  const probe = getFullUrl('/uploads/')
+  return probe.slice(0, probe.length - '/uploads/'.length)
+}
+
 /** Sanitised review HTML with the editor's image controls removed and upload addresses absolute. */
 export function cleanReviewHtml(html: string | null | undefined, origin?: string): string {
-  const safe = sanitizeHtml(html)
+  // An upload stored without its leading slash would not pass the sanitiser's address check.
+  const safe = sanitizeHtml(html?.replace(/(<img\b[^>]*?\bsrc\s*=\s*["']?)uploads\//gi, '$1/uploads/'))
   if (!safe) return ''
   const body = parse(safe)
   body.querySelectorAll(CONTROL_SELECTOR).forEach((el) => el.remove())
@@ -39,7 +47,7 @@ export function cleanReviewHtml(html: string | null | undefined, origin?: string
 /** Review HTML as Markdown. */
 export function reviewToMarkdown(html: string | null | undefined, origin?: string): string {
   const body = parse(cleanReviewHtml(html, origin))
-  const text = markdownOf(body)
+  const text = markdownOf(body, origin)
   return text.replace(/\n{3,}/g, '\n\n').trim()
 }
 
@@ -48,10 +56,10 @@ export function escapeMarkdown(text: string): string {
   return text.replace(/([\\`*_[\]<>#|~])/g, '\\$1')
 }
 
-function markdownOf(node: Node): string {
+function markdownOf(node: Node, origin: string | undefined): string {
   if (node.nodeType === Node.TEXT_NODE) return escapeMarkdown(node.textContent ?? '')
   if (!(node instanceof Element)) return ''
-  const inner = () => Array.from(node.childNodes).map(markdownOf).join('')
+  const inner = () => Array.from(node.childNodes, (child) => markdownOf(child, origin)).join('')
   const tag = node.tagName.toLowerCase()
   const heading = /^h([1-6])$/.exec(tag)
   if (heading) return `\n\n${'#'.repeat(Number(heading[1]))} ${inner().trim()}\n\n`
@@ -78,7 +86,10 @@ function markdownOf(node: Node): string {
       )
     case 'img': {
       const alt = escapeMarkdown(node.getAttribute('alt') || '图片')
-      const src = (node.getAttribute('src') ?? '').replace(/\)/g, '%29').replace(/ /g, '%20')
+      let src = node.getAttribute('src') ?? ''
+      // A Markdown file is read away from the service: every picture of its own gets its origin.
+      if (src.startsWith('/')) src = serviceOrigin(origin) + src
+      src = src.replace(/\)/g, '%29').replace(/ /g, '%20')
       return src ? `![${alt}](${src})` : ''
     }
     case 'a': {

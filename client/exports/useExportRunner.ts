@@ -20,6 +20,14 @@ export interface ExportJob {
   activity?: Record<string, unknown>
 }
 
+/** The browser would not open the print window (a pop-up blocker). */
+export class PrintWindowRefused extends ExportError {
+  constructor() {
+    super('无法打开打印窗口，请检查浏览器弹窗设置')
+    this.name = 'PrintWindowRefused'
+  }
+}
+
 export type ExportOutcome =
   { status: 'saved'; fileName: string } | { status: 'cancelled' } | { status: 'failed'; error: Error }
 
@@ -85,7 +93,7 @@ export function useExportRunner() {
   async function print(input: ExportInput): Promise<void> {
     const { printableHtml } = await loadWriters()
     const win = window.open('', '_blank')
-    if (!win) throw new ExportError('无法打开打印窗口，请检查浏览器弹窗设置')
+    if (!win) throw new PrintWindowRefused()
     win.document.open()
     win.document.write(printableHtml(input))
     win.onload = () => {

@@ -116,14 +116,15 @@ export function useDiaryExports(options: { entries: () => readonly ArchiveEntry[
   async function exportMany(
     entries: readonly ArchiveEntry[],
     format: BatchFormat,
-    fileBase: string,
+    /** The file's name; a ZIP without one takes the exporter's (period and day of the export). */
+    names: { pdf: string; zip?: string },
     label: string,
     scope: string,
   ): Promise<boolean> {
     const outcome = await runner.run({
       format: format === 'pdf' ? 'pdf' : 'zip',
       zipFormat: format === 'pdf' ? undefined : format,
-      fileName: format === 'pdf' ? `${fileBase}.pdf` : `${fileBase}.zip`,
+      fileName: format === 'pdf' ? names.pdf : names.zip,
       input: async (signal) => {
         const full = await complete(entries, signal)
         return inputOf(full, rangeOf(full))
@@ -144,7 +145,7 @@ export function useDiaryExports(options: { entries: () => readonly ArchiveEntry[
     return exportMany(
       entries,
       format,
-      '批量印记导出',
+      { pdf: '批量印记导出.pdf' },
       t('diary.export.pickedCount', { count: entries.length }),
       'selected',
     )
@@ -166,7 +167,7 @@ export function useDiaryExports(options: { entries: () => readonly ArchiveEntry[
     await exportMany(
       entries,
       format,
-      `印记_${PERIOD_FILE_NAMES[period]}`,
+      { pdf: `印记_${PERIOD_FILE_NAMES[period]}.pdf`, zip: `印记_${PERIOD_FILE_NAMES[period]}.zip` },
       t('diary.export.periodCount', { period: name, count: entries.length }),
       period,
     )
