@@ -98,8 +98,24 @@ TEST(ExportSaveEndToEnd, ARecordListPdfGoesThroughTheSaveDialogIntoTheChosenFile
   fs::create_directories(folder);
   const fs::path chosen = folder / "一天的记录.pdf";
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+  // The chooser changes folder asynchronously; the name goes in once it is there.
+  ASSERT_TRUE(testing_support::spinUntil(
+      [&] {
+        gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+        const bool there = current && fs::path(current) == folder;
+        g_free(current);
+        return there;
+      },
+      kStepDeadline));
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), chosen.filename().c_str());
-  testing_support::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(testing_support::spinUntil(
+      [&] {
+        gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        const bool named = file && fs::path(file) == chosen;
+        g_free(file);
+        return named;
+      },
+      kStepDeadline));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
   std::string text;
