@@ -108,7 +108,9 @@ describe('the vocabulary dialog', () => {
       attachTo: document.body,
     })
     await flushPromises()
-    const submit = document.querySelector<HTMLButtonElement>('[data-testid=voice-vocabulary] button[type=submit]')!
+    const submit = document.querySelector<HTMLButtonElement>(
+      '[data-testid=voice-vocabulary] button[type=submit]',
+    )!
     expect(submit.disabled).toBe(true)
     document.querySelector<HTMLFormElement>('[data-testid=voice-vocabulary] form')!.requestSubmit()
     await flushPromises()
