@@ -369,7 +369,7 @@ TEST_F(CommunityApi, TextsAndPicturesOutsideTheLimitsAreRefused) {
                            a.token)
                 .code(),
             "INVALID_ASSET");
-  for (const std::string bad : {std::string("..%2Fetc%2Fpasswd"), std::string("ABC"), std::string(32, 'g')})
+  for (const std::string& bad : {std::string("..%2Fetc%2Fpasswd"), std::string("ABC"), std::string(32, 'g')})
     EXPECT_EQ(service_->get("/api/community/images/" + bad, a.token).status, 404) << bad;
 }
 

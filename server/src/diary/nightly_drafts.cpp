@@ -1,6 +1,9 @@
 #include "diary/nightly_drafts.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "accounts/time_zone.h"
 #include "db/database.h"
@@ -92,7 +95,15 @@ void NightlyDrafts::startThread(std::chrono::milliseconds every) {
         log_.line(std::string("nightly drafts not run: ") + e.what());
       }
       lock.lock();
-      wake_.wait_for(lock, every, [this] { return stopping_; });
+      // Waits in short sleeps rather than one timed wait: a timed wait sets its deadline on a
+      // clock that a faked wall clock (tests run at chosen instants) can move, a sleep does not.
+      for (auto waited = std::chrono::milliseconds(0); waited < every && !stopping_;) {
+        auto slice = std::min(every - waited, std::chrono::milliseconds(20));
+        lock.unlock();
+        std::this_thread::sleep_for(slice);
+        waited += slice;
+        lock.lock();
+      }
     }
   });
 }
