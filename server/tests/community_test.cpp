@@ -475,8 +475,12 @@ TEST_F(CommunityApi, StaffReadWhatMembersWroteWithoutTheirTerminalObeyingIt) {
   ASSERT_NE(last, std::string::npos);
   EXPECT_LT(first, last);
   EXPECT_NE(thread.out.find(a.email), std::string::npos);
-  // An address may hold an 8-bit control character; it is shown as a blank too.
-  auto odd = service_->signUp("csi\xc2\x9b" "31m@example.com");
+  // Sign-up refuses an address with an 8-bit control character, but one stored before that rule
+  // may still hold it; it is shown as a blank too.
+  EXPECT_THROW(service_->signUp("csi\xc2\x9b" "31m@example.com"), std::exception);
+  auto odd = service_->signUp("csi-odd@example.com");
+  odd.email = "csi\xc2\x9b" "31m@example.com";
+  service_->execSql("UPDATE users SET email = '" + odd.email + "' WHERE id = " + std::to_string(odd.id));
   auto oddId = feedback(odd.token, "我的邮箱地址有点奇怪哦");
   ASSERT_EQ(staff({"grant", odd.email}).status, 0);
   auto members = staff({"members"}).out;
