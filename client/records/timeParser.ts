@@ -271,8 +271,16 @@ interface Pattern {
   build(match: RegExpExecArray, baseWall: number, context: Context): Built
 }
 
+// Most numbers read are one or two digits of a clock, read here without a conversion.
 function num(text: string | undefined, fallback = 0): number {
-  return text === undefined ? fallback : Number(text)
+  if (text === undefined) return fallback
+  const first = text.charCodeAt(0) - 48
+  if (first >= 0 && first <= 9) {
+    if (text.length === 1) return first
+    const second = text.charCodeAt(1) - 48
+    if (text.length === 2 && second >= 0 && second <= 9) return first * 10 + second
+  }
+  return Number(text)
 }
 
 function durationMs(amount: string, unit: string): number {
@@ -410,11 +418,54 @@ interface Hit {
   match: RegExpExecArray
 }
 
+// The characters that patterns need, one bit each: a line is read once for all of them instead
+// of once per pattern. A need of several characters is stood for by its first one, which lets a
+// few lines through to the pattern itself, never keeps one out.
+function needBit(code: number): number {
+  switch (code) {
+    case 45: // -
+      return 1
+    case 0x2013: // –
+      return 2
+    case 58: // :
+      return 4
+    case 0xff1a: // ：
+      return 8
+    case 0x70b9: // 点
+      return 16
+    case 0x5230: // 到
+      return 32
+    case 0x5c0f: // 小 (小时)
+      return 64
+    case 0x5206: // 分 (分钟)
+      return 128
+    case 0x4ece: // 从
+      return 256
+    default:
+      return 0
+  }
+}
+
+// Set for every line: a need not listed in needBit stands for it, so its pattern is always tried.
+const ANY_LINE = 512
+
+function needsOfLine(text: string): number {
+  let mask = ANY_LINE
+  for (let index = 0; index < text.length; index += 1) mask |= needBit(text.charCodeAt(index))
+  return mask
+}
+
+// Bits of each pattern's needs, in the order of PATTERNS.
+const PATTERN_NEEDS = PATTERNS.map((pattern) =>
+  pattern.needs.reduce((mask, part) => mask | (needBit(part.charCodeAt(0)) || ANY_LINE), 0),
+)
+
 /** The first pattern from `from` on whose first match counts in the text. */
 function firstHit(text: string, from = 0): Hit | null {
+  const present = needsOfLine(text)
   for (let index = from; index < PATTERNS.length; index += 1) {
     const pattern = PATTERNS[index]
-    if (!pattern.needs.some((part) => text.includes(part))) continue
+    if ((present & PATTERN_NEEDS[index]) === 0) continue
     const match = pattern.regex.exec(text)
     if (match && positionCounts(text, match, pattern.isDuration) && pattern.accepts(match)) {
       return { index, match }

@@ -9,7 +9,6 @@ import { formatCalendarDate, isExistingDate, isSupportedDate, type CalendarDate 
 // No two blank runs touch, so that a long run of blanks cannot make the search quadratic.
 const TIMESTAMP =
   /(\d{4})\s*[年\-/.]\s*(\d{1,2})\s*[月\-/.]\s*(\d{1,2})\s*(?:日\s*)?(?:(?:星期|周)[一二三四五六日天]\s*)?(\d{1,2})\s*[:：时]\s*(\d{1,2})(?:\s*分)?(?:\s*[:：]\s*\d{1,2}(?:\s*秒)?|\s*\d{1,2}\s*秒)?\s*/g
-const FOUR_DIGITS = /\d{4}/
 const SEPARATOR_ONLY = /^\s*[-–~到至]\s*$/
 const LEADING_SECONDS = /^(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
 const SECONDS_AFTER_SEPARATOR = /([-–到至]\s*)(\d{1,2}[:：]\d{2})[:：]\d{2}(?!\d)/
@@ -26,10 +25,31 @@ function clockOfTimestamp(match: RegExpExecArray): string | null {
   return `${pad2(hour)}:${pad2(minute)}${/\s$/.test(match[0]) ? ' ' : ''}`
 }
 
+// One pass over the line instead of a regular expression or two per line: most lines hold
+// neither four digits in a row (no timestamp) nor two colons (no seconds). Packed into one
+// number, as this runs for every line typed: the colons times two, plus one for four digits.
+function lineShape(text: string): number {
+  let digitsInRow = 0
+  let fourDigits = 0
+  let colons = 0
+  for (let index = 0; index < text.length; index += 1) {
+    const code = text.charCodeAt(index)
+    if (code >= 48 && code <= 57) {
+      digitsInRow += 1
+      if (digitsInRow >= 4) fourDigits = 1
+    } else {
+      digitsInRow = 0
+      if (code === 58 || code === 0xff1a) colons += 1
+    }
+  }
+  return colons * 2 + fourDigits
+}
+
 export function reduceInputTimestamps(text: string): { text: string; date: CalendarDate | null } {
   let date: CalendarDate | null = null
   let result = text
-  if (FOUR_DIGITS.test(text)) {
+  const shape = lineShape(text)
+  if (shape % 2 === 1) {
     TIMESTAMP.lastIndex = 0
     const first = TIMESTAMP.exec(text)
     const firstClock = first && first.index < 3 ? clockOfTimestamp(first) : null
@@ -53,8 +73,11 @@ export function reduceInputTimestamps(text: string): { text: string; date: Calen
     }
     TIMESTAMP.lastIndex = 0
   }
-  if (LEADING_SECONDS.test(result)) result = result.replace(LEADING_SECONDS, '$1')
-  if (SECONDS_AFTER_SEPARATOR.test(result)) result = result.replace(SECONDS_AFTER_SEPARATOR, '$1$2')
+  // A clock with seconds has two colons; a reduced timestamp may have brought one in.
+  if (result !== text || shape >= 4) {
+    if (LEADING_SECONDS.test(result)) result = result.replace(LEADING_SECONDS, '$1')
+    if (SECONDS_AFTER_SEPARATOR.test(result)) result = result.replace(SECONDS_AFTER_SEPARATOR, '$1$2')
+  }
   return { text: result, date }
 }
 

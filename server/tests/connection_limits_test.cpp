@@ -156,8 +156,9 @@ TEST(ConnectionDeadlines, AnAddressOverItsShareLosesItsLongestWaitingConnection)
 TEST(ConnectionDeadlines, PipelinedRequestsOnOneConnectionAreEachAnswered) {
   RunningService service;
   Socket s(service.port());
-  s.send("GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-         "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  s.send(
+      "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+      "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   std::string all;
   char buffer[4096];
   for (;;) {
@@ -172,6 +173,40 @@ TEST(ConnectionDeadlines, PipelinedRequestsOnOneConnectionAreEachAnswered) {
        at = all.find("HTTP/1.1 200", at + 1))
     ++answers;
   EXPECT_EQ(answers, 2u) << all;
+}
+
+// The next request of a kept-alive connection may begin at once and end much
+// later: what came first is kept, and the whole request is answered.
+TEST(ConnectionDeadlines, ANextHeadBegunRightAfterAReplyAndEndedLaterIsAnswered) {
+  RunningService service;
+  Socket s(service.port());
+  // Reads until one whole reply (head and Content-Length bytes of body) is in `all`.
+  auto readReply = [&s](std::string& all) {
+    char buffer[4096];
+    for (;;) {
+      auto headEnd = all.find("\r\n\r\n");
+      auto length = all.find("Content-Length: ");
+      if (headEnd != std::string::npos && length != std::string::npos &&
+          all.size() >= headEnd + 4 + std::stoul(all.substr(length + 16)))
+        return true;
+      pollfd p{s.fd, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return false;
+      auto n = ::recv(s.fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      all.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  std::string first;
+  ASSERT_TRUE(s.send("GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  ASSERT_TRUE(readReply(first)) << first;
+  ASSERT_TRUE(s.send("GET /api/health HTTP/1.1\r\n"));
+  // Nothing answers half a head; meanwhile the connection has gone back to wait.
+  pollfd p{s.fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 100), 0);
+  ASSERT_TRUE(s.send("Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  std::string second;
+  ASSERT_TRUE(readReply(second)) << second;
+  EXPECT_EQ(second.substr(0, 12), "HTTP/1.1 200") << second;
 }
 
 }  // namespace

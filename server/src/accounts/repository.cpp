@@ -118,12 +118,32 @@ std::optional<std::int64_t> SessionRepository::userOf(std::string_view tokenHash
     refreshedAt = s.int64(1);
   }
   // Sliding expiry, written at most daily so that reads stay read-only.
-  if (now - refreshedAt > kDayMs) {
-    conn_.prepare("UPDATE sessions SET refreshed_at = ?, expires_at = ? WHERE token_hash = ?")
-        .bindAll(now, now + kSessionLifetimeMs, tokenHash)
-        .run();
-  }
+  if (now - refreshedAt > kDayMs) refresh(tokenHash, now);
   return userId;
+}
+
+std::optional<User> SessionRepository::signedInUser(std::string_view tokenHash, std::int64_t now) {
+  std::optional<User> user;
+  std::int64_t refreshedAt = 0;
+  {
+    auto s = conn_.prepare(
+        "SELECT u.id, u.email, u.nickname, u.password_hash, u.avatar, u.settings, u.tag_colors,"
+        " u.timezone, u.email_verified, u.created_at, s.refreshed_at"
+        " FROM sessions s JOIN users u ON u.id = s.user_id"
+        " WHERE s.token_hash = ? AND s.expires_at > ?");
+    s.bindAll(tokenHash, now);
+    if (!s.step()) return std::nullopt;
+    user = readUser(s);
+    refreshedAt = s.int64(10);
+  }
+  if (now - refreshedAt > kDayMs) refresh(tokenHash, now);
+  return user;
+}
+
+void SessionRepository::refresh(std::string_view tokenHash, std::int64_t now) {
+  conn_.prepare("UPDATE sessions SET refreshed_at = ?, expires_at = ? WHERE token_hash = ?")
+      .bindAll(now, now + kSessionLifetimeMs, tokenHash)
+      .run();
 }
 
 void SessionRepository::remove(std::string_view tokenHash) {

@@ -63,12 +63,16 @@ class SessionRepository {
               std::int64_t expiresAt);
   // The user of a live session, refreshing its expiry at most once a day.
   std::optional<std::int64_t> userOf(std::string_view tokenHash, std::int64_t now);
+  // The same check and refresh, reading the user's row in the same statement.
+  std::optional<User> signedInUser(std::string_view tokenHash, std::int64_t now);
   void remove(std::string_view tokenHash);
   void removeAllOf(std::int64_t userId);
   void removeAllOfExcept(std::int64_t userId, std::string_view keptTokenHash);
   void removeExpired(std::int64_t now);
 
  private:
+  void refresh(std::string_view tokenHash, std::int64_t now);
+
   db::Connection& conn_;
 };
 

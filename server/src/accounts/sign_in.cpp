@@ -158,10 +158,23 @@ http::Response loginWithCode(const app::Context& ctx, const http::Request& req) 
   return http::okEnvelope(w.text());
 }
 
-http::Response me(const app::Context& ctx, const http::Request& req) {
-  auto conn = ctx.db.connection();
-  auto user = UserRepository(*conn).findById(req.userId);
-  if (!user) http::refuse(401, "登录已过期，请重新登录", "UNAUTHORIZED");
+// Reads the session and its user in one statement on one connection. Any other
+// bearer is left to the router's authenticators, only to tell a personal token
+// (refused here, as on every account route) from an unknown one.
+http::Response me(const app::Context& ctx, const http::Router& router, const http::Request& req) {
+  auto token = http::bearerToken(req.header("authorization"));
+  std::optional<User> user;
+  if (!token.empty() && token.size() <= 256) {
+    auto conn = ctx.db.connection();
+    user = SessionRepository(*conn).signedInUser(util::sha256Hex(token), util::nowMs());
+  }
+  if (!user) {
+    auto other = router.authenticate(token);
+    if (other && other->access != http::Access::Session) {
+      http::refuse(403, "个人令牌不能使用此接口", "PERSONAL_TOKEN_NOT_ALLOWED");
+    }
+    http::refuse(401, "登录已过期，请重新登录", "UNAUTHORIZED");
+  }
   http::JsonWriter w;
   w.reserve(512);
   w.beginObject().key("user");
@@ -258,8 +271,10 @@ void registerSignInRoutes(app::Area& area) {
          [&ctx](const http::Request& req) { return sendLoginCode(ctx, req); });
   r.post("/auth/login-with-code", open,
          [&ctx](const http::Request& req) { return loginWithCode(ctx, req); });
-  r.get("/auth/me", {.sessionOnly = true}, [&ctx](const http::Request& req) { return me(ctx, req); });
-  r.post("/auth/logout", {.sessionOnly = true}, [&ctx](const http::Request& req) { return logout(ctx, req); });
+  // Checks its own session (see me): declared open so the router does not read it first.
+  r.get("/auth/me", open, [&ctx, &r](const http::Request& req) { return me(ctx, r, req); });
+  r.post("/auth/logout", {.sessionOnly = true},
+         [&ctx](const http::Request& req) { return logout(ctx, req); });
   r.post("/auth/forgot-password", open,
          [&ctx](const http::Request& req) { return forgotPassword(ctx, req); });
   r.post("/auth/reset-password", open,

@@ -91,7 +91,6 @@ std::string routingPath(const httplib::Request& req) {
   return target.substr(0, target.find('?'));
 }
 
-
 // Scripts only from the service's own origin and no inline script, no
 // plugins, no <base>, never inside a frame. Styles may be inline: the editor
 // and the charts set them.
@@ -190,6 +189,7 @@ class GatedServer final : public httplib::Server {
  public:
   GatedServer(GateOptions gateOptions, int threads)
       : threads_(threads),
+        gateOptions_(gateOptions),
         gate_(gateOptions, [this](std::unique_ptr<GatedConnection> c) { toWorker(std::move(c)); }) {
     new_task_queue = [this] { return new AcceptQueue(*this); };
   }
@@ -231,7 +231,7 @@ class GatedServer final : public httplib::Server {
 
   void serve(std::unique_ptr<GatedConnection> c) {
     bool keep = false;
-    {
+    do {
       GatedStream stream(*c, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
                          write_timeout_usec_);
       bool last = c->served + 1 >= keep_alive_max_count_ || svr_sock_ == INVALID_SOCKET;
@@ -239,7 +239,7 @@ class GatedServer final : public httplib::Server {
       bool ok = process_request(stream, last, closed, {});
       ++c->served;
       keep = ok && !closed && !last;
-    }
+    } while (keep && nextHeadSoon(*c));
     if (keep) {
       gate_.wait(std::move(c));
     } else {
@@ -247,7 +247,40 @@ class GatedServer final : public httplib::Server {
     }
   }
 
+  // A client that sends its next request as soon as it has the reply (a page
+  // loading its pieces, a tool calling in a loop) is answered on the same
+  // worker, without the round trip through the gate's thread. The worker
+  // waits only a moment and reads no more than a head may hold; a client that
+  // is slower, idle or sends its head in pieces goes back to the gate with
+  // what was read, so it still holds no worker.
+  bool nextHeadSoon(GatedConnection& c) const {
+    if (headComplete(c.buffered)) return true;
+    auto until = std::chrono::steady_clock::now() + kNextHeadWait;
+    for (;;) {
+      if (c.buffered.size() >= gateOptions_.maxHeadBytes) return false;
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+          until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{c.fd, POLLIN, 0};
+      timespec wait{0, static_cast<long>(left.count()) * 1000};
+      int n = ::ppoll(&p, 1, &wait, nullptr);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !(p.revents & POLLIN)) return false;
+      char chunk[4096];
+      auto room = std::min(sizeof chunk, gateOptions_.maxHeadBytes - c.buffered.size());
+      auto got = ::recv(c.fd, chunk, room, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      // A closed or failed connection: the gate sees the same and drops it.
+      if (got <= 0) return false;
+      c.buffered.append(chunk, static_cast<std::size_t>(got));
+      if (headComplete(c.buffered)) return true;
+    }
+  }
+
+  static constexpr auto kNextHeadWait = std::chrono::microseconds(1000);
+
   int threads_;
+  GateOptions gateOptions_;
   std::unique_ptr<httplib::ThreadPool> workers_;
   ConnectionGate gate_;
 };
@@ -532,8 +565,8 @@ struct Listener::Impl {
       return;
     }
     SpooledParts spool;
-    spool.dir = options.spoolDir.empty() ? std::filesystem::temp_directory_path()
-                                         : options.spoolDir;
+    spool.dir =
+        options.spoolDir.empty() ? std::filesystem::temp_directory_path() : options.spoolDir;
     std::size_t fieldBytes = 0;
     std::string fieldName;
     std::string fieldValue;
@@ -554,8 +587,8 @@ struct Listener::Impl {
             return true;
           }
           if (!spool.start()) return false;
-          req.files.push_back(
-              UploadedFile{part.name, part.filename, part.content_type, spool.written.back(), 0, {}});
+          req.files.push_back(UploadedFile{
+              part.name, part.filename, part.content_type, spool.written.back(), 0, {}});
           return true;
         },
         [&](const char* data, std::size_t size) {
@@ -643,11 +676,11 @@ Listener::Listener(const Router& router, util::Log& log, ListenerOptions options
       [this](const httplib::Request& req, httplib::Response& res) {
         return impl_->onError(req, res);
       }));
-  s.set_exception_handler(
-      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        impl_->log.line("fault " + req.method + " " + req.path);
-        impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试", "INTERNAL_ERROR"));
-      });
+  s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res,
+                                 std::exception_ptr) {
+    impl_->log.line("fault " + req.method + " " + req.path);
+    impl_->writeEnvelope(res, refusalEnvelope(500, "服务器内部错误，请稍后再试", "INTERNAL_ERROR"));
+  });
   // Method, path without query, status and time only: queries and bodies may
   // hold tokens, codes or passwords.
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {

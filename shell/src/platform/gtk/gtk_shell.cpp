@@ -196,7 +196,7 @@ GtkShell::~GtkShell() {
   }
 }
 
-bool GtkShell::start(std::string& error) {
+bool GtkShell::start(std::string& error, bool proxyAfterFirstView) {
   assetServer_.setHeaders(
       assetSecurityHeaders(options_.localService ? kLocalServiceOrigin : std::string_view{}));
   if (!assetServer_.start(error)) return false;
@@ -217,6 +217,25 @@ bool GtkShell::start(std::string& error) {
                                                   "base-cache-directory", cache.c_str(), nullptr);
   }
 
+  webContext_.reset(webkit_web_context_new_with_website_data_manager(dataManager));
+  g_object_unref(dataManager);
+  // The early main window starts its web process first: that page needs no network.
+  if (!proxyAfterFirstView) setUpProxy();
+
+  // Pages and the webview's own controls (date fields) speak the user's language.
+  std::vector<std::string> localeNames;
+  for (const gchar* const* name = g_get_language_names(); name && *name; ++name)
+    localeNames.emplace_back(*name);
+  std::vector<std::string> languages = pageLanguages(localeNames);
+  std::vector<const gchar*> languageList;
+  for (const auto& language : languages)
+    languageList.push_back(language.c_str());
+  languageList.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(webContext_.get(), languageList.data());
+  return true;
+}
+
+void GtkShell::setUpProxy() {
   // Loopback addresses by IP only: "localhost" would also match the asset host.
   const char* const ignoreHosts[] = {"127.0.0.1", "::1", nullptr};
   WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, ignoreHosts);
@@ -232,24 +251,10 @@ bool GtkShell::start(std::string& error) {
     webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "https", systemProxies[0]);
   g_strfreev(systemProxies);
   GErrorPtr ignoredLookupError(lookupError);
-  webkit_website_data_manager_set_network_proxy_settings(dataManager,
-                                                         WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+  webkit_website_data_manager_set_network_proxy_settings(
+      webkit_web_context_get_website_data_manager(webContext_.get()),
+      WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
   webkit_network_proxy_settings_free(proxy);
-
-  webContext_.reset(webkit_web_context_new_with_website_data_manager(dataManager));
-  g_object_unref(dataManager);
-
-  // Pages and the webview's own controls (date fields) speak the user's language.
-  std::vector<std::string> localeNames;
-  for (const gchar* const* name = g_get_language_names(); name && *name; ++name)
-    localeNames.emplace_back(*name);
-  std::vector<std::string> languages = pageLanguages(localeNames);
-  std::vector<const gchar*> languageList;
-  for (const auto& language : languages)
-    languageList.push_back(language.c_str());
-  languageList.push_back(nullptr);
-  webkit_web_context_set_preferred_languages(webContext_.get(), languageList.data());
-  return true;
 }
 
 std::string GtkShell::pageAddress(std::string_view page) const {
@@ -257,6 +262,18 @@ std::string GtkShell::pageAddress(std::string_view page) const {
   std::string address(kAssetOrigin);
   if (!page.starts_with('/')) address += '/';
   return address + std::string(page);
+}
+
+void GtkShell::addLocalServiceScripts(WebKitUserContentManager* manager) {
+  std::string assetPages = std::string(kAssetOrigin) + "/*";
+  const char* const allowList[] = {assetPages.c_str(), nullptr};
+  addScript(manager,
+            localServiceScript(
+                kLocalServiceOrigin,
+                options_.localService ? LocalServiceProblem::None : options_.localServiceProblem,
+                options_.localServiceDetail),
+            nullptr, allowList);
+  if (options_.localService) addScript(manager, localApiEnvironmentScript(), nullptr, allowList);
 }
 
 GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* above,
@@ -293,17 +310,7 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
   std::string world(kBridgeWorldName);
   addScript(win->manager, bridgeRelayScript(), world.c_str());
   if (start.interceptLinks) addScript(win->manager, linkInterceptionScript(), world.c_str());
-  {
-    std::string assetPages = std::string(kAssetOrigin) + "/*";
-    const char* const allowList[] = {assetPages.c_str(), nullptr};
-    addScript(win->manager,
-              localServiceScript(kLocalServiceOrigin,
-                                 options_.localService ? LocalServiceProblem::None
-                                                       : options_.localServiceProblem,
-                                 options_.localServiceDetail),
-              nullptr, allowList);
-    if (options_.localService) addScript(win->manager, localApiEnvironmentScript(), nullptr, allowList);
-  }
+  if (!start.localServiceLater) addLocalServiceScripts(win->manager);
 
   WebKitSettings* settings = webkit_settings_new();
   // Without a GPU render node, accelerated compositing runs on a software GL
@@ -321,6 +328,12 @@ GtkShell::WebWindow* GtkShell::buildWindow(const WindowSpec& spec, GtkWidget* ab
                                                      win->manager, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(win->manager);  // the view holds it now
+  // Starts the web process now, while the window is built and the service
+  // starts; the empty page runs nothing of ours.
+  if (start.localServiceLater) {
+    webkit_web_view_load_uri(win->view, "about:blank");
+    setUpProxy();
+  }
   g_signal_connect(win->view, "context-menu", G_CALLBACK(keepEditingItemsOnly), nullptr);
   // For developers: the pages' console on standard output.
   if (std::getenv("VELMORIA_PAGE_CONSOLE"))
@@ -352,7 +365,7 @@ GtkWindow* GtkShell::createWindow(const WindowSpec& spec) {
   return GTK_WINDOW(win->window);
 }
 
-GtkWindow* GtkShell::createMainWindow() {
+GtkShell::WebWindow* GtkShell::buildMainWindow(const DocumentStart& start) {
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   GtkWidget* menuBar = buildApplicationMenu(accelerators, [this](std::string_view id) {
     if (options_.onMenuEvent) return options_.onMenuEvent(id);
@@ -361,7 +374,7 @@ GtkWindow* GtkShell::createMainWindow() {
   });
   WindowSpec spec{std::string(kMainWindowLabel), std::string(kMainWindowTitle), "/",
                   kMainWindowWidth, kMainWindowHeight};
-  WebWindow* win = buildWindow(spec, menuBar);
+  WebWindow* win = buildWindow(spec, menuBar, nullptr, start);
   if (!win) {
     g_object_unref(accelerators);
     return nullptr;
@@ -378,25 +391,56 @@ GtkWindow* GtkShell::createMainWindow() {
                    }),
                    win);
   if (std::getenv("VELMORIA_BENCH_FIRST_LOAD")) {
-    // Start-up measurement: one line once the entry page has finished loading.
-    g_signal_connect(
-        win->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-          static bool reported = false;
-          if (event != WEBKIT_LOAD_FINISHED || reported) return;
-          reported = true;
-          timespec now{};
-          clock_gettime(CLOCK_REALTIME, &now);
-          std::printf("first-load-finished %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
-          std::fflush(stdout);
-        }),
-        nullptr);
+    // Start-up measurement: one line once the entry page has finished loading
+    // (not the empty page a window starts its web process on).
+    g_signal_connect(win->view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                       static bool reported = false;
+                       if (event != WEBKIT_LOAD_FINISHED || reported) return;
+                       const char* address = webkit_web_view_get_uri(view);
+                       if (!address || !std::string_view(address).starts_with(kAssetOrigin)) return;
+                       reported = true;
+                       timespec now{};
+                       clock_gettime(CLOCK_REALTIME, &now);
+                       std::printf("first-load-finished %lld\n",
+                                   now.tv_sec * 1000000000LL + now.tv_nsec);
+                       std::fflush(stdout);
+                     }),
+                     nullptr);
   }
 
   gtk_widget_show_all(win->window);
   gtk_window_present(GTK_WINDOW(win->window));
   gtk_widget_grab_focus(GTK_WIDGET(win->view));
+  return win;
+}
+
+GtkWindow* GtkShell::createMainWindow() {
+  WebWindow* win = buildMainWindow({});
+  if (!win) return nullptr;
   webkit_web_view_load_uri(win->view, pageAddress("/").c_str());
   return GTK_WINDOW(win->window);
+}
+
+GtkWindow* GtkShell::createMainWindowBeforeService() {
+  WebWindow* win =
+      buildMainWindow({.script = {}, .interceptLinks = true, .localServiceLater = true});
+  if (!win) return nullptr;
+  return GTK_WINDOW(win->window);
+}
+
+void GtkShell::settleLocalService(bool available, LocalServiceProblem problem, std::string detail) {
+  options_.localService = available;
+  options_.localServiceProblem = problem;
+  options_.localServiceDetail = std::move(detail);
+  // Replies from here on name the service among the addresses pages may call,
+  // and only a verified one.
+  assetServer_.setHeaders(
+      assetSecurityHeaders(options_.localService ? kLocalServiceOrigin : std::string_view{}));
+  auto found = windows_.find(kMainWindowLabel);
+  if (found == windows_.end()) return;
+  addLocalServiceScripts(found->second->manager);
+  webkit_web_view_load_uri(found->second->view, pageAddress("/").c_str());
 }
 
 bool GtkShell::decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

@@ -65,6 +65,8 @@ struct DocumentStart {
   std::string script;
   // Links with target _blank (or Ctrl/Shift) go to the system's handler.
   bool interceptLinks = true;
+  // The local service's scripts come later, with settleLocalService().
+  bool localServiceLater = false;
 };
 
 class GtkShell final : public Desktop {
@@ -75,9 +77,17 @@ class GtkShell final : public Desktop {
   GtkShell& operator=(const GtkShell&) = delete;
 
   // Starts the asset origin and the webview context; false with `error` set.
-  bool start(std::string& error);
+  // `proxyAfterFirstView` (with createMainWindowBeforeService): the webview's
+  // proxy, which sends the asset host to the asset origin, is set up once the
+  // main window's web process has been asked for.
+  bool start(std::string& error, bool proxyAfterFirstView = false);
   // The window `main` with its menu and navigation rule, on the entry page.
   GtkWindow* createMainWindow();
+  // The same window before the local service is known: it shows, and its web
+  // process starts on an empty page; settleLocalService() then loads the
+  // entry page, told what the service's start gave.
+  GtkWindow* createMainWindowBeforeService();
+  void settleLocalService(bool available, LocalServiceProblem problem, std::string detail);
   // A plain page window (bridge, page scripts, no menu, no navigation rule).
   GtkWindow* createWindow(const WindowSpec& spec);
 
@@ -124,6 +134,9 @@ class GtkShell final : public Desktop {
   void handleBridgeMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
   bool decideMainNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void forgetWindow(const std::string& label);
+  void addLocalServiceScripts(WebKitUserContentManager* manager);
+  void setUpProxy();
+  WebWindow* buildMainWindow(const DocumentStart& start);
   std::string pageAddress(std::string_view page) const;
 
   AppContext& context_;
