@@ -869,6 +869,22 @@ void GtkShell::centreOverMainWindow(GtkWindow* target) {
   x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
   y = std::clamp(y, area.y, std::max(area.y, area.y + area.height - height));
   gtk_window_move(target, x, y);
+  // A window manager may still place the window by its own rule when it maps it; the place asked
+  // for is asked again once the window is on screen.
+  struct Place {
+    int x, y;
+  };
+  g_signal_connect_data(
+      target, "map-event",
+      G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+        const auto* place = static_cast<Place*>(data);
+        gtk_window_move(GTK_WINDOW(widget), place->x, place->y);
+        g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             data);
+        return FALSE;
+      }),
+      new Place{x, y}, +[](gpointer data, GClosure*) { delete static_cast<Place*>(data); },
+      G_CONNECT_DEFAULT);
 }
 
 namespace {
