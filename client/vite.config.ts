@@ -1,10 +1,8 @@
-import { readdirSync } from 'node:fs'
-import { join } from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
-import { defineConfig, type Plugin } from 'vite'
+import { defineConfig } from 'vite'
 import { exportFont } from './exports/build/exportFont.ts'
-import { FIRST_AREAS } from './messages/firstAreas.ts'
+import { cataloguePartsPlugin } from './messages/build/catalogueParts.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 
@@ -15,36 +13,6 @@ const publicWebOrigin = process.env.VELMORIA_PUBLIC_WEB_ORIGIN || `https://${ser
 const configuredPublicOrigin =
   process.env.VELMORIA_PUBLIC_WEB_ORIGIN ||
   (process.env.VELMORIA_SERVICE_HOST ? `https://${process.env.VELMORIA_SERVICE_HOST}` : '')
-
-const CATALOGUE_PART = 'virtual:catalogue/'
-
-// `virtual:catalogue/<language>/<first|areas>`: one part of a language's texts, its area files
-// merged into one tree and built into one chunk. Adding an area file needs no change here.
-function cataloguePartsPlugin(): Plugin {
-  return {
-    name: 'velmoria-catalogue-parts',
-    resolveId: (id) => (id.startsWith(CATALOGUE_PART) ? `\0${id}` : null),
-    load(id) {
-      if (!id.startsWith(`\0${CATALOGUE_PART}`)) return null
-      const [folder, part] = id.slice(CATALOGUE_PART.length + 1).split('/')
-      const folderPath = join(clientRoot, 'messages', folder)
-      const files = readdirSync(folderPath)
-        .filter((file) => /^[A-Za-z]+\.ts$/.test(file) && file !== 'index.ts')
-        .filter((file) => FIRST_AREAS.includes(file.slice(0, -3)) === (part === 'first'))
-        .sort()
-      this.addWatchFile(folderPath)
-      const imports = files.map(
-        (file, index) => `import area${index} from ${JSON.stringify(join(folderPath, file))}`,
-      )
-      const entries = files.map((file, index) => `${JSON.stringify(file)}: area${index}`)
-      return [
-        `import { mergeAreas } from ${JSON.stringify(join(clientRoot, 'messages', 'merge.ts'))}`,
-        ...imports,
-        `export default mergeAreas({ ${entries.join(', ')} })`,
-      ].join('\n')
-    },
-  }
-}
 
 const LOCAL_SERVICE_ORIGIN = 'http://127.0.0.1:3000'
 const previewSecurityHeaders = {

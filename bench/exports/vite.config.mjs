@@ -3,6 +3,7 @@
 import { createRequire } from 'node:module'
 import { fileURLToPath, URL } from 'node:url'
 import { exportFont } from '../../client/exports/build/exportFont.ts'
+import { cataloguePartsPlugin } from '../../client/messages/build/catalogueParts.ts'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const clientRoot = fileURLToPath(new URL('../../client/', import.meta.url))
@@ -11,7 +12,7 @@ const vue = require('@vitejs/plugin-vue').default ?? require('@vitejs/plugin-vue
 
 export default {
   root: here,
-  plugins: [vue(), exportFont()],
+  plugins: [vue(), exportFont(), cataloguePartsPlugin()],
   resolve: {
     alias: [
       { find: '@', replacement: clientRoot.replace(/\/$/, '') },
