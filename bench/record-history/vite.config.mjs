@@ -1,6 +1,7 @@
 // Builds the benchmark page against the client's sources, with the client's own Vite plugins.
 import { createRequire } from 'node:module'
 import { fileURLToPath, URL } from 'node:url'
+import { exportFont } from '../../client/exports/build/exportFont.ts'
 import { cataloguePartsPlugin } from '../../client/messages/build/catalogueParts.ts'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
@@ -10,7 +11,7 @@ const vue = require('@vitejs/plugin-vue').default ?? require('@vitejs/plugin-vue
 
 export default {
   root: here,
-  plugins: [vue(), cataloguePartsPlugin()],
+  plugins: [vue(), exportFont(), cataloguePartsPlugin()],
   resolve: {
     alias: [
       { find: '@', replacement: clientRoot.replace(/\/$/, '') },
