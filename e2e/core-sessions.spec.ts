@@ -37,8 +37,16 @@ async function openSwitcher(page: Page) {
 
 async function signInByCode(page: Page, email: string) {
   await page.getByTestId("get-code").click();
-  const code = /验证码是：(\d{6})/.exec(await readOutbox(email))![1];
-  await page.getByTestId("sign-in-code").fill(code);
+  // The account's sign-up mail is already in the outbox: wait for the one with the code.
+  let code: string | undefined;
+  await expect
+    .poll(
+      async () =>
+        (code = /验证码是：(\d{6})/.exec(await readOutbox(email))?.[1]),
+      { timeout: 20_000 },
+    )
+    .toBeTruthy();
+  await page.getByTestId("sign-in-code").fill(code!);
   await page.getByTestId("sign-in-code").press("Enter");
 }
 
