@@ -2,7 +2,7 @@ import { fileURLToPath, URL } from 'node:url'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vite'
 import { exportFont } from './exports/build/exportFont.ts'
-import { cataloguePartsPlugin } from './messages/build/catalogueParts.ts'
+import { cataloguePartsPlugin } from './messages/catalogueParts.ts'
 
 const clientRoot = fileURLToPath(new URL('.', import.meta.url))
 

@@ -2,7 +2,7 @@
 import { createRequire } from 'node:module'
 import { fileURLToPath, URL } from 'node:url'
 import { exportFont } from '../../client/exports/build/exportFont.ts'
-import { cataloguePartsPlugin } from '../../client/messages/build/catalogueParts.ts'
+import { cataloguePartsPlugin } from '../../client/messages/catalogueParts.ts'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const clientRoot = fileURLToPath(new URL('../../client/', import.meta.url))

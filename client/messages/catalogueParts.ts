@@ -2,9 +2,9 @@ import { readdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
 import type { Plugin } from 'vite'
-import { FIRST_AREAS } from '../firstAreas.ts'
+import { FIRST_AREAS } from './firstAreas.ts'
 
-const clientRoot = fileURLToPath(new URL('../../', import.meta.url))
+const clientRoot = fileURLToPath(new URL('../', import.meta.url))
 
 const CATALOGUE_PART = 'virtual:catalogue/'
 
