@@ -539,10 +539,15 @@ TEST_F(WidgetWindow, ADocumentWindowOpensCentredOverTheMainWindow) {
   };
   const GdkRectangle over = placeOf(mainWindow);
   GdkRectangle placed{};
+  // Once seen centred it counts: while the window manager is still configuring the new window
+  // GTK may briefly report it at the origin again, and the wait's last look would read that.
+  bool centred = false;
   EXPECT_TRUE(spinUntil([&] {
+    if (centred) return true;
     placed = placeOf(document);
-    return std::abs((placed.x + placed.width / 2) - (over.x + over.width / 2)) <= 24 &&
-           std::abs((placed.y + placed.height / 2) - (over.y + over.height / 2)) <= 24;
+    centred = std::abs((placed.x + placed.width / 2) - (over.x + over.width / 2)) <= 24 &&
+              std::abs((placed.y + placed.height / 2) - (over.y + over.height / 2)) <= 24;
+    return centred;
   })) << "the document "
       << describe(placed) << " is not centred over " << describe(over);
 }
