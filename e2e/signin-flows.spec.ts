@@ -72,11 +72,9 @@ test.describe
     await page.getByTestId("register-email").fill(email);
     await page.getByTestId("register-email").press("Enter");
     await expect(
-      page
-        .getByTestId("toast-success")
-        .filter({
-          hasText: "验证邮件已发送到您的邮箱，请查收邮件并点击验证链接",
-        }),
+      page.getByTestId("toast-success").filter({
+        hasText: "验证邮件已发送到您的邮箱，请查收邮件并点击验证链接",
+      }),
     ).toBeVisible();
     await expect(page.getByTestId("polling-note")).toContainText(
       "正在自动检测验证状态",
@@ -293,7 +291,12 @@ test.describe("sign-in refusals show their texts", () => {
     const user = await registerUser(request);
     await page.goto("/login");
     await page.getByTestId("sign-in-email").fill(user.email);
+    // The first request must have reached the service before the reload can cancel it.
+    const sent = page.waitForResponse((r) =>
+      r.url().includes("/auth/send-login-code"),
+    );
     await page.getByTestId("get-code").click();
+    await sent;
     await expect(page.getByTestId("get-code")).toBeDisabled();
     // A reload forgets the countdown; the service still holds the limit.
     await page.reload();
